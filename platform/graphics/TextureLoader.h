@@ -1,0 +1,37 @@
+#pragma once
+
+// Textures from image files (BMP, PNG, TGA, ...), converted to the requested texel format with
+// the quantisation that format implies, with an optional colour key and a mip chain.
+
+#include <memory>
+#include <string>
+
+#include "platform/graphics/Device.h"
+
+namespace gfx {
+
+constexpr uint32_t kDefaultSize = 0xFFFFFFFF;    // take the size from the file
+constexpr uint32_t kFilterNone = 1;
+constexpr uint32_t kFilterPoint = 2;
+constexpr uint32_t kFilterLinear = 3;
+constexpr uint32_t kFilterBox = 5;
+
+struct TextureLoadOptions {
+    uint32_t width = kDefaultSize;
+    uint32_t height = kDefaultSize;
+    uint32_t mipLevels = 0;   // 0: a full chain down to 1 x 1
+    uint32_t usage = 0;
+    Format format = Format::Unknown;   // Unknown: A8R8G8B8 (or X8R8G8B8 without alpha)
+    Pool pool = Pool::Managed;
+    uint32_t filter = kFilterBox;
+    uint32_t mipFilter = kFilterBox;
+    // 0: none. Otherwise texels equal to this ARGB value (after reading) become transparent black.
+    Color colorKey = 0;
+};
+
+// The defaults of the plain loader: size from the file, full mip chain, no colour key.
+Result CreateTextureFromFile(Device* device, const std::string& path, std::shared_ptr<Texture>* texture);
+Result CreateTextureFromFileEx(Device* device, const std::string& path, const TextureLoadOptions& options,
+                               std::shared_ptr<Texture>* texture);
+
+}  // namespace gfx

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test: the normal build, then the
+# AddressSanitizer + UndefinedBehaviorSanitizer build, then the fuzz targets' smoke pass.
+# OpenGL tests run on SDL's offscreen driver; tests that drive a real window use the Xvfb server
+# started here (HELIXMERE_XVFB_DISPLAY).
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$(pwd)
+./scripts/install-deps.sh
+
+jobs=$(nproc)
+export SDL_VIDEODRIVER=offscreen
+export SDL_AUDIODRIVER=dummy
+
+xvfb_pid=
+cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
+trap cleanup EXIT
+for n in $(seq 90 130); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+    export HELIXMERE_XVFB_DISPLAY=":$n"
+    break
+  fi
+done
+[ -n "$xvfb_pid" ] || { echo "test.sh: could not start Xvfb" >&2; exit 1; }
+
+run_ctest() {  # build dir, extra ctest args
+  local dir=$1; shift
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600 "$@"
+}
+
+echo "== build"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$jobs"
+echo "== tests"
+run_ctest build
+
+echo "== sanitizer build"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHELIXMERE_SANITIZE=ON -DHELIXMERE_BENCH=OFF >/dev/null
+cmake --build build-asan -j "$jobs"
+echo "== sanitizer tests"
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Mesa and libdbus leak inside GL set-up in ways that cannot be suppressed by name.
+ASAN_OPTIONS=detect_leaks=1 run_ctest build-asan -E '^Gl'
+ASAN_OPTIONS=detect_leaks=0 run_ctest build-asan -R '^Gl' --no-tests=ignore
+
+if [ -x fuzz/build.sh ]; then
+  echo "== fuzz smoke"
+  fuzz/build.sh "$root/build-fuzz"
+fi
+echo "== all tests passed"

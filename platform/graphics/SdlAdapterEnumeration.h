@@ -1,0 +1,76 @@
+#pragma once
+
+// The machine's adapters as SDL and OpenGL show them: every display SDL sees is an adapter,
+// with its desktop mode and display modes. The hardware device (HAL) is an OpenGL 3.3 core
+// driver that renders in hardware; the reference device (REF) is the same OpenGL device on a
+// software rasteriser (Mesa's llvmpipe, softpipe or swrast). A driver whose renderer is a
+// software rasteriser, or any driver on SDL's offscreen video driver, is offered as REF only.
+// With no OpenGL at all (SDL's dummy driver) there is no device.
+//
+// On a machine without a GPU (Mesa llvmpipe), under X or offscreen, each display therefore has
+// one REF device that renders windowed, and the selection starts on it with "no hardware
+// device" as the reason.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/graphics/AdapterEnumeration.h"
+
+namespace gfx {
+
+// Maps an SDL pixel format (SDL_PIXELFORMAT_*) to the format code: 32-bit packed formats to
+// X8R8G8B8 or A8R8G8B8, 24-bit to R8G8B8, 16-bit 565 / 1555 / 4444 and 8-bit 332 to their codes;
+// anything else to Format::Unknown.
+Format FormatFromSdlPixelFormat(uint32_t sdlFormat);
+
+// True for the names Mesa and others give their software rasterisers in GL_RENDERER.
+bool IsSoftwareRenderer(std::string_view renderer);
+
+class SdlAdapterEnumeration final : public AdapterEnumeration {
+public:
+    // Reads the displays, their modes and the OpenGL driver once. Starts SDL's video subsystem
+    // for the duration when it is not running (and leaves it as it found it). The OpenGL driver is
+    // probed with a hidden window and a 3.3 core context; the GL attributes are restored.
+    static SdlAdapterEnumeration Probe();
+
+    const std::string& VideoDriver() const { return videoDriver_; }
+    // GL_RENDERER of the probe context; empty when no context could be made.
+    const std::string& Renderer() const { return renderer_; }
+    bool HasHardwareDevice() const { return hasHal_; }
+    bool HasReferenceDevice() const { return hasRef_; }
+
+    uint32_t GetAdapterCount() const override;
+    Result GetAdapterIdentifier(uint32_t adapter, AdapterIdentifier* identifier) const override;
+    // Live from SDL while its video subsystem runs; otherwise the mode read at the probe.
+    Result GetAdapterDisplayMode(uint32_t adapter, DisplayMode* mode) const override;
+    uint32_t GetAdapterModeCount(uint32_t adapter) const override;
+    Result EnumAdapterModes(uint32_t adapter, uint32_t mode, DisplayMode* displayMode) const override;
+    Result GetDeviceCaps(uint32_t adapter, DeviceType type, Caps* caps) const override;
+    Result CheckDeviceType(uint32_t adapter, DeviceType type, Format displayFormat, Format backBufferFormat,
+                           bool windowed) const override;
+    Result CheckDeviceFormat(uint32_t adapter, DeviceType type, Format adapterFormat, CheckUsage usage,
+                             ResourceType resourceType, Format checkFormat) const override;
+    Result CheckDepthStencilMatch(uint32_t adapter, DeviceType type, Format adapterFormat,
+                                  Format renderTargetFormat, Format depthStencilFormat) const override;
+
+private:
+    struct Display {
+        AdapterIdentifier identifier;
+        DisplayMode desktop;
+        std::vector<DisplayMode> modes;
+    };
+
+    bool HasDevice(uint32_t adapter, DeviceType type) const;
+
+    std::vector<Display> displays_;
+    std::string videoDriver_;
+    std::string renderer_;
+    bool hasHal_ = false;
+    bool hasRef_ = false;
+    bool rendersToWindow_ = false;
+    uint32_t maxTextureSize_ = 0;
+};
+
+}  // namespace gfx

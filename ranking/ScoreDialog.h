@@ -1,0 +1,51 @@
+#pragma once
+
+// The score dialog's rules without any drawing: what the fields show when it opens and what
+// SEND does. The window layer draws the fields and buttons and calls these.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "ranking/SubmitRequest.h"
+
+inline constexpr size_t kNameLimit = 19;
+inline constexpr size_t kCommentLimit = 79;
+inline constexpr size_t kHomePageLimit = 39;
+
+// Lives in memory from start-up to the end of the process.
+struct ScoreDialogState {
+    int32_t lastSentScore = -1;
+    std::string entryName;
+    std::string entryComment;
+    std::string entryHomePage = "http://";
+    bool openHomePage = false;
+};
+
+// The texts of the four edit fields.
+struct ScoreDialogFields {
+    std::string name;       // 1004
+    std::string bestScore;  // 1020, read-only
+    std::string comment;    // 1001
+    std::string homePage;   // 1009
+};
+
+enum class SendOutcome { AlreadySent, NameMissing, Sent };
+
+// The fields of a freshly opened dialog: the best score in decimal, the last name and home page;
+// the comment starts empty every time.
+ScoreDialogFields OpenScoreDialog(const ScoreDialogState& state, int32_t bestScore);
+
+// SEND with the fields as typed. A score not above the last one sent is refused first; then the
+// name is taken (cut to 19 bytes) and an empty one is refused; otherwise comment and home page
+// are taken (79 and 39 bytes), `submit` runs once with the record and the score counts as sent.
+// Cuts fall on character boundaries.
+SendOutcome PressSend(ScoreDialogState& state, int32_t bestScore, const ScoreDialogFields& typed,
+                      const std::function<void(const SendRecord&)>& submit);
+
+// The message box text for an outcome.
+const char* OutcomeMessage(SendOutcome outcome);
+
+// After a refused send the dialog closes and a fresh one opens at once.
+inline bool ReopensDialog(SendOutcome outcome) { return outcome != SendOutcome::Sent; }

@@ -1,0 +1,87 @@
+#include "ranking/server/RankingPage.h"
+
+#include <cctype>
+
+namespace rankingserver {
+namespace {
+
+constexpr const char* kStyle =
+    "body{font-family:sans-serif;background:#0b1020;color:#e8ecf8;margin:2em}"
+    "h1{font-size:1.6em}a{color:#8cc8ff}"
+    "table{border-collapse:collapse}th,td{padding:.3em .8em;border-bottom:1px solid #2a3350;text-align:left}"
+    "td.score{text-align:right;font-variant-numeric:tabular-nums}";
+
+std::string PageStart(const char* title) {
+    return std::string("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>") + title +
+           "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+    }
+    return true;
+}
+
+std::string HomePageCell(std::string_view url) {
+    if (IsWebAddress(url)) {
+        std::string escaped = HtmlEscape(url);
+        return "<a href=\"" + escaped + "\" rel=\"nofollow noopener noreferrer\">" + escaped + "</a>";
+    }
+    // The dialog's untouched "http://" means no home page.
+    if (url == "http://" || url == "https://") return std::string();
+    return HtmlEscape(url);
+}
+
+}  // namespace
+
+std::string HtmlEscape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out += c; break;
+        }
+    }
+    return out;
+}
+
+bool IsWebAddress(std::string_view url) {
+    for (std::string_view scheme : {std::string_view("http://"), std::string_view("https://")}) {
+        if (StartsWithNoCase(url, scheme) && url.size() > scheme.size()) return true;
+    }
+    return false;
+}
+
+std::string RenderRankingPage(const std::vector<StoredEntry>& entries) {
+    std::string page = PageStart("Helixmere ranking");
+    page += "<h1>Helixmere ranking</h1>\n";
+    if (entries.empty()) {
+        page += "<p>No scores yet.</p>\n";
+    } else {
+        page += "<table>\n<tr><th>#</th><th>Name</th><th>Score</th><th>Home page</th><th>Comment</th></tr>\n";
+        size_t rank = 0;
+        for (const StoredEntry& entry : entries) {
+            const Submission& s = entry.submission;
+            page += "<tr><td>" + std::to_string(++rank) + "</td><td>" + HtmlEscape(s.name) +
+                    "</td><td class=\"score\">" + std::to_string(s.score) + "</td><td>" + HomePageCell(s.url) +
+                    "</td><td>" + HtmlEscape(s.comment) + "</td></tr>\n";
+        }
+        page += "</table>\n";
+    }
+    page += "</body>\n</html>\n";
+    return page;
+}
+
+std::string RenderFrontPage() {
+    return PageStart("Helixmere") + "<h1>Helixmere</h1>\n<p>A 3D shoot-'em-up for the Linux desktop.</p>\n" +
+           "<p><a href=\"" + kRankingPath + "\">Ranking</a></p>\n</body>\n</html>\n";
+}
+
+}  // namespace rankingserver

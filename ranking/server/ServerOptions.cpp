@@ -1,0 +1,92 @@
+#include "ranking/server/ServerOptions.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace rankingserver {
+namespace {
+
+bool ParseListen(const std::string& text, ServerOptions& options) {
+    auto colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    std::string host = text.substr(0, colon);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+        host = host.substr(1, host.size() - 2);
+    } else if (host.find(':') != std::string::npos) {
+        return false;  // an IPv6 address without brackets is ambiguous
+    }
+    std::string digits = text.substr(colon + 1);
+    int port = -1;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
+    if (host.empty() || digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || port < 0 ||
+        port > 65535) {
+        return false;
+    }
+    options.host = host;
+    options.port = port;
+    return true;
+}
+
+}  // namespace
+
+std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& args, std::string* error) {
+    ServerOptions options;
+    auto fail = [&](const std::string& text) {
+        if (error != nullptr) *error = text;
+        return std::nullopt;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string flag = args[i];
+        std::string value;
+        bool inlineValue = false;
+        if (auto eq = flag.find('='); flag.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = flag.substr(eq + 1);
+            flag = flag.substr(0, eq);
+            inlineValue = true;
+        }
+        if (flag == "--help" || flag == "-h") {
+            if (inlineValue) return fail("option " + flag + " takes no value");
+            options.help = true;
+            continue;
+        }
+        if (flag != "--listen" && flag != "--db") return fail("unknown option '" + args[i] + "'");
+        if (!inlineValue) {
+            if (i + 1 >= args.size()) return fail("option " + flag + " needs a value");
+            value = args[++i];
+        }
+        if (flag == "--listen") {
+            if (!ParseListen(value, options)) return fail("bad --listen value '" + value + "': expected ADDR:PORT");
+        } else {
+            if (value.empty()) return fail("option --db needs a file name");
+            options.database = value;
+        }
+    }
+    return options;
+}
+
+std::optional<std::string> DefaultDatabasePath(std::string* error) {
+    std::filesystem::path base;
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    // A relative XDG_DATA_HOME is invalid and to be ignored.
+    if (xdg != nullptr && *xdg == '/') {
+        base = xdg;
+    } else if (home != nullptr && *home == '/') {
+        base = std::filesystem::path(home) / ".local" / "share";
+    } else {
+        if (error != nullptr) *error = "neither XDG_DATA_HOME nor HOME names a directory; give --db FILE";
+        return std::nullopt;
+    }
+    std::filesystem::path folder = base / "helixmere";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        if (error != nullptr) *error = "cannot create " + folder.string() + ": " + ec.message();
+        return std::nullopt;
+    }
+    return (folder / "ranking.sqlite3").string();
+}
+
+}  // namespace rankingserver

@@ -1,0 +1,35 @@
+#include "scene/EffectCommand.h"
+
+#include "scene/EffectList.h"
+#include "scene/Random.h"
+
+void CEffectCommand::Apply(CEffectList*) {}
+
+void CStarFieldScroll::Apply(CEffectList* list) {
+    CRandomGenerator& random = SharedRandom();
+    for (auto& sprite : *list) {
+        float* position = sprite->transform.m[3];
+        if (position[2] > -16.0) {
+            position[2] = static_cast<float>(position[2] - 0.4 - sprite->speedZ);
+        } else {
+            sprite->speedZ = static_cast<float>((random.Rand() % 20) * 0.01);
+            position[2] = 16.0f;
+            position[1] = -15.0f;
+            position[0] = static_cast<float>(random.Rand() % 36 - 18.0);
+        }
+    }
+}
+
+void CSparkScatter::Apply(CEffectList* list) {
+    CRandomGenerator& random = SharedRandom();
+    for (auto& sprite : *list) {
+        if (sprite->frame == 0) {
+            for (auto& other : *list) {
+                other->speedX = static_cast<float>((random.Rand() % 8) * 0.1 - 0.4);
+                other->speedZ = static_cast<float>((random.Rand() % 6) * 0.1);
+            }
+        }
+        sprite->transform.m[3][0] += sprite->speedX;
+        sprite->transform.m[3][2] -= sprite->speedZ;
+    }
+}

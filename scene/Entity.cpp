@@ -1,0 +1,80 @@
+#include "scene/Entity.h"
+
+#include "scene/EntityGroup.h"
+
+std::vector<CEntity*> CEntity::Members() { return {}; }
+
+void CEntity::CopyMembers(std::vector<CEntity*>&) {}
+
+void CEntity::Accept(CCommand*, int32_t) {}
+
+gfx::Result CEntity::RestoreVolatile(gfx::Device*) { return gfx::kOk; }
+
+gfx::Result CEntity::ReleaseVolatile() { return gfx::kOk; }
+
+gfx::Result CEntity::ReleaseContent() { return gfx::kOk; }
+
+int32_t CEntity::RenderModel(gfx::Device*, const gfx::Matrix*) { return 0; }
+
+void CEntity::ResetAnimationState() {}
+
+void CEntity::SetMemberHitBox(float width, float depth) {
+    std::vector<CEntity*> members;
+    CopyMembers(members);
+    for (CEntity* member : members) {
+        member->hitWidth = width;
+        member->hitDepth = depth;
+    }
+}
+
+void RenderMembers(gfx::Device* device, const gfx::Matrix* matrix, CEntity* entity) {
+    std::vector<CEntity*> members;
+    entity->CopyMembers(members);
+    if (entity->memberDepth == 0) return;
+    for (CEntity* member : members) {
+        if (member->alive == 1) {
+            if (member->kind != 2) {
+                member->CSceneFile::Render(device, matrix);
+            } else {
+                member->RenderModel(device, matrix);
+            }
+        }
+        for (auto& sprite : member->destroyEffects) {
+            if (sprite->active == 1) sprite->DrawByMode(device, 1);
+        }
+    }
+    for (CEntity* member : members) RenderMembers(device, matrix, member);
+}
+
+void ResetMembers(CEntity* entity) {
+    std::vector<CEntity*> members;
+    entity->CopyMembers(members);
+    if (entity->memberDepth == 0) return;
+    for (CEntity* member : members) {
+        member->alive = 0;
+        member->phase = 0;
+        member->groupFrame = 0;
+        member->patternStarted = 0;
+        member->memberFrame = 0;
+        member->running = 0;
+        member->orbitRadius = 0;
+        member->orbitSin = 0;
+        member->orbitCos = 0;
+        member->orbitAngle = 0;
+        member->velocityX = 0;
+        member->velocityY = 0;
+        member->velocityZ = 0;
+        if (member->kind == 1) {
+            // Only formations carry maxHitPoints; another kind 1 entity keeps its hit points.
+            if (auto* formation = dynamic_cast<CFormation*>(member)) member->hitPoints = formation->maxHitPoints;
+        } else if (member->kind == 2) {
+            member->hitPoints = 50000;
+            member->mode = 0;
+            member->ResetAnimationState();
+        }
+        if (member->kind == 1 || member->kind == 2) {
+            for (auto& sprite : member->destroyEffects) sprite->ResetToIdle();
+        }
+    }
+    for (CEntity* member : members) ResetMembers(member);
+}

@@ -1,0 +1,17 @@
+#include "scene/Random.h"
+
+#include <ctime>
+
+int32_t CRandomGenerator::Rand() {
+    state_ = state_ * 214013u + 2531011u;
+    return static_cast<int32_t>((state_ >> 16) & 0x7FFF);
+}
+
+void CRandomGenerator::SeedFromClock() {
+    Seed(clockSeed_ ? *clockSeed_ : static_cast<uint32_t>(std::time(nullptr)));
+}
+
+CRandomGenerator& SharedRandom() {
+    static CRandomGenerator generator;
+    return generator;
+}

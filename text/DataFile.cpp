@@ -1,0 +1,75 @@
+#include "text/DataFile.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "text/CopyBounded.h"
+
+namespace {
+
+constexpr size_t kMaxFullPath = 1024;
+
+bool CanOpenForReading(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    std::fclose(file);
+    return true;
+}
+
+// Copies `found` when it fits with its terminator.
+bool Deliver(char* path, size_t pathSize, const std::string& found) {
+    if (found.size() + 1 > pathSize) return false;
+    std::copy(found.begin(), found.end(), path);
+    path[found.size()] = '\0';
+    return true;
+}
+
+void CopyName(char* path, size_t pathSize, const char* fileName) {
+    CopyBounded(path, fileName, static_cast<uint32_t>(std::min<size_t>(pathSize, kCopyUnbounded - 1)));
+}
+
+}  // namespace
+
+std::string SdkMediaDirectory() {
+    const char* dir = std::getenv("HELIXMERE_MEDIA_DIR");
+    if (dir == nullptr || *dir == '\0') return {};
+    std::string result(dir);
+    if (result.back() != '/') result += '/';
+    return result;
+}
+
+gfx::Result FindDataFile(char* path, const char* fileName, size_t pathSize) {
+    if (path == nullptr || fileName == nullptr) return gfx::kInvalidArg;
+    if (pathSize == 0) return gfx::kFail;
+
+    std::string name(fileName);
+    std::replace(name.begin(), name.end(), '\\', '/');
+    std::error_code ec;
+    std::filesystem::path full;
+    if (!name.empty()) full = std::filesystem::absolute(name, ec).lexically_normal();
+    std::string fullText = full.string();
+    if (name.empty() || ec || fullText.size() > kMaxFullPath) {
+        CopyName(path, pathSize, fileName);
+        return gfx::kFail;
+    }
+
+    if (CanOpenForReading(fullText) && Deliver(path, pathSize, fullText)) return gfx::kOk;
+
+    std::string bare = full.filename().string();
+    if (!bare.empty()) {
+        if (CanOpenForReading(bare) && Deliver(path, pathSize, bare)) return gfx::kOk;
+        std::string media = SdkMediaDirectory();
+        if (!media.empty()) {
+            std::string inMedia = media + bare;
+            if (CanOpenForReading(inMedia) && Deliver(path, pathSize, inMedia)) return gfx::kOk;
+        }
+    }
+
+    CopyName(path, pathSize, fileName);
+    return gfx::kFail;
+}

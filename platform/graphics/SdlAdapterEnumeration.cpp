@@ -140,8 +140,13 @@ SdlAdapterEnumeration SdlAdapterEnumeration::Probe() {
         if (SDL_GetDesktopDisplayMode(i, &mode) == 0) display.desktop = ToDisplayMode(mode);
         const int count = SDL_GetNumDisplayModes(i);
         for (int m = 0; m < count; ++m) {
-            if (SDL_GetDisplayMode(i, m, &mode) == 0) display.modes.push_back(ToDisplayMode(mode));
+            if (SDL_GetDisplayMode(i, m, &mode) != 0) continue;
+            const DisplayMode d = ToDisplayMode(mode);
+            // The offscreen driver lists one empty mode; such entries are not modes.
+            if (d.width > 0 && d.height > 0 && d.format != Format::Unknown) display.modes.push_back(d);
         }
+        // A display can always show its desktop mode, whether or not its driver lists it.
+        if (display.modes.empty() && display.desktop.format != Format::Unknown) display.modes.push_back(display.desktop);
         e.displays_.push_back(std::move(display));
     }
 

@@ -42,10 +42,6 @@ void CollectModes(const gfx::AdapterEnumeration& enumeration, uint32_t ordinal, 
     std::sort(modes->begin(), modes->end(), ModeSortsBefore);
 }
 
-const CDeviceList::Adapter kNoAdapter{};
-const CDeviceList::Device kNoDevice{};
-const CDeviceList::Mode kNoMode{};
-
 }  // namespace
 
 CDeviceList::BuildResult CDeviceList::Build(const gfx::AdapterEnumeration& enumeration, const Options& options,
@@ -172,16 +168,19 @@ bool CDeviceList::SelectReferenceDevice() {
 bool CDeviceList::HasSelection() const { return selected_; }
 
 const CDeviceList::Adapter& CDeviceList::CurrentAdapter() const {
+    static const Adapter kNoAdapter{};
     return selected_ ? adapters_[currentAdapter_] : kNoAdapter;
 }
 
 const CDeviceList::Device& CDeviceList::CurrentDevice() const {
+    static const Device kNoDevice{};
     if (!selected_) return kNoDevice;
     const Adapter& adapter = adapters_[currentAdapter_];
     return adapter.devices[adapter.currentDevice];
 }
 
 const CDeviceList::Mode& CDeviceList::CurrentMode() const {
+    static const Mode kNoMode{};
     if (!selected_) return kNoMode;
     const Device& device = CurrentDevice();
     return device.modes[device.currentMode];

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "text/DataFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs each case in a fresh directory tree:
+//   <root>/work        the current directory, holding data/inner.x and bare.x
+//   <root>/media       the media directory, holding media.x
+class FindDataFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/helixmere-datafile-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        fs::create_directories(root_ / "work" / "data");
+        fs::create_directories(root_ / "media");
+        Touch(root_ / "work" / "data" / "inner.x");
+        Touch(root_ / "work" / "bare.x");
+        Touch(root_ / "media" / "media.x");
+        fs::create_directories(root_ / "work" / "data" / "folder.x");
+        oldCwd_ = fs::current_path();
+        fs::current_path(root_ / "work");
+        unsetenv("HELIXMERE_MEDIA_DIR");
+    }
+    void TearDown() override {
+        fs::current_path(oldCwd_);
+        unsetenv("HELIXMERE_MEDIA_DIR");
+        fs::remove_all(root_);
+    }
+    static void Touch(const fs::path& p) { std::ofstream(p) << "x"; }
+    std::string Work(const char* rel) const { return (root_ / "work" / rel).string(); }
+
+    fs::path root_;
+    fs::path oldCwd_;
+};
+
+TEST_F(FindDataFileTest, SearchOrder) {
+    setenv("HELIXMERE_MEDIA_DIR", (root_ / "media").c_str(), 1);
+    struct Case {
+        const char* name;
+        std::string expected;
+        gfx::Result result;
+    };
+    const Case cases[] = {
+        // Found under its own path: the full path.
+        {"data/inner.x", Work("data/inner.x"), gfx::kOk},
+        {".\\data\\inner.x", Work("data/inner.x"), gfx::kOk},
+        {"./data/../data/inner.x", Work("data/inner.x"), gfx::kOk},
+        // Not at its path, but its bare name is in the current directory: the bare name.
+        {"data/bare.x", "bare.x", gfx::kOk},
+        {".\\data\\bare.x", "bare.x", gfx::kOk},
+        // Only in the media directory.
+        {"data/media.x", (root_ / "media" / "media.x").string(), gfx::kOk},
+        // Nowhere: the name unchanged. A directory is not a file.
+        {".\\data\\missing.x", ".\\data\\missing.x", gfx::kFail},
+        {"data/folder.x", "data/folder.x", gfx::kFail},
+    };
+    for (const Case& c : cases) {
+        char path[kPathBufferSize];
+        EXPECT_EQ(FindDataFile(path, c.name), c.result) << c.name;
+        EXPECT_EQ(std::string(path), c.expected) << c.name;
+    }
+}
+
+TEST_F(FindDataFileTest, FullPathIsPreferredOverBareNameAndMedia) {
+    Touch(root_ / "work" / "inner.x");
+    Touch(root_ / "media" / "inner.x");
+    setenv("HELIXMERE_MEDIA_DIR", (root_ / "media").c_str(), 1);
+    char path[kPathBufferSize];
+    ASSERT_EQ(FindDataFile(path, "data/inner.x"), gfx::kOk);
+    EXPECT_EQ(std::string(path), Work("data/inner.x"));
+    fs::remove(root_ / "work" / "data" / "inner.x");
+    ASSERT_EQ(FindDataFile(path, "data/inner.x"), gfx::kOk);
+    EXPECT_EQ(std::string(path), "inner.x");
+}
+
+TEST_F(FindDataFileTest, MediaDirectoryIsEmptyByDefaultAndGetsASlash) {
+    EXPECT_EQ(SdkMediaDirectory(), "");
+    char path[kPathBufferSize];
+    EXPECT_EQ(FindDataFile(path, "media.x"), gfx::kFail);
+    setenv("HELIXMERE_MEDIA_DIR", "", 1);
+    EXPECT_EQ(SdkMediaDirectory(), "");
+    setenv("HELIXMERE_MEDIA_DIR", "/some/where", 1);
+    EXPECT_EQ(SdkMediaDirectory(), "/some/where/");
+    setenv("HELIXMERE_MEDIA_DIR", "/some/where/", 1);
+    EXPECT_EQ(SdkMediaDirectory(), "/some/where/");
+}
+
+TEST_F(FindDataFileTest, NeverWritesPastTheBuffer) {
+    // The full path does not fit a small buffer, so the bare name is the answer.
+    Touch(root_ / "work" / "inner.x");
+    char buffer[16 + 8];
+    std::memset(buffer, '#', sizeof(buffer));
+    ASSERT_EQ(FindDataFile(buffer, "data/inner.x", 16), gfx::kOk);
+    EXPECT_STREQ(buffer, "inner.x");
+    // Not found and too long: the name cut to fit, terminated, nothing written after.
+    std::memset(buffer, '#', sizeof(buffer));
+    EXPECT_EQ(FindDataFile(buffer, "data/a-very-long-missing-name.x", 16), gfx::kFail);
+    EXPECT_EQ(std::string(buffer, 15), std::string("data/a-very-lon"));
+    EXPECT_EQ(buffer[15], '\0');
+    for (size_t i = 16; i < sizeof(buffer); ++i) EXPECT_EQ(buffer[i], '#');
+    // A name longer than any full path allows.
+    const std::string huge(2000, 'a');
+    char path[kPathBufferSize];
+    EXPECT_EQ(FindDataFile(path, huge.c_str()), gfx::kFail);
+    EXPECT_EQ(std::strlen(path), kPathBufferSize - 1);
+}
+
+TEST_F(FindDataFileTest, NullPointers) {
+    char path[kPathBufferSize];
+    EXPECT_EQ(FindDataFile(nullptr, "bare.x"), gfx::kInvalidArg);
+    EXPECT_EQ(FindDataFile(path, nullptr), gfx::kInvalidArg);
+}
+
+}  // namespace

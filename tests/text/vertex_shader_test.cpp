@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/graphics/RecordingDevice.h"
+#include "text/VertexShaderSource.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(AssembleVertexShader, ReadsTheSourceAndCreatesTheShader) {
+    char pattern[] = "/tmp/helixmere-vsh-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path file = fs::path(pattern) / "morph.vsh";
+    const std::string source = "#version 330\nvoid main() {}\n";
+    std::ofstream(file) << source;
+
+    gfx::RecordingDevice device;
+    const uint32_t declaration[] = {gfx::VsdStream(0), gfx::VsdRegFloat3(0), gfx::kVsdEnd};
+    uint32_t handle = 0;
+    ASSERT_EQ(AssembleVertexShader(&device, file.c_str(), declaration, &handle), gfx::kOk);
+    const auto* shader = device.Shader(handle);
+    ASSERT_NE(shader, nullptr);
+    EXPECT_EQ(shader->source, source);
+    EXPECT_EQ(shader->usage, 0u);
+    EXPECT_EQ(shader->declaration, std::vector<uint32_t>(std::begin(declaration), std::end(declaration)));
+
+    EXPECT_EQ(AssembleVertexShader(&device, (fs::path(pattern) / "none.vsh").c_str(), declaration, &handle),
+              gfx::kFail);
+    EXPECT_EQ(device.CountCalls(gfx::CallKind::CreateVertexShader), 1u);
+    fs::remove_all(pattern);
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+#pragma once
+
+// Small fixtures shared by the ranking tests: a loopback listener that collects what one client
+// sent, a closed port, a temporary folder and a ranking server running in this process.
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "ranking/server/RankingServer.h"
+#include "ranking/server/RankingStore.h"
+
+namespace rankingtest {
+
+// A TCP socket bound to `address`:0, listening when `backlog` >= 0.
+class LoopbackSocket {
+public:
+    explicit LoopbackSocket(const char* address = "127.0.0.1", int backlog = 8) {
+        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        inet_pton(AF_INET, address, &sa.sin_addr);
+        ok_ = fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 &&
+              (backlog < 0 || listen(fd_, backlog) == 0);
+        socklen_t length = sizeof sa;
+        if (ok_ && getsockname(fd_, reinterpret_cast<sockaddr*>(&sa), &length) == 0) port_ = ntohs(sa.sin_port);
+    }
+    ~LoopbackSocket() {
+        if (fd_ >= 0) close(fd_);
+    }
+    LoopbackSocket(const LoopbackSocket&) = delete;
+    LoopbackSocket& operator=(const LoopbackSocket&) = delete;
+
+    bool ok() const { return ok_; }
+    int fd() const { return fd_; }
+    uint16_t port() const { return port_; }
+
+    // Whether a connection waits to be accepted (within `wait`).
+    bool HasPendingConnection(std::chrono::milliseconds wait) const {
+        pollfd p{fd_, POLLIN, 0};
+        return poll(&p, 1, static_cast<int>(wait.count())) > 0;
+    }
+
+    // Accepts one waiting connection and reads it to its end; "<none>" when none is waiting.
+    std::string AcceptAndReadAll() const {
+        if (!HasPendingConnection(std::chrono::milliseconds(2000))) return "<none>";
+        int client = accept(fd_, nullptr, nullptr);
+        if (client < 0) return "<accept failed>";
+        std::string bytes;
+        char chunk[512];
+        for (;;) {
+            pollfd p{client, POLLIN, 0};
+            if (poll(&p, 1, 5000) <= 0) break;
+            ssize_t n = recv(client, chunk, sizeof chunk, 0);
+            if (n <= 0) break;
+            bytes.append(chunk, static_cast<size_t>(n));
+        }
+        close(client);
+        return bytes;
+    }
+
+private:
+    int fd_ = -1;
+    bool ok_ = false;
+    uint16_t port_ = 0;
+};
+
+// A fresh folder under the system's temporary directory, removed afterwards.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "helixmere-ranking-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The ranking server on a free loopback port, with its database in a temporary folder.
+class RunningServer {
+public:
+    RunningServer() {
+        std::string error;
+        store_ = rankingserver::RankingStore::Open((dir_.path() / "ranking.sqlite3").string(), &error);
+        if (!store_) return;
+        server_ = std::make_unique<rankingserver::RankingServer>(*store_);
+        port_ = server_->bind_to_any_port("127.0.0.1");
+        if (port_ > 0) thread_ = std::thread([this] { server_->listen_after_bind(); });
+    }
+    ~RunningServer() {
+        if (thread_.joinable()) {
+            server_->stop();
+            thread_.join();
+        }
+    }
+    bool ok() const { return port_ > 0; }
+    int port() const { return port_; }
+    rankingserver::RankingStore& store() { return *store_; }
+
+    // Entries are stored as the server gets to them; waits (up to 5 s) until `count` are there.
+    std::vector<rankingserver::StoredEntry> WaitForEntries(size_t count) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        auto entries = store_->Best(1000);
+        while (entries.size() < count && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            entries = store_->Best(1000);
+        }
+        return entries;
+    }
+
+private:
+    TempDir dir_;
+    std::unique_ptr<rankingserver::RankingStore> store_;
+    std::unique_ptr<rankingserver::RankingServer> server_;
+    int port_ = -1;
+    std::thread thread_;
+};
+
+}  // namespace rankingtest

@@ -1,0 +1,290 @@
+#include "platform/xfile/MeshData.h"
+
+#include <cstring>
+#include <unordered_map>
+
+namespace xfile {
+
+namespace {
+
+class ConvertError {
+public:
+    ConvertError(const DataObject& object, Error* error) : object_(object), error_(error) {}
+    bool operator()(const std::string& message) const {
+        if (error_) {
+            *error_ = Error{object_.Offset(), "'" + object_.TypeName() + "' object" +
+                                                  (object_.Name().empty() ? "" : " '" + object_.Name() + "'") + ": " +
+                                                  message};
+        }
+        return false;
+    }
+
+private:
+    const DataObject& object_;
+    Error* error_;
+};
+
+// A polygon list (an array of MeshFace) read from packed data: the corners of every face.
+struct FaceList {
+    std::vector<uint32_t> start;    // first corner of each face, plus one past the last
+    std::vector<uint32_t> corners;  // vertex indices
+};
+
+bool ReadFaces(DataReader& r, FaceList* faces, const ConvertError& fail, const char* what) {
+    uint32_t count = 0;
+    if (!r.ReadU32(&count)) return fail(std::string("missing the ") + what + " count");
+    // Every face takes at least its corner count (4 bytes).
+    if (count > r.Remaining() / 4) return fail(std::string("the ") + what + " count runs past the data");
+    faces->start.assign(1, 0);
+    faces->start.reserve(count + 1);
+    faces->corners.clear();
+    for (uint32_t f = 0; f < count; ++f) {
+        uint32_t n = 0;
+        if (!r.ReadU32(&n) || n > r.Remaining() / 4) return fail(std::string("truncated ") + what + " " + std::to_string(f));
+        const std::size_t at = faces->corners.size();
+        faces->corners.resize(at + n);
+        for (uint32_t i = 0; i < n; ++i) r.ReadU32(&faces->corners[at + i]);
+        faces->start.push_back(static_cast<uint32_t>(faces->corners.size()));
+    }
+    return true;
+}
+
+bool ReadVectors(DataReader& r, std::vector<Float3>* out, const ConvertError& fail, const char* what) {
+    uint32_t count = 0;
+    if (!r.ReadU32(&count)) return fail(std::string("missing the ") + what + " count");
+    if (count > r.Remaining() / 12) return fail(std::string("the ") + what + " count runs past the data");
+    out->resize(count);
+    r.ReadFloats(reinterpret_cast<float*>(out->data()), std::size_t{count} * 3);
+    return true;
+}
+
+}  // namespace
+
+bool ReadMaterial(const DataObject& material, MaterialData* out, Error* error) {
+    const ConvertError fail(material, error);
+    DataReader r = material.Reader();
+    MaterialData m;
+    m.name = material.Name();
+    if (!r.ReadFloats(&m.diffuse.r, 4) || !r.ReadFloat(&m.power) || !r.ReadFloats(&m.specular.r, 3) ||
+        !r.ReadFloats(&m.emissive.r, 3)) {
+        return fail("truncated material data");
+    }
+    for (const Child& child : material.Children()) {
+        const DataObject* o = child.object;
+        if (o && o->IsType("TextureFilename")) {
+            DataReader t = o->Reader();
+            std::string_view name;
+            if (!t.ReadString(&name)) return ConvertError(*o, error)("missing the file name");
+            m.textureFilename = std::string(name);
+            break;
+        }
+    }
+    *out = std::move(m);
+    return true;
+}
+
+bool ReadFrameTransform(const DataObject& object, std::array<float, 16>* matrix, Error* error) {
+    DataReader r = object.Reader();
+    std::array<float, 16> m;
+    if (!r.ReadFloats(m.data(), 16)) return ConvertError(object, error)("expected 16 floats");
+    *matrix = m;
+    return true;
+}
+
+bool ConvertMesh(const DataObject& mesh, MeshData* out, Error* error) {
+    const ConvertError fail(mesh, error);
+    DataReader r = mesh.Reader();
+    std::vector<Float3> positions;
+    FaceList faces;
+    if (!ReadVectors(r, &positions, fail, "vertex") || !ReadFaces(r, &faces, fail, "face")) return false;
+    const std::size_t vertexCount = positions.size();
+    const std::size_t faceCount = faces.start.size() - 1;
+    for (uint32_t v : faces.corners) {
+        if (v >= vertexCount) return fail("face index " + std::to_string(v) + " past " + std::to_string(vertexCount) + " vertices");
+    }
+
+    // Optional parts, from the first child object of each kind.
+    std::vector<Float3> normals;
+    FaceList normalFaces;
+    bool hasNormals = false;
+    std::vector<Float2> texCoords;
+    std::vector<ColorRgba> colors;
+    std::vector<uint32_t> faceMaterial;
+    std::vector<MaterialData> materials;
+    bool hasMaterialList = false;
+    for (const Child& child : mesh.Children()) {
+        const DataObject* o = child.object;
+        if (!o) continue;
+        const ConvertError childFail(*o, error);
+        DataReader c = o->Reader();
+        if (o->IsType("MeshNormals") && !hasNormals) {
+            hasNormals = true;
+            if (!ReadVectors(c, &normals, childFail, "normal") || !ReadFaces(c, &normalFaces, childFail, "face normal")) {
+                return false;
+            }
+            if (normalFaces.start.size() != faces.start.size()) {
+                return childFail(std::to_string(normalFaces.start.size() - 1) + " face normals for " + std::to_string(faceCount) + " faces");
+            }
+            for (std::size_t f = 0; f < faceCount; ++f) {
+                if (normalFaces.start[f + 1] - normalFaces.start[f] != faces.start[f + 1] - faces.start[f]) {
+                    return childFail("face " + std::to_string(f) + " has a different corner count in its normals");
+                }
+            }
+            for (uint32_t n : normalFaces.corners) {
+                if (n >= normals.size()) return childFail("normal index " + std::to_string(n) + " past " + std::to_string(normals.size()) + " normals");
+            }
+        } else if (o->IsType("MeshTextureCoords") && texCoords.empty()) {
+            uint32_t count = 0;
+            if (!c.ReadU32(&count) || count > c.Remaining() / 8) return childFail("truncated texture coordinates");
+            if (count != vertexCount) {
+                return childFail(std::to_string(count) + " texture coordinates for " + std::to_string(vertexCount) + " vertices");
+            }
+            texCoords.resize(count);
+            c.ReadFloats(&texCoords.data()->x, std::size_t{count} * 2);
+        } else if (o->IsType("MeshVertexColors") && colors.empty()) {
+            uint32_t count = 0;
+            if (!c.ReadU32(&count) || count > c.Remaining() / 20) return childFail("truncated vertex colours");
+            colors.assign(vertexCount, ColorRgba{1, 1, 1, 1});
+            for (uint32_t i = 0; i < count; ++i) {
+                uint32_t index = 0;
+                ColorRgba color;
+                c.ReadU32(&index);
+                c.ReadFloats(&color.r, 4);
+                if (index >= vertexCount) return childFail("colour index " + std::to_string(index) + " past " + std::to_string(vertexCount) + " vertices");
+                colors[index] = color;
+            }
+        } else if (o->IsType("MeshMaterialList") && !hasMaterialList) {
+            hasMaterialList = true;
+            uint32_t declared = 0, count = 0;
+            if (!c.ReadU32(&declared) || !c.ReadU32(&count) || count > c.Remaining() / 4) {
+                return childFail("truncated material list");
+            }
+            faceMaterial.resize(count);
+            for (uint32_t& m : faceMaterial) c.ReadU32(&m);
+            for (const Child& mc : o->Children()) {
+                const DataObject* mo = mc.object;
+                if (!mo) {
+                    if (mc.isReference) return childFail("reference to unknown material '" + mc.referenceName + "'");
+                    continue;
+                }
+                if (!mo->IsType("Material")) continue;
+                MaterialData material;
+                if (!ReadMaterial(*mo, &material, error)) return false;
+                materials.push_back(std::move(material));
+            }
+            if (materials.size() != declared) {
+                return childFail("declares " + std::to_string(declared) + " materials but holds " + std::to_string(materials.size()));
+            }
+            for (uint32_t m : faceMaterial) {
+                if (m >= materials.size()) return childFail("material index " + std::to_string(m) + " past " + std::to_string(materials.size()) + " materials");
+            }
+        } else if (o->IsType("SkinWeights")) {
+            // Skinning is not used; the weights are still checked so that a broken file is
+            // not taken for a sound one.
+            std::string_view bone;
+            uint32_t count = 0;
+            if (!c.ReadString(&bone) || !c.ReadU32(&count) || count > c.Remaining() / 8) return childFail("truncated skin weights");
+            for (uint32_t i = 0; i < count; ++i) {
+                uint32_t index = 0;
+                c.ReadU32(&index);
+                if (index >= vertexCount) {
+                    return childFail("skin weight " + std::to_string(i) + " names vertex " + std::to_string(index) + " of " +
+                                     std::to_string(vertexCount));
+                }
+            }
+        }
+    }
+
+    MeshData result;
+    result.name = mesh.Name();
+    result.positions = positions;
+    result.positions.reserve(vertexCount + faces.corners.size() / 4);
+    result.sourceVertex.resize(vertexCount);
+    for (std::size_t v = 0; v < vertexCount; ++v) result.sourceVertex[v] = static_cast<uint32_t>(v);
+    if (!texCoords.empty()) result.texCoords = texCoords;
+    if (!colors.empty()) result.colors = colors;
+
+    // Corner vertices: a vertex takes the normal of the first corner that uses it; a corner
+    // whose normal differs uses a copy of the vertex with that normal.
+    std::vector<uint32_t> cornerVertex(faces.corners.begin(), faces.corners.end());
+    if (hasNormals) {
+        result.normals.assign(vertexCount, Float3{});
+        std::vector<uint8_t> assigned(vertexCount, 0);
+        std::vector<uint32_t> nextCopy(vertexCount, kNoNeighbour);  // chain of copies of a vertex
+        for (std::size_t i = 0; i < faces.corners.size(); ++i) {
+            const uint32_t v = faces.corners[i];
+            const Float3& n = normals[normalFaces.corners[i]];
+            if (!assigned[v]) {
+                assigned[v] = 1;
+                result.normals[v] = n;
+                continue;
+            }
+            uint32_t candidate = v;
+            for (;;) {
+                if (std::memcmp(&result.normals[candidate], &n, sizeof n) == 0) break;
+                if (nextCopy[candidate] == kNoNeighbour) {
+                    const uint32_t copy = static_cast<uint32_t>(result.positions.size());
+                    result.positions.push_back(positions[v]);
+                    result.normals.push_back(n);
+                    if (!result.texCoords.empty()) result.texCoords.push_back(texCoords[v]);
+                    if (!result.colors.empty()) result.colors.push_back(colors[v]);
+                    result.sourceVertex.push_back(v);
+                    nextCopy.push_back(kNoNeighbour);
+                    nextCopy[candidate] = copy;
+                    candidate = copy;
+                    break;
+                }
+                candidate = nextCopy[candidate];
+            }
+            cornerVertex[i] = candidate;
+        }
+    }
+
+    // Fans: corners 0, k, k+1 of each polygon.
+    if (!faceMaterial.empty()) {
+        // A short list repeats its last entry for the remaining faces.
+        faceMaterial.resize(faceCount, faceMaterial.back());
+    }
+    for (std::size_t f = 0; f < faceCount; ++f) {
+        const uint32_t first = faces.start[f];
+        const uint32_t n = faces.start[f + 1] - first;
+        const uint32_t attribute = faceMaterial.empty() ? 0 : faceMaterial[f];
+        for (uint32_t k = 1; k + 1 < n; ++k) {
+            result.indices.push_back(cornerVertex[first]);
+            result.indices.push_back(cornerVertex[first + k]);
+            result.indices.push_back(cornerVertex[first + k + 1]);
+            result.attributes.push_back(attribute);
+        }
+    }
+    result.materials = std::move(materials);
+    *out = std::move(result);
+    return true;
+}
+
+std::vector<uint32_t> ComputeAdjacency(const MeshData& mesh) {
+    const std::size_t triangles = mesh.indices.size() / 3;
+    std::vector<uint32_t> adjacency(triangles * 3, kNoNeighbour);
+    auto source = [&](uint32_t v) { return v < mesh.sourceVertex.size() ? mesh.sourceVertex[v] : v; };
+    // Directed edge (a, b) -> the triangle and edge slot that holds it.
+    std::unordered_map<uint64_t, uint32_t> edges;
+    edges.reserve(triangles * 3);
+    for (std::size_t t = 0; t < triangles; ++t) {
+        for (int e = 0; e < 3; ++e) {
+            const uint64_t a = source(mesh.indices[t * 3 + e]);
+            const uint64_t b = source(mesh.indices[t * 3 + (e + 1) % 3]);
+            edges.emplace(a << 32 | b, static_cast<uint32_t>(t * 3 + e));
+        }
+    }
+    for (std::size_t t = 0; t < triangles; ++t) {
+        for (int e = 0; e < 3; ++e) {
+            const uint64_t a = source(mesh.indices[t * 3 + e]);
+            const uint64_t b = source(mesh.indices[t * 3 + (e + 1) % 3]);
+            if (auto it = edges.find(b << 32 | a); it != edges.end() && it->second / 3 != t) {
+                adjacency[t * 3 + e] = it->second / 3;
+            }
+        }
+    }
+    return adjacency;
+}
+
+}  // namespace xfile

@@ -1,0 +1,133 @@
+#include "platform/xfile/TextLexer.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "platform/xfile/ParseError.h"
+
+namespace xfile {
+
+namespace {
+
+enum CharClass : uint8_t { kWord = 0, kSpace = 1, kDelimiter = 2 };
+
+constexpr std::array<uint8_t, 256> MakeClasses() {
+    std::array<uint8_t, 256> table{};
+    for (int c : {' ', '\t', '\r', '\n', '\v', '\f', '\0'}) table[static_cast<uint8_t>(c)] = kSpace;
+    for (int c : {'{', '}', '[', ']', '(', ')', ';', ',', '<', '>', '"'}) {
+        table[static_cast<uint8_t>(c)] = kDelimiter;
+    }
+    return table;
+}
+
+constexpr std::array<uint8_t, 256> kClasses = MakeClasses();
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+TextLexer::TextLexer(std::string_view data, std::size_t baseOffset) : data_(data), base_(baseOffset) {
+    Scan();
+}
+
+void TextLexer::Scan() {
+    const char* const begin = data_.data();
+    const std::size_t size = data_.size();
+    std::size_t p = pos_;
+    // Skip white space and comments.
+    for (;;) {
+        while (p < size && kClasses[static_cast<uint8_t>(begin[p])] == kSpace) ++p;
+        if (p < size && (begin[p] == '#' || (begin[p] == '/' && p + 1 < size && begin[p + 1] == '/'))) {
+            while (p < size && begin[p] != '\n') ++p;
+            continue;
+        }
+        break;
+    }
+    Token& t = current_;
+    t.offset = base_ + p;
+    t.text = {};
+    if (p >= size) {
+        t.kind = TokenKind::End;
+        pos_ = p;
+        return;
+    }
+    const char c = begin[p];
+    switch (c) {
+        case '{': t.kind = TokenKind::OBrace; pos_ = p + 1; return;
+        case '}': t.kind = TokenKind::CBrace; pos_ = p + 1; return;
+        case '[': t.kind = TokenKind::OBracket; pos_ = p + 1; return;
+        case ']': t.kind = TokenKind::CBracket; pos_ = p + 1; return;
+        case ',': t.kind = TokenKind::Comma; pos_ = p + 1; return;
+        case ';': t.kind = TokenKind::Semicolon; pos_ = p + 1; return;
+        case '(': case ')': case '>': t.kind = TokenKind::Other; t.text = {begin + p, 1}; pos_ = p + 1; return;
+        case '"': {
+            // A backslash escapes the next character (exporters write paths as "c:\\dir\\f.bmp").
+            std::size_t q = p + 1;
+            while (q < size && begin[q] != '"') q += begin[q] == '\\' ? 2 : 1;
+            if (q >= size) Fail(t.offset, "unterminated string");
+            t.kind = TokenKind::String;
+            t.text = {begin + p + 1, q - p - 1};
+            pos_ = q + 1;
+            return;
+        }
+        case '<': {
+            std::size_t q = p + 1;
+            while (q < size && begin[q] != '>' && q - p < 64) ++q;
+            if (q >= size || begin[q] != '>') Fail(t.offset, "unterminated <GUID>");
+            std::string_view inner{begin + p + 1, q - p - 1};
+            while (!inner.empty() && kClasses[static_cast<uint8_t>(inner.front())] == kSpace) inner.remove_prefix(1);
+            while (!inner.empty() && kClasses[static_cast<uint8_t>(inner.back())] == kSpace) inner.remove_suffix(1);
+            if (!Guid::Parse(inner, &t.guid)) Fail(t.offset, "malformed GUID");
+            t.kind = TokenKind::Guid;
+            pos_ = q + 1;
+            return;
+        }
+        default: break;
+    }
+    std::size_t q = p + 1;
+    while (q < size && kClasses[static_cast<uint8_t>(begin[q])] == kWord) ++q;
+    t.text = {begin + p, q - p};
+    const bool number = IsDigit(c) || ((c == '-' || c == '+' || c == '.') && q > p + 1 && IsDigit(begin[p + 1])) ||
+                        ((c == '-' || c == '+') && q > p + 2 && begin[p + 1] == '.' && IsDigit(begin[p + 2]));
+    t.kind = number ? TokenKind::Number : TokenKind::Name;
+    pos_ = q;
+}
+
+bool ParseIntegerText(std::string_view text, int64_t* value) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, *value);
+    return ec == std::errc() && ptr == end;
+}
+
+bool ParseRealText(std::string_view text, double* value) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, *value);
+    if (ec == std::errc::result_out_of_range) {
+        // Too large or too small for a double: saturate as the C library would.
+        *value = (text.find_first_of("eE") != std::string_view::npos &&
+                  text.find("e-") == std::string_view::npos && text.find("E-") == std::string_view::npos)
+                     ? std::numeric_limits<double>::infinity()
+                     : 0.0;
+        if (!text.empty() && text.front() == '-') *value = -*value;
+        return true;
+    }
+    if (ec != std::errc()) return false;
+    if (ptr == end) return true;
+    // Values printed by old C runtimes for non-finite numbers: 1.#INF00, -1.#IND00, 1.#QNAN0.
+    std::string_view rest{ptr, static_cast<std::size_t>(end - ptr)};
+    if (rest.size() >= 4 && rest[0] == '#') {
+        if (rest.substr(1, 3) == "INF") {
+            *value = std::copysign(std::numeric_limits<double>::infinity(), *value);
+        } else {
+            *value = std::numeric_limits<double>::quiet_NaN();
+        }
+        return true;
+    }
+    return false;
+}
+
+}  // namespace xfile

@@ -1,0 +1,38 @@
+#pragma once
+
+// Tokens of the .x text format: names, numbers (left unparsed until the template says what they
+// are), quoted strings, <GUID>s and punctuation. Comments start with // or # and run to the end
+// of the line.
+
+#include <cstddef>
+#include <string_view>
+
+#include "platform/xfile/Token.h"
+
+namespace xfile {
+
+class TextLexer {
+public:
+    static constexpr bool kEscapedStrings = true;
+
+    // `data` starts after the 16-byte header; offsets are reported from `baseOffset`.
+    TextLexer(std::string_view data, std::size_t baseOffset);
+
+    const Token& Peek() const { return current_; }
+    void Advance() { Scan(); }
+    std::size_t Remaining() const { return data_.size() - pos_; }
+
+private:
+    void Scan();
+
+    std::string_view data_;
+    std::size_t pos_ = 0;
+    std::size_t base_ = 0;
+    Token current_;
+};
+
+// Number text of the text format. False when the text is not a number of that kind.
+bool ParseIntegerText(std::string_view text, int64_t* value);
+bool ParseRealText(std::string_view text, double* value);
+
+}  // namespace xfile

@@ -1,0 +1,130 @@
+#pragma once
+
+// Textures and buffers that keep their bytes in memory. The recording device uses them as they
+// are; the OpenGL device derives from them and sends the bytes to the GPU at unlock.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/graphics/Device.h"
+#include "platform/graphics/DeviceState.h"
+
+namespace gfx {
+
+// Bytes per texel of the texture formats the device layer supports; 0 for anything else.
+uint32_t FormatBytesPerTexel(Format format);
+
+class MemoryTexture : public Texture {
+public:
+    struct Level {
+        uint32_t width = 0;
+        uint32_t height = 0;
+        uint32_t pitch = 0;
+        std::vector<uint8_t> bytes;
+        bool locked = false;
+    };
+
+    // `levels` 0 makes a full chain down to 1 x 1. The caller checks the arguments
+    // (Create validates them).
+    static Result Create(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format,
+                         Pool pool, std::shared_ptr<ResourceLink> link, std::shared_ptr<MemoryTexture>* out);
+    MemoryTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format, Pool pool,
+                  std::shared_ptr<ResourceLink> link);
+    ~MemoryTexture() override;
+
+    uint32_t GetLevelCount() const override { return static_cast<uint32_t>(levels_.size()); }
+    Result GetLevelDesc(uint32_t level, SurfaceDesc* desc) const override;
+    Result LockRect(uint32_t level, LockedRect* locked, uint32_t flags) override;
+    Result UnlockRect(uint32_t level) override;
+
+    Format GetFormat() const { return format_; }
+    Pool GetPool() const { return pool_; }
+    uint32_t GetUsage() const { return usage_; }
+    const Level& GetLevel(uint32_t level) const { return levels_[level]; }
+    uint32_t LockCount() const { return lockCount_; }
+
+protected:
+    virtual void OnUnlock(uint32_t /*level*/) {}
+
+private:
+    Format format_;
+    Pool pool_;
+    uint32_t usage_;
+    std::shared_ptr<ResourceLink> link_;
+    std::vector<Level> levels_;
+    uint32_t lockCount_ = 0;
+};
+
+class MemoryVertexBuffer : public VertexBuffer {
+public:
+    MemoryVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool, std::shared_ptr<ResourceLink> link);
+    ~MemoryVertexBuffer() override;
+
+    uint32_t GetSize() const override { return static_cast<uint32_t>(bytes_.size()); }
+    uint32_t GetFvf() const override { return fvf_; }
+    Result Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) override;
+    Result Unlock() override;
+
+    const uint8_t* Data() const { return bytes_.data(); }
+    Pool GetPool() const { return pool_; }
+    uint32_t GetUsage() const { return usage_; }
+    uint32_t LockCount() const { return lockCount_; }
+    bool IsLocked() const { return locked_; }
+
+protected:
+    virtual void OnUnlock(uint32_t /*offset*/, uint32_t /*size*/) {}
+
+private:
+    std::vector<uint8_t> bytes_;
+    uint32_t usage_;
+    uint32_t fvf_;
+    Pool pool_;
+    std::shared_ptr<ResourceLink> link_;
+    bool locked_ = false;
+    uint32_t lockOffset_ = 0, lockSize_ = 0;
+    uint32_t lockCount_ = 0;
+};
+
+class MemoryIndexBuffer : public IndexBuffer {
+public:
+    MemoryIndexBuffer(uint32_t length, uint32_t usage, Format format, Pool pool, std::shared_ptr<ResourceLink> link);
+    ~MemoryIndexBuffer() override;
+
+    uint32_t GetSize() const override { return static_cast<uint32_t>(bytes_.size()); }
+    Format GetFormat() const override { return format_; }
+    Result Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) override;
+    Result Unlock() override;
+
+    const uint8_t* Data() const { return bytes_.data(); }
+    uint32_t IndexSize() const { return format_ == Format::Index32 ? 4 : 2; }
+    uint32_t IndexCount() const { return GetSize() / IndexSize(); }
+    uint32_t IndexAt(uint32_t i) const;
+    Pool GetPool() const { return pool_; }
+    uint32_t LockCount() const { return lockCount_; }
+    bool IsLocked() const { return locked_; }
+
+protected:
+    virtual void OnUnlock(uint32_t /*offset*/, uint32_t /*size*/) {}
+
+private:
+    std::vector<uint8_t> bytes_;
+    uint32_t usage_;
+    Format format_;
+    Pool pool_;
+    std::shared_ptr<ResourceLink> link_;
+    bool locked_ = false;
+    uint32_t lockOffset_ = 0, lockSize_ = 0;
+    uint32_t lockCount_ = 0;
+};
+
+// Argument checks shared by the devices' Create* calls.
+Result CheckTextureArgs(uint32_t width, uint32_t height, Format format);
+Result CheckBufferLength(uint32_t length);
+Result CheckIndexFormat(Format format);
+
+// The vertex range a draw reads through one stream must lie inside its buffer. Returns kOk or
+// kInvalidCall. `vertexCount` 0 passes.
+Result CheckStreamRange(const VertexBuffer* buffer, uint32_t stride, uint32_t firstVertex, uint32_t vertexCount);
+
+}  // namespace gfx

@@ -193,6 +193,7 @@ struct Caps {
     uint32_t caps2 = 0;
     uint32_t devCaps = 0;
     uint32_t primitiveMiscCaps = 0;
+    uint32_t vertexProcessingCaps = 0x08;  // bit 0x08: directional lights
     uint32_t maxTextureWidth = 4096;
     uint32_t maxTextureHeight = 4096;
     uint32_t maxActiveLights = 8;

@@ -45,3 +45,23 @@ void AddText(Mesh& mesh, const std::string& text, float cell, float y0, float y1
 void AddMirrorX(Mesh& mesh, const Mesh& half) { mesh.Append(half, M4::Scaling(-1, 1, 1)); }
 
 }  // namespace assetgen
+
+namespace assetgen {
+
+void AddRevolveY(Mesh& mesh, const std::vector<std::array<float, 2>>& profile, int segments, bool flat,
+                 int material, float phase) {
+  Mesh tmp;
+  tmp.materials = mesh.materials;
+  tmp.Lathe(profile, segments, flat, material, 1.0f, phase);
+  // z (the lathe axis) becomes y.
+  mesh.Append(tmp, M4::RotationX(-kPi / 2));
+}
+
+void AddGlowBall(Mesh& mesh, V3 centre, float core, float halo, const Material& coreMat, const Material& haloMat) {
+  int c = mesh.Use(coreMat);
+  int h = mesh.Use(haloMat);
+  mesh.Ellipsoid(centre, {core, core, core}, 10, 6, c);
+  mesh.Ellipsoid(centre - V3{0, core * 0.3f, 0}, {halo, core * 0.45f, halo}, 12, 6, h);
+}
+
+}  // namespace assetgen

@@ -17,8 +17,8 @@ inline Material PlayerBlue() { return Paint(0.12f, 0.26f, 0.55f); }
 inline Material PlayerTrim() { return Paint(0.55f, 0.20f, 0.08f); }
 inline Material Canopy() { return Paint(0.20f, 0.60f, 0.75f, 0.5f, 40); }
 inline Material EngineGlow() { return Paint(1.0f, 0.55f, 0.15f, 0.9f); }
-inline Material ShotCyan() { return Paint(0.35f, 0.85f, 1.0f, 0.9f); }
-inline Material ShotLime() { return Paint(0.60f, 1.0f, 0.30f, 0.9f); }
+inline Material ShotCyan() { return Paint(0.10f, 0.45f, 0.60f, 0.4f); }
+inline Material ShotLime() { return Paint(0.30f, 0.55f, 0.05f, 0.4f); }
 inline Material EnemyRed() { return Paint(0.55f, 0.10f, 0.12f); }
 inline Material EnemyMagenta() { return Paint(0.50f, 0.12f, 0.45f); }
 inline Material EnemyViolet() { return Paint(0.30f, 0.14f, 0.50f); }
@@ -28,10 +28,10 @@ inline Material EnemyGold() { return Paint(0.55f, 0.42f, 0.10f); }
 inline Material EnemySteel() { return Paint(0.30f, 0.30f, 0.34f); }
 inline Material EyeRed() { return Paint(1.0f, 0.15f, 0.10f, 0.8f, 30); }
 inline Material EyeYellow() { return Paint(1.0f, 0.85f, 0.2f, 0.8f, 30); }
-inline Material BulletCore() { return Paint(1.0f, 0.85f, 0.9f, 0.9f); }
-inline Material BulletPink() { return Paint(1.0f, 0.25f, 0.55f, 0.6f); }
-inline Material BulletOrange() { return Paint(1.0f, 0.50f, 0.10f, 0.6f); }
-inline Material BulletViolet() { return Paint(0.75f, 0.30f, 1.0f, 0.6f); }
+inline Material BulletCore() { return Paint(0.6f, 0.45f, 0.5f, 0.5f); }
+inline Material BulletPink() { return Paint(0.55f, 0.04f, 0.30f, 0.3f); }
+inline Material BulletOrange() { return Paint(0.60f, 0.22f, 0.02f, 0.3f); }
+inline Material BulletViolet() { return Paint(0.38f, 0.08f, 0.60f, 0.3f); }
 inline Material Black() { return Paint(0.05f, 0.05f, 0.07f); }
 inline Material White() { return Paint(0.5f, 0.5f, 0.5f, 0.3f); }
 }  // namespace palette
@@ -49,5 +49,16 @@ void AddText(Mesh& mesh, const std::string& text, float cell, float y0, float y1
 
 // Mirrored copy (left from right) appended to the same mesh.
 void AddMirrorX(Mesh& mesh, const Mesh& half);
+
+}  // namespace assetgen
+
+namespace assetgen {
+
+// Surface of revolution about the y axis: profile points (radius, y) from the bottom up.
+void AddRevolveY(Mesh& mesh, const std::vector<std::array<float, 2>>& profile, int segments, bool flat,
+                 int material, float phase = 0);
+
+// A translucent halo around a glowing core: the classic look of an energy bullet.
+void AddGlowBall(Mesh& mesh, V3 centre, float core, float halo, const Material& coreMat, const Material& haloMat);
 
 }  // namespace assetgen

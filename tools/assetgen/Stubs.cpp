@@ -1,7 +1,7 @@
 #include "Assets.h"
 namespace assetgen {
-std::vector<NamedModel> BuildEnemyModels() { return {}; }
-std::vector<NamedModel> BuildItemModels() { return {}; }
+
+
 std::vector<NamedModel> BuildBossModels() { return {}; }
 std::vector<NamedImage> BuildTextures() { return {}; }
 Image BuildIcon() { return Image(32, 32); }

@@ -1,0 +1,41 @@
+#pragma once
+
+// The game's background music and its three sound clips, all four compiled into the executable.
+// Only the music is ever played; the clips are loaded and held.
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/audio/Loader.h"
+#include "platform/audio/Performance.h"
+#include "platform/audio/Segment.h"
+
+namespace platform {
+class ResourceTable;
+}
+
+class CSoundSystem {
+public:
+    // Handed over by the game before Initialize; the audio set-up needs no window.
+    void* window = nullptr;
+    std::unique_ptr<audio::Performance> performance;
+    std::unique_ptr<audio::Loader> loader;
+    std::unique_ptr<audio::Segment> startEffect;
+    std::unique_ptr<audio::Segment> hitEffect;
+    std::unique_ptr<audio::Segment> moveEffect;
+    std::unique_ptr<audio::Segment> music;
+
+    // Opens the audio device and the loader; false (and the rest left empty) when there is no
+    // audio device or no soundfont. The game then runs silently.
+    bool Initialize();
+    // Loads the four sounds from the executable's resources and downloads them. Always true; a
+    // sound that cannot be found or built stays empty.
+    bool LoadSounds();
+    bool LoadSounds(const platform::ResourceTable& resources);
+    // Do nothing for an empty segment.
+    void StartSegment(audio::Segment* segment, uint32_t flags);
+    void HaltSegment(audio::Segment* segment);
+    bool UnloadSounds();
+    bool CloseEngine();
+    bool Uninitialize();
+};

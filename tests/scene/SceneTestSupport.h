@@ -1,0 +1,114 @@
+#pragma once
+
+// Small .x fixtures written into a temporary directory, and helpers to read what the recording
+// device drew.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/RecordingDevice.h"
+
+namespace scenetest {
+
+class TempDir {
+public:
+    TempDir() {
+        char pattern[] = "/tmp/helixmere-scene-XXXXXX";
+        if (mkdtemp(pattern) != nullptr) path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    std::string Write(const std::string& name, const std::string& text) const {
+        const std::string file = (path_ / name).string();
+        std::ofstream(file, std::ios::binary) << text;
+        return file;
+    }
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+struct MaterialSpec {
+    float r, g, b, a;
+    std::string texture;  // empty: none
+};
+
+inline std::string Num(float v) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.6f", v);
+    return buffer;
+}
+
+// A Mesh object with one triangle per material, triangle i using material i.
+inline std::string TriangleMesh(const std::string& name, const std::vector<MaterialSpec>& materials) {
+    const size_t n = materials.size();
+    std::string s = "Mesh " + name + " {\n " + std::to_string(3 * n) + ";\n";
+    for (size_t i = 0; i < n; ++i) {
+        const float x = static_cast<float>(i);
+        s += " " + Num(x) + ";0.0;0.0;,\n " + Num(x) + ";0.0;1.0;,\n " + Num(x + 1) + ";0.0;0.0;";
+        s += (i + 1 == n) ? ";\n" : ",\n";
+    }
+    s += " " + std::to_string(n) + ";\n";
+    for (size_t i = 0; i < n; ++i) {
+        s += " 3;" + std::to_string(3 * i) + "," + std::to_string(3 * i + 1) + "," + std::to_string(3 * i + 2) + ";";
+        s += (i + 1 == n) ? ";\n" : ",\n";
+    }
+    s += " MeshMaterialList {\n  " + std::to_string(n) + ";\n  " + std::to_string(n) + ";\n";
+    for (size_t i = 0; i < n; ++i) s += "  " + std::to_string(i) + ((i + 1 == n) ? ";;\n" : ",\n");
+    for (const MaterialSpec& m : materials) {
+        s += "  Material {\n   " + Num(m.r) + ";" + Num(m.g) + ";" + Num(m.b) + ";" + Num(m.a) + ";;\n";
+        s += "   8.0;\n   0.5;0.5;0.5;;\n   0.0;0.0;0.0;;\n";
+        if (!m.texture.empty()) s += "   TextureFilename { \"" + m.texture + "\"; }\n";
+        s += "  }\n";
+    }
+    s += " }\n}\n";
+    return s;
+}
+
+inline std::string Translation(float x, float y, float z) {
+    return "FrameTransformMatrix { 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, " + Num(x) + "," + Num(y) +
+           "," + Num(z) + ",1.0;; }\n";
+}
+
+inline std::string Frame(const std::string& name, const std::string& body) {
+    return "Frame " + name + " {\n" + body + "}\n";
+}
+
+inline std::string XFile(const std::string& body) { return "xof 0303txt 0032\n" + body; }
+
+// The draws recorded so far, in order.
+inline std::vector<gfx::call::DrawIndexedPrimitive> Draws(const gfx::RecordingDevice& device) {
+    std::vector<gfx::call::DrawIndexedPrimitive> draws;
+    for (const gfx::DeviceCall& c : device.Calls()) {
+        if (const auto* d = std::get_if<gfx::call::DrawIndexedPrimitive>(&c)) draws.push_back(*d);
+    }
+    return draws;
+}
+
+// The red channel of each draw's material: the fixtures use it to name the subset drawn.
+inline std::vector<float> DrawnReds(const gfx::RecordingDevice& device) {
+    std::vector<float> reds;
+    for (const auto& d : Draws(device)) reds.push_back(d.state.material.diffuse.r);
+    return reds;
+}
+
+inline gfx::Matrix TranslationMatrix(float x, float y, float z) {
+    gfx::Matrix m;
+    m.m[3][0] = x;
+    m.m[3][1] = y;
+    m.m[3][2] = z;
+    return m;
+}
+
+}  // namespace scenetest

@@ -1,0 +1,227 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "SceneTestSupport.h"
+#include "platform/graphics/RecordingDevice.h"
+#include "platform/xfile/XFile.h"
+#include "scene/SceneFile.h"
+
+using scenetest::Frame;
+using scenetest::MaterialSpec;
+using scenetest::TriangleMesh;
+using scenetest::Translation;
+using scenetest::XFile;
+using ::testing::ElementsAre;
+
+namespace {
+
+class SceneFileTest : public ::testing::Test {
+protected:
+    std::string Write(const std::string& body) { return dir_.Write("model.x", XFile(body)); }
+    scenetest::TempDir dir_;
+    gfx::RecordingDevice device_;
+};
+
+TEST_F(SceneFileTest, ChildrenAreDrawnInReverseFileOrderUnderTheirParent) {
+    const std::string file = Write(Frame(
+        "Parent", Translation(10, 0, 0) +
+                      Frame("A", Translation(1, 0, 0) + TriangleMesh("ma", {{0.1f, 0, 0, 1}})) +
+                      Frame("B", Translation(2, 0, 0) + TriangleMesh("mb", {{0.2f, 0, 0, 1}})) +
+                      Frame("C", Translation(3, 0, 0) + TriangleMesh("mc", {{0.3f, 0, 0, 1}}))));
+    CSceneFile scene;
+    ASSERT_EQ(scene.Create(&device_, file.c_str()), gfx::kOk);
+
+    ASSERT_TRUE(scene.child);
+    EXPECT_STREQ(scene.child->name, "Parent");
+    EXPECT_FLOAT_EQ(scene.child->transform.m[3][0], 10.0f);
+    const CSceneFrame* first = scene.child->child.get();
+    ASSERT_TRUE(first && first->next && first->next->next);
+    EXPECT_STREQ(first->name, "C");
+    EXPECT_STREQ(first->next->name, "B");
+    EXPECT_STREQ(first->next->next->name, "A");
+    EXPECT_FALSE(first->next->next->next);
+
+    const gfx::Matrix parent = scenetest::TranslationMatrix(0, 0, 100);
+    device_.ClearCalls();
+    scene.Render(&device_, &parent);
+    EXPECT_THAT(scenetest::DrawnReds(device_), ElementsAre(0.3f, 0.2f, 0.1f));
+    const auto draws = scenetest::Draws(device_);
+    ASSERT_EQ(draws.size(), 3u);
+    // world = local x parent frame x root x given matrix.
+    EXPECT_FLOAT_EQ(draws[0].state.world.m[3][0], 13.0f);
+    EXPECT_FLOAT_EQ(draws[2].state.world.m[3][0], 11.0f);
+    EXPECT_FLOAT_EQ(draws[0].state.world.m[3][2], 100.0f);
+}
+
+TEST_F(SceneFileTest, OpaqueAndTranslucentPassesFollowDiffuseAlpha) {
+    // Subset 0: alpha 0.5, translucent only; 1: 1.0, opaque only; 2: 1.5, both passes.
+    const std::string file = Write(Frame(
+        "F", TriangleMesh("m", {{0.1f, 0, 0, 0.5f}, {0.2f, 0, 0, 1.0f}, {0.3f, 0, 0, 1.5f}})));
+    CSceneFile scene;
+    ASSERT_EQ(scene.Create(&device_, file.c_str()), gfx::kOk);
+    device_.ClearCalls();
+    scene.Render(&device_, nullptr);
+    EXPECT_THAT(scenetest::DrawnReds(device_), ElementsAre(0.2f, 0.3f, 0.1f, 0.3f));
+
+    // Each pass on its own, and with useMaterials off.
+    CSceneMesh& mesh = *scene.child->mesh;
+    struct Case {
+        bool opaque, translucent, useMaterials;
+        size_t draws;
+    };
+    const Case cases[] = {
+        {true, false, true, 2}, {false, true, true, 2}, {true, false, false, 3}, {false, true, false, 0}};
+    for (const Case& c : cases) {
+        mesh.useMaterials = c.useMaterials;
+        device_.ClearCalls();
+        EXPECT_EQ(mesh.Render(&device_, c.opaque, c.translucent), gfx::kOk);
+        EXPECT_EQ(scenetest::Draws(device_).size(), c.draws)
+            << c.opaque << c.translucent << c.useMaterials;
+        if (!c.useMaterials) {
+            EXPECT_EQ(device_.CountCalls(gfx::CallKind::SetMaterial), 0u);
+        }
+    }
+}
+
+TEST_F(SceneFileTest, EveryMeshDrawSetsBlendingAndModulate) {
+    const std::string file = Write(Frame("F", TriangleMesh("m", {{0.2f, 0, 0, 1}})));
+    CSceneFile scene;
+    ASSERT_EQ(scene.Create(&device_, file.c_str()), gfx::kOk);
+    device_.ClearCalls();
+    scene.Render(&device_, nullptr);
+    const auto& state = device_.State();
+    uint32_t value = 0;
+    device_.GetRenderState(gfx::RenderState::AlphaBlendEnable, &value);
+    EXPECT_EQ(value, 0u);  // off again after the tree
+    EXPECT_EQ(scenetest::Draws(device_).at(0).state.alphaBlendEnable, 1u);
+    device_.GetRenderState(gfx::RenderState::SrcBlend, &value);
+    EXPECT_EQ(value, gfx::BlendSrcAlpha);
+    device_.GetRenderState(gfx::RenderState::DestBlend, &value);
+    EXPECT_EQ(value, gfx::BlendInvSrcAlpha);
+    device_.GetTextureStageState(0, gfx::TextureStageState::ColorOp, &value);
+    EXPECT_EQ(value, gfx::TopModulate);
+    device_.GetTextureStageState(0, gfx::TextureStageState::ColorArg1, &value);
+    EXPECT_EQ(value, gfx::TaTexture);
+    device_.GetTextureStageState(0, gfx::TextureStageState::ColorArg2, &value);
+    EXPECT_EQ(value, gfx::TaDiffuse);
+    (void)state;
+}
+
+TEST_F(SceneFileTest, SecondMeshInAFrameFailsTheFileAndKeepsEarlierFrames) {
+    const std::string file = Write(Frame("Good", TriangleMesh("g", {{0.1f, 0, 0, 1}})) +
+                                   Frame("Bad", TriangleMesh("m1", {{0.2f, 0, 0, 1}}) +
+                                                    TriangleMesh("m2", {{0.3f, 0, 0, 1}})) +
+                                   Frame("Never", ""));
+    CSceneFile scene;
+    EXPECT_EQ(scene.Create(&device_, file.c_str()), gfx::kFail);
+    ASSERT_TRUE(scene.child);
+    EXPECT_STREQ(scene.child->name, "Bad");
+    ASSERT_TRUE(scene.child->mesh);
+    EXPECT_STREQ(scene.child->mesh->name, "m1");
+    ASSERT_TRUE(scene.child->next);
+    EXPECT_STREQ(scene.child->next->name, "Good");
+    EXPECT_FALSE(scene.child->next->next);
+}
+
+TEST_F(SceneFileTest, TopLevelMeshIsLoadedIntoTheRootAndNeverDrawn) {
+    const std::string file =
+        Write(TriangleMesh("loose", {{0.9f, 0, 0, 1}}) + Frame("F", TriangleMesh("m", {{0.2f, 0, 0, 1}})));
+    CSceneFile scene;
+    ASSERT_EQ(scene.Create(&device_, file.c_str()), gfx::kOk);
+    ASSERT_TRUE(scene.mesh);
+    EXPECT_STREQ(scene.mesh->name, "loose");
+    EXPECT_TRUE(scene.mesh->deviceMesh);
+    device_.ClearCalls();
+    scene.Render(&device_, nullptr);
+    EXPECT_THAT(scenetest::DrawnReds(device_), ElementsAre(0.2f));
+}
+
+TEST_F(SceneFileTest, TopLevelTransformBelongsToTheRoot) {
+    const std::string file = Write(Translation(0, 5, 0) + Frame("F", TriangleMesh("m", {{0.2f, 0, 0, 1}})));
+    CSceneFile scene;
+    ASSERT_EQ(scene.Create(&device_, file.c_str()), gfx::kOk);
+    EXPECT_FLOAT_EQ(scene.transform.m[3][1], 5.0f);
+    device_.ClearCalls();
+    scene.Render(&device_, nullptr);
+    EXPECT_FLOAT_EQ(scenetest::Draws(device_).at(0).state.world.m[3][1], 5.0f);
+}
+
+TEST_F(SceneFileTest, RenderWithoutMatrixUsesAndRestoresTheCurrentWorld) {
+    const std::string file = Write(Frame("F", Translation(1, 0, 0) + TriangleMesh("m", {{0.2f, 0, 0, 1}})) +
+                                   Frame("G", Translation(2, 0, 0) + TriangleMesh("n", {{0.3f, 0, 0, 1}})));
+    CSceneFile scene;
+    ASSERT_EQ(scene.Create(&device_, file.c_str()), gfx::kOk);
+    const gfx::Matrix world = scenetest::TranslationMatrix(0, 7, 0);
+    device_.SetTransform(gfx::TransformType::World, world);
+    device_.ClearCalls();
+    scene.Render(&device_, nullptr);
+    gfx::Matrix after;
+    device_.GetTransform(gfx::TransformType::World, &after);
+    EXPECT_EQ(after, world);
+    for (const auto& d : scenetest::Draws(device_)) EXPECT_FLOAT_EQ(d.state.world.m[3][1], 7.0f);
+
+    // A frame on its own does the same, for itself and its siblings.
+    device_.ClearCalls();
+    scene.child->Render(&device_, true, false, nullptr);
+    device_.GetTransform(gfx::TransformType::World, &after);
+    EXPECT_EQ(after, world);
+    const auto draws = scenetest::Draws(device_);
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_FLOAT_EQ(draws[0].state.world.m[3][0], 2.0f);
+    EXPECT_FLOAT_EQ(draws[1].state.world.m[3][0], 1.0f);
+    EXPECT_FLOAT_EQ(draws[1].state.world.m[3][1], 7.0f);
+}
+
+TEST_F(SceneFileTest, AmbientEqualsDiffuseWhateverTheFileSays) {
+    const std::string file = Write(Frame("F", TriangleMesh("m", {{0.25f, 0.5f, 0.75f, 1}, {0.1f, 0.2f, 0.3f, 0.4f}})));
+    CSceneFile scene;
+    ASSERT_EQ(scene.Create(&device_, file.c_str()), gfx::kOk);
+    const CSceneMesh& mesh = *scene.child->mesh;
+    ASSERT_EQ(mesh.materialCount, 2u);
+    for (const gfx::Material& m : mesh.materials) EXPECT_EQ(m.ambient, m.diffuse);
+    EXPECT_EQ(mesh.materials[0].diffuse, (gfx::ColorValue{0.25f, 0.5f, 0.75f, 1}));
+    EXPECT_FLOAT_EQ(mesh.materials[0].power, 8.0f);
+    device_.ClearCalls();
+    scene.Render(&device_, nullptr);
+    for (const auto& d : scenetest::Draws(device_)) EXPECT_EQ(d.state.material.ambient, d.state.material.diffuse);
+}
+
+TEST_F(SceneFileTest, MissingOrBrokenFileFailsWithAnEmptyTree) {
+    CSceneFile scene;
+    xfile::Error error;
+    EXPECT_TRUE(gfx::Failed(scene.Create(&device_, (dir_.Path() / "none.x").c_str(), &error)));
+    EXPECT_FALSE(error.message.empty());
+    EXPECT_FALSE(scene.child);
+    const std::string broken = dir_.Write("broken.x", "xof 0303txt 0032\nFrame F { Mesh { 3; 0;0;0;, ");
+    EXPECT_TRUE(gfx::Failed(scene.Create(&device_, broken.c_str())));
+    EXPECT_FALSE(scene.child);
+}
+
+TEST_F(SceneFileTest, NamesAreCutToTheirBuffer) {
+    const std::string longName(600, 'n');
+    const std::string file = Write(Frame(longName, TriangleMesh(longName, {{0.2f, 0, 0, 1}})));
+    CSceneFile scene;
+    ASSERT_EQ(scene.Create(&device_, file.c_str()), gfx::kOk);
+    EXPECT_EQ(std::string(scene.child->name), longName.substr(0, kSceneNameSize - 1));
+    EXPECT_EQ(std::string(scene.child->mesh->name), longName.substr(0, kSceneNameSize - 1));
+}
+
+TEST_F(SceneFileTest, FrameTreeMeshesSurviveAVolatileRelease) {
+    const std::string file = Write(Frame("F", TriangleMesh("m", {{0.2f, 0, 0, 1}})));
+    CSceneFile scene;
+    ASSERT_EQ(scene.Create(&device_, file.c_str()), gfx::kOk);
+    scene.CSceneFrame::ReleaseVolatile();
+    EXPECT_FALSE(scene.child->mesh->deviceMesh);
+    device_.ClearCalls();
+    scene.Render(&device_, nullptr);
+    EXPECT_TRUE(scenetest::Draws(device_).empty());
+    scene.CSceneFrame::RestoreVolatile(&device_);
+    device_.ClearCalls();
+    scene.Render(&device_, nullptr);
+    EXPECT_THAT(scenetest::DrawnReds(device_), ElementsAre(0.2f));
+
+    scene.Destroy();
+    EXPECT_FALSE(scene.child);
+}
+
+}  // namespace

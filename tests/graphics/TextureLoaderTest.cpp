@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+#include <stb_image_write.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "platform/graphics/MemoryResources.h"
+#include "platform/graphics/PixelFormat.h"
+#include "platform/graphics/RecordingDevice.h"
+#include "platform/graphics/TextureLoader.h"
+
+namespace gfx {
+namespace {
+
+namespace fs = std::filesystem;
+
+void Put16(std::vector<uint8_t>& b, uint32_t v) {
+    b.push_back(v & 0xFF);
+    b.push_back((v >> 8) & 0xFF);
+}
+void Put32(std::vector<uint8_t>& b, uint32_t v) {
+    Put16(b, v & 0xFFFF);
+    Put16(b, v >> 16);
+}
+
+// A 24-bit bottom-up BMP; `rgb` is given top row first, as 0xRRGGBB.
+void WriteBmp(const fs::path& path, uint32_t w, uint32_t h, const std::vector<uint32_t>& rgb) {
+    const uint32_t rowBytes = (w * 3 + 3) & ~3u;
+    std::vector<uint8_t> b;
+    b.push_back('B');
+    b.push_back('M');
+    Put32(b, 54 + rowBytes * h);
+    Put32(b, 0);
+    Put32(b, 54);
+    Put32(b, 40);
+    Put32(b, w);
+    Put32(b, h);
+    Put16(b, 1);
+    Put16(b, 24);
+    for (int i = 0; i < 6; ++i) Put32(b, 0);
+    for (uint32_t row = h; row-- > 0;) {
+        for (uint32_t x = 0; x < w; ++x) {
+            const uint32_t c = rgb[row * w + x];
+            b.push_back(c & 0xFF);
+            b.push_back((c >> 8) & 0xFF);
+            b.push_back((c >> 16) & 0xFF);
+        }
+        for (uint32_t pad = w * 3; pad < rowBytes; ++pad) b.push_back(0);
+    }
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+class TextureLoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("helixmere_textures_" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+        // Top row: opaque black, white; bottom row: a dark blue-grey, red.
+        WriteBmp(dir_ / "four.bmp", 2, 2, {0x000000, 0xFFFFFF, 0x123456, 0xFF0000});
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::vector<uint32_t> Texels(Texture* texture, uint32_t level = 0) {
+        auto* memory = static_cast<MemoryTexture*>(texture);
+        const auto& l = memory->GetLevel(level);
+        const uint32_t bpp = FormatBytesPerTexel(memory->GetFormat());
+        std::vector<uint32_t> out;
+        for (uint32_t y = 0; y < l.height; ++y) {
+            for (uint32_t x = 0; x < l.width; ++x) {
+                uint32_t v = 0;
+                std::memcpy(&v, l.bytes.data() + y * l.pitch + x * bpp, bpp);
+                out.push_back(v);
+            }
+        }
+        return out;
+    }
+
+    fs::path dir_;
+    RecordingDevice device_;
+};
+
+TEST_F(TextureLoaderTest, FormatsQuantiseAndColourKeyMakesBlackTransparent) {
+    const struct {
+        const char* name;
+        Format format;
+        Color key;
+        std::vector<uint32_t> texels;
+    } cases[] = {
+        // 3/3/2 bits: 0x12 -> 0, 0x34 -> 1, 0x56 -> 1.
+        {"A8R3G3B2 keyed", Format::A8R3G3B2, 0xFF000000, {0x0000, 0xFFFF, 0xFF05, 0xFFE0}},
+        {"A8R3G3B2 plain", Format::A8R3G3B2, 0, {0xFF00, 0xFFFF, 0xFF05, 0xFFE0}},
+        {"A1R5G5B5 keyed", Format::A1R5G5B5, 0xFF000000, {0x0000, 0xFFFF, 0x8000 | (2 << 10) | (6 << 5) | 10, 0xFC00}},
+        {"A4R4G4B4 keyed", Format::A4R4G4B4, 0xFF000000, {0x0000, 0xFFFF, 0xF135, 0xFF00}},
+        {"R5G6B5 keyed", Format::R5G6B5, 0xFF000000, {0x0000, 0xFFFF, (2 << 11) | (13 << 5) | 10, 0xF800}},
+        {"A8R8G8B8 keyed", Format::A8R8G8B8, 0xFF000000, {0x00000000, 0xFFFFFFFF, 0xFF123456, 0xFFFF0000}},
+    };
+    for (const auto& c : cases) {
+        TextureLoadOptions options;
+        options.mipLevels = 1;
+        options.format = c.format;
+        options.filter = kFilterNone;
+        options.mipFilter = kFilterNone;
+        options.colorKey = c.key;
+        std::shared_ptr<Texture> texture;
+        ASSERT_EQ(CreateTextureFromFileEx(&device_, (dir_ / "four.bmp").string(), options, &texture), kOk) << c.name;
+        EXPECT_EQ(texture->GetLevelCount(), 1u) << c.name;
+        EXPECT_EQ(Texels(texture.get()), c.texels) << c.name;
+    }
+}
+
+TEST_F(TextureLoaderTest, PlainLoadIsOpaqueWithAFullMipChain) {
+    std::shared_ptr<Texture> texture;
+    ASSERT_EQ(CreateTextureFromFile(&device_, (dir_ / "four.bmp").string(), &texture), kOk);
+    SurfaceDesc desc;
+    texture->GetLevelDesc(0, &desc);
+    EXPECT_EQ(desc.format, Format::X8R8G8B8);
+    EXPECT_EQ(desc.width, 2u);
+    ASSERT_EQ(texture->GetLevelCount(), 2u);
+    // Box average of the four: r (0 + 255 + 0x12 + 255) / 4, and so on.
+    const uint32_t r = (0 + 255 + 0x12 + 255 + 2) / 4, g = (0 + 255 + 0x34 + 0 + 2) / 4, b = (0 + 255 + 0x56 + 0 + 2) / 4;
+    EXPECT_EQ(Texels(texture.get(), 1), std::vector<uint32_t>{MakeArgb(0xFF, r, g, b)});
+}
+
+TEST_F(TextureLoaderTest, GivenSizeWithoutFilterPadsWithTransparentBlack) {
+    TextureLoadOptions options;
+    options.width = 4;
+    options.height = 4;
+    options.mipLevels = 1;
+    options.format = Format::A8R8G8B8;
+    options.filter = kFilterNone;
+    std::shared_ptr<Texture> texture;
+    ASSERT_EQ(CreateTextureFromFileEx(&device_, (dir_ / "four.bmp").string(), options, &texture), kOk);
+    const auto t = Texels(texture.get());
+    ASSERT_EQ(t.size(), 16u);
+    EXPECT_EQ(t[1], 0xFFFFFFFFu);
+    EXPECT_EQ(t[4 + 1], 0xFFFF0000u);
+    EXPECT_EQ(t[2], 0u);
+    EXPECT_EQ(t[15], 0u);
+
+    options.filter = kFilterPoint;  // a stretched copy instead
+    ASSERT_EQ(CreateTextureFromFileEx(&device_, (dir_ / "four.bmp").string(), options, &texture), kOk);
+    EXPECT_EQ(Texels(texture.get())[15], 0xFFFF0000u);
+}
+
+TEST_F(TextureLoaderTest, PngAlphaIsKeptAndBadFilesFail) {
+    const uint8_t rgba[8] = {255, 0, 0, 128, 0, 255, 0, 255};
+    const auto png = (dir_ / "alpha.png").string();
+    ASSERT_NE(stbi_write_png(png.c_str(), 2, 1, 4, rgba, 8), 0);
+    std::shared_ptr<Texture> texture;
+    ASSERT_EQ(CreateTextureFromFile(&device_, png, &texture), kOk);
+    EXPECT_EQ(static_cast<MemoryTexture*>(texture.get())->GetFormat(), Format::A8R8G8B8);
+    EXPECT_EQ(Texels(texture.get()), (std::vector<uint32_t>{0x80FF0000, 0xFF00FF00}));
+
+    EXPECT_LT(CreateTextureFromFile(&device_, (dir_ / "missing.bmp").string(), &texture), 0);
+    std::ofstream(dir_ / "junk.bmp") << "not an image";
+    EXPECT_LT(CreateTextureFromFile(&device_, (dir_ / "junk.bmp").string(), &texture), 0);
+    device_.SetCreateResult(kOutOfVideoMemory);
+    EXPECT_EQ(CreateTextureFromFile(&device_, (dir_ / "four.bmp").string(), &texture), kOutOfVideoMemory);
+}
+
+TEST(PixelFormat, DecodeWidensEveryFormatBackToTheStoredValue) {
+    const Format formats[] = {Format::A8R8G8B8, Format::X8R8G8B8, Format::R8G8B8,   Format::R5G6B5,
+                              Format::X1R5G5B5, Format::A1R5G5B5, Format::A4R4G4B4, Format::X4R4G4B4,
+                              Format::R3G3B2,   Format::A8R3G3B2};
+    for (Format f : formats) {
+        for (Color c : {0xFFFFFFFFu, 0xFF000000u, 0x00000000u, 0xFF808080u}) {
+            uint8_t bytes[4] = {};
+            EncodeTexel(f, c, bytes);
+            const Color back = DecodeTexel(f, bytes);
+            uint8_t again[4] = {};
+            EncodeTexel(f, back, again);
+            EXPECT_EQ(std::memcmp(bytes, again, 4), 0) << static_cast<int>(f) << " " << std::hex << c;
+            if (c == 0xFFFFFFFFu || c == 0xFF000000u) {
+                EXPECT_EQ(back, c) << static_cast<int>(f);
+            }
+        }
+    }
+    uint8_t bytes[2];
+    EncodeTexel(Format::A4R4G4B4, 0x80FF0000, bytes);
+    EXPECT_EQ(DecodeTexel(Format::A4R4G4B4, bytes), 0x88FF0000u);
+    EncodeTexel(Format::X1R5G5B5, 0x00000000, bytes);
+    EXPECT_EQ(DecodeTexel(Format::X1R5G5B5, bytes), 0xFF000000u);
+}
+
+}  // namespace
+}  // namespace gfx

@@ -1,0 +1,57 @@
+#pragma once
+
+// Modal message boxes with an OK button. Every modal goes through this interface so that tests
+// and the simulator can put their own in place and nothing waits for a person.
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wnd {
+
+class Window;
+
+enum class MessageBoxIcon { None, Error, Warning, Information };
+
+constexpr int IDOK = 1;
+
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+    // Shows the box modally over `owner` (may be nullptr) and returns the button pressed.
+    virtual int Show(Window* owner, std::string_view text, std::string_view caption,
+                     MessageBoxIcon icon) = 0;
+};
+
+// SDL's native message box; writes the text to standard error when no box can be shown.
+std::unique_ptr<MessageBoxes> CreateSdlMessageBoxes();
+
+// Keeps every box it was asked to show and answers OK at once; optionally echoes each box to
+// a stream (the simulator prints what the game would show).
+class RecordingMessageBoxes : public MessageBoxes {
+public:
+    struct Shown {
+        Window* owner = nullptr;
+        std::string text;
+        std::string caption;
+        MessageBoxIcon icon = MessageBoxIcon::None;
+    };
+
+    explicit RecordingMessageBoxes(std::ostream* echo = nullptr) : echo_(echo) {}
+
+    int Show(Window* owner, std::string_view text, std::string_view caption,
+             MessageBoxIcon icon) override {
+        shown.push_back({owner, std::string(text), std::string(caption), icon});
+        if (echo_) *echo_ << text << '\n';
+        return IDOK;
+    }
+
+    std::vector<Shown> shown;
+
+private:
+    std::ostream* echo_;
+};
+
+}  // namespace wnd

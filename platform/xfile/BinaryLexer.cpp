@@ -1,5 +1,6 @@
 #include "platform/xfile/BinaryLexer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -115,6 +116,34 @@ void BinaryLexer::NextListValue() {
     if (--listLeft_ == 0) list_ = List::None;
 }
 
+uint64_t BinaryLexer::TakeList(Primitive type, uint8_t* out, uint64_t max) {
+    const bool integers = (type == Primitive::Dword || type == Primitive::Sdword) && current_.kind == TokenKind::Integer;
+    const bool floats = type == Primitive::Float && current_.kind == TokenKind::Float && floatBytes_ == 4;
+    const bool doubles = type == Primitive::Double && current_.kind == TokenKind::Float && floatBytes_ == 8;
+    if (max == 0 || !(integers || floats || doubles)) return 0;
+    if (integers) {
+        std::memcpy(out, &current_.integer, 4);
+    } else if (floats) {
+        const float f = static_cast<float>(current_.real);
+        std::memcpy(out, &f, 4);
+    } else {
+        std::memcpy(out, &current_.real, 8);
+    }
+    const std::size_t each = integers ? 4 : floatBytes_;
+    uint64_t taken = 1;
+    const List wanted = integers ? List::Integers : List::Floats;
+    if (list_ == wanted) {
+        const uint64_t more = std::min<uint64_t>(max - 1, listLeft_);
+        std::memcpy(out + each, data_.data() + pos_, more * each);
+        pos_ += more * each;
+        listLeft_ -= static_cast<uint32_t>(more);
+        if (listLeft_ == 0) list_ = List::None;
+        taken += more;
+    }
+    Scan();
+    return taken;
+}
+
 bool BinaryLexer::ScanRecord() {
     Token& t = current_;
     if (pos_ >= data_.size()) {
@@ -173,8 +202,8 @@ bool BinaryLexer::ScanRecord() {
         case kCBrace: t.kind = TokenKind::CBrace; return false;
         case kOBracket: t.kind = TokenKind::OBracket; return false;
         case kCBracket: t.kind = TokenKind::CBracket; return false;
-        case kComma: t.kind = TokenKind::Comma; return false;
-        case kSemicolon: t.kind = TokenKind::Semicolon; return false;
+        case kComma: t.kind = TokenKind::Comma; return !separators_;
+        case kSemicolon: t.kind = TokenKind::Semicolon; return !separators_;
         case kDot: t.kind = TokenKind::Dot; return false;
         case kOParen:
         case kCParen:

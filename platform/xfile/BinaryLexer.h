@@ -19,14 +19,23 @@ public:
     // `data` starts after the 16-byte header; `floatBits` is 32 or 64.
     BinaryLexer(std::string_view data, std::size_t baseOffset, uint32_t floatBits);
 
+    // Separator tokens matter only inside template declarations; elsewhere they are skipped.
+    void SetSeparatorsVisible(bool visible) { separators_ = visible; }
+
     const Token& Peek() const { return current_; }
     void Advance() { Scan(); }
     std::size_t Remaining() const { return data_.size() - pos_; }
 
+    // When the current token is a value of a list that suits `type` (DWORD/SDWORD from integer
+    // lists, FLOAT or DOUBLE from float lists of that size), copies it and up to `max` - 1 further
+    // values of the list to `out` in one go and returns how many; 0 otherwise.
+    uint64_t TakeList(Primitive type, uint8_t* out, uint64_t max);
+
 private:
     void Scan();
     void NextListValue();
-    // Reads one record into the current token; true when it was a list to hand out (or skip).
+    // Reads one record into the current token; true when the caller is to go on to the next one
+    // (a list to hand out or an empty one, a separator being skipped).
     bool ScanRecord();
     uint32_t ReadU32(std::size_t at) const;
     void Need(std::size_t at, std::size_t bytes, const char* what) const;
@@ -35,6 +44,7 @@ private:
     std::size_t pos_ = 0;
     std::size_t base_ = 0;
     uint32_t floatBytes_ = 4;
+    bool separators_ = false;
     // The list being handed out value by value.
     enum class List : uint8_t { None, Integers, Floats } list_ = List::None;
     uint32_t listLeft_ = 0;

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/xfile/ParseError.h"
@@ -89,6 +90,7 @@ private:
     static bool IsNameLike(const Token& t) { return t.kind == TokenKind::Name || t.kind == TokenKind::Number; }
 
     void ParseTemplate() {
+        lex_.SetSeparatorsVisible(true);
         lex_.Advance();  // "template"
         Template tmpl;
         const Token& nameTok = Expect(TokenKind::Name, "a template name");
@@ -105,6 +107,7 @@ private:
             SkipSeparators();
             const Token& t = lex_.Peek();
             if (t.kind == TokenKind::CBrace) {
+                lex_.SetSeparatorsVisible(false);
                 lex_.Advance();
                 break;
             }
@@ -283,6 +286,54 @@ private:
         ObjectBuilder::Children(obj).push_back(std::move(ref));
     }
 
+    // A template whose instances always hold the same primitives (no array sized by a member,
+    // no strings): its arrays are read as one run of values.
+    struct FlatLayout {
+        bool fixed = false;
+        Primitive uniform = Primitive::None;  // the one type of every value, if there is one
+        std::vector<Primitive> values;
+    };
+
+    const FlatLayout& Flat(const Template& tmpl, int depth = 0) {
+        if (auto it = flat_.find(&tmpl); it != flat_.end()) return it->second;
+        FlatLayout layout;
+        layout.fixed = depth < Document::kMaxDepth;
+        for (const TemplateMember& member : tmpl.members) {
+            if (!layout.fixed) break;
+            uint64_t count = 1;
+            for (const ArrayDimension& dim : member.dimensions) {
+                if (dim.memberIndex >= 0) layout.fixed = false;
+                count *= dim.size;
+                if (count > kMaxFlatValues) layout.fixed = false;
+            }
+            if (!layout.fixed) break;
+            std::vector<Primitive> part;
+            if (member.type == Primitive::String) {
+                layout.fixed = false;
+            } else if (member.type != Primitive::None) {
+                part.assign(1, member.type);
+            } else if (const Template* sub = templates_.Resolve(member)) {
+                const FlatLayout& inner = Flat(*sub, depth + 1);
+                layout.fixed = inner.fixed;
+                part = inner.values;
+            } else {
+                layout.fixed = false;
+            }
+            for (uint64_t i = 0; i < count && layout.fixed; ++i) {
+                layout.values.insert(layout.values.end(), part.begin(), part.end());
+                if (layout.values.size() > kMaxFlatValues) layout.fixed = false;
+            }
+        }
+        if (layout.fixed && !layout.values.empty()) {
+            layout.uniform = layout.values.front();
+            for (Primitive p : layout.values) {
+                if (p != layout.uniform) layout.uniform = Primitive::None;
+            }
+        }
+        if (!layout.fixed) layout.values.clear();
+        return flat_.emplace(&tmpl, std::move(layout)).first->second;
+    }
+
     // Lays out the members of one instance of `tmpl`. Slots are recorded for the object's own
     // template (depth 0) only.
     void Layout(const Template& tmpl, int depth) {
@@ -303,16 +354,30 @@ private:
                 slots_->push_back(MemberSlot{&member, static_cast<uint32_t>(data_->size()), static_cast<uint32_t>(count)});
             }
             if (member.type != Primitive::None) {
-                for (uint64_t i = 0; i < count; ++i) {
-                    const uint64_t v = ReadValue(member, tmpl);
-                    if (member.dimensions.empty()) scratch_[base + m] = v;
+                if (member.dimensions.empty()) {
+                    scratch_[base + m] = ReadValues(member.type, 1, member, tmpl);
+                } else {
+                    ReadValues(member.type, count, member, tmpl);
+                }
+                continue;
+            }
+            const Template* sub = templates_.Resolve(member);
+            if (!sub) {
+                Fail(lex_.Peek().offset, "member '" + member.name + "' of template '" + tmpl.name +
+                                             "' has the unknown type '" + member.typeName + "'");
+            }
+            const FlatLayout& flat = Flat(*sub);
+            if (flat.fixed && flat.uniform != Primitive::None) {
+                if (count * flat.values.size() > lex_.Remaining() + 1) {
+                    Fail(lex_.Peek().offset, "array '" + member.name + "' of template '" + tmpl.name + "' holds " +
+                                                 std::to_string(count) + " elements, more than the data that remain");
+                }
+                ReadValues(flat.uniform, count * flat.values.size(), member, tmpl);
+            } else if (flat.fixed) {
+                for (uint64_t i = 0; i < count && !flat.values.empty(); ++i) {
+                    for (Primitive p : flat.values) ReadValues(p, 1, member, tmpl);
                 }
             } else {
-                const Template* sub = member.typeTemplate ? member.typeTemplate : templates_.Resolve(member);
-                if (!sub) {
-                    Fail(lex_.Peek().offset, "member '" + member.name + "' of template '" + tmpl.name +
-                                                 "' has the unknown type '" + member.typeName + "'");
-                }
                 for (uint64_t i = 0; i < count; ++i) {
                     const uint64_t before = valuesRead_;
                     Layout(*sub, depth + 1);
@@ -324,48 +389,99 @@ private:
         scratch_.resize(base);
     }
 
-    template <class T>
-    void Append(T value) {
-        const std::size_t at = data_->size();
-        data_->resize(at + sizeof(T));
-        std::memcpy(data_->data() + at, &value, sizeof(T));
-    }
-
-    // Reads one value of a primitive member and appends it; returns it as an unsigned number
-    // (for members that size later arrays).
-    uint64_t ReadValue(const TemplateMember& member, const Template& tmpl) {
-        SkipSeparators();
-        const Token& t = lex_.Peek();
-        const Primitive type = member.type;
-        ++valuesRead_;
+    // Reads `count` values of one primitive type and appends them; returns the last one as an
+    // unsigned number (for members that size later arrays). `count` is bounded by the caller
+    // against the data that remain.
+    uint64_t ReadValues(Primitive type, uint64_t count, const TemplateMember& member, const Template& tmpl) {
+        if (count == 0) return 0;
+        valuesRead_ += count;
         if (type == Primitive::String) {
-            if (t.kind != TokenKind::String && t.kind != TokenKind::Name) ValueError(t, member, tmpl, "a string");
-            const uint32_t index = static_cast<uint32_t>(strings_->size());
-            if constexpr (Lexer::kEscapedStrings) {
-                strings_->push_back(UnescapeString(t.text));
-            } else {
-                strings_->emplace_back(t.text);
-            }
-            Append(index);
-            lex_.Advance();
+            for (uint64_t i = 0; i < count; ++i) ReadString(member, tmpl);
             return 0;
         }
-        if (type == Primitive::Float || type == Primitive::Double) {
-            double v = 0;
+        const std::size_t size = PrimitiveSize(type);
+        const std::size_t at = data_->size();
+        data_->resize(at + count * size);
+        uint8_t* out = data_->data() + at;
+        for (uint64_t i = 0; i < count;) {
+            SkipSeparators();
+            if constexpr (requires(Lexer l) { l.TakeList(Primitive::Float, out, count); }) {
+                // Binary lists are copied in runs.
+                if (const uint64_t taken = lex_.TakeList(type, out + i * size, count - i)) {
+                    i += taken;
+                    continue;
+                }
+            }
+            ReadOne(type, out + i * size, member, tmpl);
+            ++i;
+        }
+        return LastInteger(type, out + (count - 1) * size);
+    }
+
+    static uint64_t LastInteger(Primitive type, const uint8_t* at) {
+        switch (type) {
+            case Primitive::Word:
+            case Primitive::Sword: {
+                uint16_t w;
+                std::memcpy(&w, at, 2);
+                return w;
+            }
+            case Primitive::Char:
+            case Primitive::Uchar: return *at;
+            case Primitive::Dword:
+            case Primitive::Sdword: {
+                uint32_t d;
+                std::memcpy(&d, at, 4);
+                return d;
+            }
+            default: return 0;
+        }
+    }
+
+    void ReadString(const TemplateMember& member, const Template& tmpl) {
+        SkipSeparators();
+        const Token& t = lex_.Peek();
+        if (t.kind != TokenKind::String && t.kind != TokenKind::Name) ValueError(t, member, tmpl, "a string");
+        const uint32_t index = static_cast<uint32_t>(strings_->size());
+        if constexpr (Lexer::kEscapedStrings) {
+            strings_->push_back(UnescapeString(t.text));
+        } else {
+            strings_->emplace_back(t.text);
+        }
+        const std::size_t at = data_->size();
+        data_->resize(at + 4);
+        std::memcpy(data_->data() + at, &index, 4);
+        lex_.Advance();
+    }
+
+    // One number into `out`, in the member's own type.
+    void ReadOne(Primitive type, uint8_t* out, const TemplateMember& member, const Template& tmpl) {
+        const Token& t = lex_.Peek();
+        if (type == Primitive::Float) {
+            float f = 0;
             if (t.kind == TokenKind::Float) {
-                v = t.real;
+                f = static_cast<float>(t.real);
             } else if (t.kind == TokenKind::Integer) {
-                v = t.integer;
-            } else if (t.kind != TokenKind::Number || !ParseRealText(t.text, &v)) {
+                f = static_cast<float>(t.integer);
+            } else if (t.kind != TokenKind::Number || !ParseFloatText(t.text, &f)) {
                 ValueError(t, member, tmpl, "a number");
             }
-            if (type == Primitive::Float) {
-                Append(static_cast<float>(v));
-            } else {
-                Append(v);
-            }
+            std::memcpy(out, &f, 4);
             lex_.Advance();
-            return 0;
+            return;
+        }
+        if (type == Primitive::Double) {
+            double d = 0;
+            if (t.kind == TokenKind::Float) {
+                d = t.real;
+            } else if (t.kind == TokenKind::Integer) {
+                d = t.integer;
+            } else if (t.kind != TokenKind::Number || !ParseRealText(t.text, &d)) {
+                ValueError(t, member, tmpl, "a number");
+            }
+            std::memcpy(out, &d, 8);
+            lex_.Advance();
+            return;
         }
         int64_t v = 0;
         if (t.kind == TokenKind::Integer) {
@@ -373,16 +489,22 @@ private:
         } else if (t.kind != TokenKind::Number || !ParseIntegerText(t.text, &v)) {
             ValueError(t, member, tmpl, "an integer");
         }
-        uint64_t u = static_cast<uint64_t>(v);
         switch (type) {
             case Primitive::Word:
-            case Primitive::Sword: Append(static_cast<uint16_t>(u)); u &= 0xFFFF; break;
+            case Primitive::Sword: {
+                const uint16_t w = static_cast<uint16_t>(v);
+                std::memcpy(out, &w, 2);
+                break;
+            }
             case Primitive::Char:
-            case Primitive::Uchar: Append(static_cast<uint8_t>(u)); u &= 0xFF; break;
-            default: Append(static_cast<uint32_t>(u)); u &= 0xFFFFFFFF; break;
+            case Primitive::Uchar: *out = static_cast<uint8_t>(v); break;
+            default: {
+                const uint32_t d = static_cast<uint32_t>(v);
+                std::memcpy(out, &d, 4);
+                break;
+            }
         }
         lex_.Advance();
-        return u;
     }
 
     [[noreturn]] void ValueError(const Token& t, const TemplateMember& member, const Template& tmpl, const char* what) {
@@ -395,7 +517,10 @@ private:
     std::vector<uint8_t>* data_ = nullptr;
     std::vector<std::string>* strings_ = nullptr;
     std::vector<MemberSlot>* slots_ = nullptr;
+    static constexpr std::size_t kMaxFlatValues = 4096;
+
     uint64_t valuesRead_ = 0;
+    std::unordered_map<const Template*, FlatLayout> flat_;
     std::vector<uint64_t> scratch_;  // values of the scalar members of the instances being laid out
 };
 

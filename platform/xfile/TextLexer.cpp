@@ -13,16 +13,18 @@ namespace {
 
 enum CharClass : uint8_t { kWord = 0, kSpace = 1, kDelimiter = 2 };
 
-constexpr std::array<uint8_t, 256> MakeClasses() {
+constexpr std::array<uint8_t, 256> MakeClasses(bool separators) {
     std::array<uint8_t, 256> table{};
     for (int c : {' ', '\t', '\r', '\n', '\v', '\f', '\0'}) table[static_cast<uint8_t>(c)] = kSpace;
     for (int c : {'{', '}', '[', ']', '(', ')', ';', ',', '<', '>', '"'}) {
         table[static_cast<uint8_t>(c)] = kDelimiter;
     }
+    if (!separators) table[';'] = table[','] = kSpace;
     return table;
 }
 
-constexpr std::array<uint8_t, 256> kClasses = MakeClasses();
+constexpr std::array<uint8_t, 256> kClasses = MakeClasses(true);
+constexpr std::array<uint8_t, 256> kSkipSeparators = MakeClasses(false);
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -36,9 +38,10 @@ void TextLexer::Scan() {
     const char* const begin = data_.data();
     const std::size_t size = data_.size();
     std::size_t p = pos_;
+    const uint8_t* skip = separators_ ? kClasses.data() : kSkipSeparators.data();
     // Skip white space and comments.
     for (;;) {
-        while (p < size && kClasses[static_cast<uint8_t>(begin[p])] == kSpace) ++p;
+        while (p < size && skip[static_cast<uint8_t>(begin[p])] == kSpace) ++p;
         if (p < size && (begin[p] == '#' || (begin[p] == '/' && p + 1 < size && begin[p + 1] == '/'))) {
             while (p < size && begin[p] != '\n') ++p;
             continue;
@@ -96,38 +99,61 @@ void TextLexer::Scan() {
 }
 
 bool ParseIntegerText(std::string_view text, int64_t* value) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, *value);
-    return ec == std::errc() && ptr == end;
+    std::size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) i = 1;
+    if (i == text.size() || text.size() - i > 18) {
+        // Empty, or long enough to overflow the quick loop: let the library decide.
+        if (i == text.size()) return false;
+        if (text[0] == '+') text.remove_prefix(1);
+        const char* end = text.data() + text.size();
+        auto [ptr, ec] = std::from_chars(text.data(), end, *value);
+        return ec == std::errc() && ptr == end;
+    }
+    int64_t v = 0;
+    for (; i < text.size(); ++i) {
+        const unsigned d = static_cast<unsigned char>(text[i]) - '0';
+        if (d > 9) return false;
+        v = v * 10 + d;
+    }
+    *value = negative ? -v : v;
+    return true;
 }
 
-bool ParseRealText(std::string_view text, double* value) {
+namespace {
+
+template <class T>
+bool ParseReal(std::string_view text, T* value) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, *value);
     if (ec == std::errc::result_out_of_range) {
-        // Too large or too small for a double: saturate as the C library would.
-        *value = (text.find_first_of("eE") != std::string_view::npos &&
-                  text.find("e-") == std::string_view::npos && text.find("E-") == std::string_view::npos)
-                     ? std::numeric_limits<double>::infinity()
-                     : 0.0;
-        if (!text.empty() && text.front() == '-') *value = -*value;
+        // Beyond the type's range: infinity for a large magnitude, zero for a tiny one.
+        const std::size_t e = text.find_first_of("eE");
+        const bool tiny = e != std::string_view::npos && e + 1 < text.size() && text[e + 1] == '-';
+        *value = tiny ? T(0) : std::numeric_limits<T>::infinity();
+        if (text.front() == '-') *value = -*value;
         return true;
     }
     if (ec != std::errc()) return false;
     if (ptr == end) return true;
     // Values printed by old C runtimes for non-finite numbers: 1.#INF00, -1.#IND00, 1.#QNAN0.
-    std::string_view rest{ptr, static_cast<std::size_t>(end - ptr)};
+    const std::string_view rest{ptr, static_cast<std::size_t>(end - ptr)};
     if (rest.size() >= 4 && rest[0] == '#') {
         if (rest.substr(1, 3) == "INF") {
-            *value = std::copysign(std::numeric_limits<double>::infinity(), *value);
+            *value = std::copysign(std::numeric_limits<T>::infinity(), *value);
         } else {
-            *value = std::numeric_limits<double>::quiet_NaN();
+            *value = std::numeric_limits<T>::quiet_NaN();
         }
         return true;
     }
     return false;
 }
+
+}  // namespace
+
+bool ParseRealText(std::string_view text, double* value) { return ParseReal(text, value); }
+
+bool ParseFloatText(std::string_view text, float* value) { return ParseReal(text, value); }
 
 }  // namespace xfile

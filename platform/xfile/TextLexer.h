@@ -18,6 +18,10 @@ public:
     // `data` starts after the 16-byte header; offsets are reported from `baseOffset`.
     TextLexer(std::string_view data, std::size_t baseOffset);
 
+    // Separators (',' and ';') matter only inside template declarations; elsewhere they are
+    // skipped like white space. The change applies from the next token on.
+    void SetSeparatorsVisible(bool visible) { separators_ = visible; }
+
     const Token& Peek() const { return current_; }
     void Advance() { Scan(); }
     std::size_t Remaining() const { return data_.size() - pos_; }
@@ -28,11 +32,13 @@ private:
     std::string_view data_;
     std::size_t pos_ = 0;
     std::size_t base_ = 0;
+    bool separators_ = false;
     Token current_;
 };
 
 // Number text of the text format. False when the text is not a number of that kind.
 bool ParseIntegerText(std::string_view text, int64_t* value);
 bool ParseRealText(std::string_view text, double* value);
+bool ParseFloatText(std::string_view text, float* value);
 
 }  // namespace xfile

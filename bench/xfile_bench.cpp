@@ -1,0 +1,88 @@
+// Throughput of the .x reader on real model files (text and binary), in bytes per second, and
+// of the mesh conversion that follows it. The files come from the shared corpus beside the
+// repository (or from $HELIXMERE_XCORPUS_DIR).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/xfile/FrameTree.h"
+#include "platform/xfile/MeshData.h"
+#include "platform/xfile/XFile.h"
+
+namespace {
+
+std::filesystem::path CorpusDir() {
+    if (const char* dir = std::getenv("HELIXMERE_XCORPUS_DIR")) return dir;
+    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "shared" / "xcorpus";
+}
+
+std::vector<uint8_t> ReadCorpusFile(const char* name) {
+    std::ifstream in(CorpusDir() / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void ParseFile(benchmark::State& state, const char* name) {
+    const std::vector<uint8_t> bytes = ReadCorpusFile(name);
+    if (bytes.empty()) {
+        state.SkipWithError("corpus file missing");
+        return;
+    }
+    for (auto _ : state) {
+        xfile::Error error;
+        auto doc = xfile::Document::Parse(bytes, &error);
+        if (!doc) {
+            state.SkipWithError(error.ToString().c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(doc);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+
+void ParseAndConvert(benchmark::State& state, const char* name) {
+    const std::vector<uint8_t> bytes = ReadCorpusFile(name);
+    if (bytes.empty()) {
+        state.SkipWithError("corpus file missing");
+        return;
+    }
+    for (auto _ : state) {
+        xfile::Error error;
+        auto doc = xfile::Document::Parse(bytes, &error);
+        xfile::FrameNode root;
+        if (!doc || !xfile::BuildFrameTree(*doc, &root, &error)) {
+            state.SkipWithError(error.ToString().c_str());
+            return;
+        }
+        std::vector<const xfile::FrameNode*> pending{&root};
+        while (!pending.empty()) {
+            const xfile::FrameNode* node = pending.back();
+            pending.pop_back();
+            for (const xfile::DataObject* mesh : node->meshes) {
+                xfile::MeshData data;
+                if (!xfile::ConvertMesh(*mesh, &data, &error)) {
+                    state.SkipWithError(error.ToString().c_str());
+                    return;
+                }
+                benchmark::DoNotOptimize(data);
+            }
+            for (const xfile::FrameNode& child : node->children) pending.push_back(&child);
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+
+}  // namespace
+
+// Text: a skinned, animated character (700 KB); binary: a 4000-vertex mesh (370 KB).
+BENCHMARK_CAPTURE(ParseFile, text_BCN_Epileptic, "BCN_Epileptic.X")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ParseFile, text_anim_test, "anim_test.x")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ParseFile, binary_fromtruespace, "fromtruespace_bin32.x")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ParseFile, compressed_cube, "test_cube_compressed.x")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ParseAndConvert, text_BCN_Epileptic, "BCN_Epileptic.X")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ParseAndConvert, binary_fromtruespace, "fromtruespace_bin32.x")->Unit(benchmark::kMillisecond);

@@ -1,0 +1,133 @@
+// Hits of the player's shots against the formations' members, and of the player against them:
+// strict box tests on x and z, damage and score by shot class, sparks, explosions.
+
+#include <array>
+
+#include "game/GameContext.h"
+#include "game/StageTimeline.h"
+#include "scene/Player.h"
+#include "scene/Random.h"
+
+namespace {
+
+// Score per hit for the four shot lists: main shots, twin shots, wide shots, bomb missiles.
+constexpr std::array<int32_t, 4> kScorePerHit = {10, 5, 2, 10};
+
+// Damage by the shot's class (its mode); a class outside 1..4 hits without damage.
+int32_t DamageOf(const CEntity* shot) {
+    switch (shot->mode) {
+        case 1: return 10;
+        case 2: return 5;
+        case 3: return 2;
+        case 4: return 10;
+        default: return 0;
+    }
+}
+
+// The matrix whose fourth row is the target's position.
+const gfx::Matrix& TargetMatrix(CEntity* target) { return target->transform; }
+
+// The matrix whose fourth row is the shot's position. A shot that has not moved yet has no hit
+// matrix; its own transform stands in.
+const gfx::Matrix& ShotMatrix(CEntity* shot) { return shot->hitMatrix ? *shot->hitMatrix : shot->transform; }
+
+void StartAll(CEffectList& effects, const gfx::Matrix& at, float dx, float dy, float dz) {
+    for (auto& sprite : effects) sprite->Start(at, dx, dy, dz);
+}
+
+}  // namespace
+
+bool CStageTimeline::AnyMemberAlive(CEntity* formation) {
+    for (CEntity* member : formation->Members()) {
+        if (member->alive == 1) return true;
+        if (member->memberDepth > 0 && AnyMemberAlive(member)) return true;
+    }
+    return false;
+}
+
+bool CStageTimeline::ShotHits(CEntity* shot, CEntity* target) {
+    const gfx::Matrix& targetMatrix = TargetMatrix(target);
+    const float tx = targetMatrix.m[3][0];
+    const float tz = targetMatrix.m[3][2];
+    const float hw = target->hitWidth * 0.5f;
+    const float hd = target->hitDepth * 0.5f;
+    const gfx::Matrix& at = ShotMatrix(shot);
+    const float sx = at.m[3][0];
+    const float sz = at.m[3][2];
+    if (!(tx - hw < sx && sx < tx + hw && tz - hd < sz && sz < tz + hd)) return false;
+
+    target->hitPoints -= DamageOf(shot);
+    if (target->hitPoints < 0 && target->alive == 1) {
+        // Animated parts lose hit points but are never removed by shots.
+        if (target->kind == 2) return true;
+        StartAll(target->destroyEffects, at, 1.5f, 1.5f, 1.5f);
+        target->running = 0;
+        target->alive = 0;
+        return true;
+    }
+    StartAll(shot->hitEffects, at, 0.25f, 1.5f, 0.25f);
+    return true;
+}
+
+bool CStageTimeline::PlayerHits(CEntity* target) {
+    CPlayer* ship = player.get();
+    if (ship == nullptr) return false;
+    const gfx::Matrix& targetMatrix = TargetMatrix(target);
+    const float tx = targetMatrix.m[3][0];
+    const float tz = targetMatrix.m[3][2];
+    const float hw = target->hitWidth * 0.5f;
+    const float hd = target->hitDepth * 0.5f;
+    const float px = ship->X();
+    const float pz = ship->Z();
+    const float pw = ship->hitWidth * 0.5f;
+    const float pd = ship->hitDepth * 0.5f;
+    if (!(px + pw > tx - hw && tx + hw > px - pw && pz + pd > tz - hd && tz + hd > pz - pd)) return false;
+
+    ship->playerHitPoints -= 10;
+    if (ship->playerHitPoints < 0 && ship->alive == 1) {
+        // The explosion's sprites go off one after another, 10 frames apart, scattered a little.
+        int32_t k = 0;
+        for (auto& sprite : ship->destroyEffects) {
+            if (sprite->frame == -1) {
+                const int32_t dx = SharedRandom().Rand() % 5 - 1;
+                const int32_t dz = SharedRandom().Rand() % 5 - 1;
+                sprite->Start(ship->transform, static_cast<float>(dx), 0.0f, static_cast<float>(dz));
+                sprite->frame = -10 * k;
+            }
+            ++k;
+        }
+        ship->running = 0;
+        ship->alive = 0;
+        return true;
+    }
+    StartAll(ship->hitEffects, ship->transform, 1.5f, 1.5f, 1.5f);
+    return true;
+}
+
+void CStageTimeline::ResolveHits(CEntity* formation) {
+    CPlayer* ship = player.get();
+    if (ship == nullptr) return;
+    const std::array<std::vector<CEntity*>, 4> shotLists = {ship->Members(), ship->TwinShots(), ship->WideShots(),
+                                                            ship->BombMissiles()};
+    const std::vector<CEntity*> members = formation->Members();
+    for (CEntity* member : members) {
+        if (member->alive != 1) continue;
+        if (member->kind == 1 || member->kind == 2) {
+            for (size_t list = 0; list < shotLists.size(); ++list) {
+                for (CEntity* shot : shotLists[list]) {
+                    if (shot->alive != 1) continue;
+                    if (ShotHits(shot, member)) {
+                        shot->alive = 0;
+                        GameContext().score += kScorePerHit[list];
+                    }
+                }
+            }
+        }
+        // A bullet vanishes on contact; enemies stay.
+        if (PlayerHits(member) && member->kind == 0) member->alive = 0;
+    }
+    // Members that are gone still have their own members walked.
+    for (CEntity* member : members) {
+        if (member->memberDepth != 0) ResolveHits(member);
+    }
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+// Bases of the movement patterns and of the enemy-shot patterns. Their own Apply does nothing.
+
+#include "patterns/Command.h"
+
+class CPattern : public CCommand {};
+
+class CShotPattern : public CCommand {};

@@ -211,7 +211,7 @@ Mesh Transport() {
   hull.BeveledBox(-0.55f, -0.15f, 0.55f, 0.35f, -0.05f, 0.08f, 0.05f, stripe, dark);
   hull.BeveledBox(-0.12f, -0.45f, 0.12f, 0.45f, 0.18f, 0.30f, 0.04f, bay, dark);
   // The hull is built along z; turn it so the nose points to -x.
-  m.Append(hull, M4::RotationY(-kPi / 2));
+  m.Append(hull, M4::RotationY(-kPi / 2) * M4::Scaling(1, 1, 1.35f));
   m.SortByMaterial();
   return m;
 }

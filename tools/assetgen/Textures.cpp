@@ -1,0 +1,259 @@
+// The game's pictures: sprite sparks and the explosion sheet (black is their transparent
+// colour key), the star, the head-up bar bands, the title and loading pictures, and the icon.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "Assets.h"
+#include "PixelFont.h"
+
+namespace assetgen {
+
+namespace {
+
+// Fixed-seed generator for scattered details; the same numbers on every run.
+class Dice {
+ public:
+  explicit Dice(uint32_t seed) : s_(seed) {}
+  float Next() {
+    s_ = s_ * 1664525u + 1013904223u;
+    return static_cast<float>(s_ >> 8) / 16777216.0f;
+  }
+
+ private:
+  uint32_t s_;
+};
+
+void Rays(Image& img, float cx, float cy, int n, float len, float width, Rgb c, float phase = 0) {
+  for (int k = 0; k < n; ++k) {
+    float a = phase + static_cast<float>(k) * 2 * kPi / static_cast<float>(n);
+    for (int i = 0; i < 12; ++i) {
+      float t = static_cast<float>(i) / 12;
+      img.Glow(cx + std::cos(a) * len * t, cy + std::sin(a) * len * t, width * (1 - t) + 0.8f, c * (1 - t), 1.5f);
+    }
+  }
+}
+
+Image MiniBomb() {
+  Image img(32, 32);
+  img.Glow(16, 16, 15, {0.9f, 0.7f, 0.2f}, 2.2f);
+  Rays(img, 16, 16, 4, 15, 2.5f, {1.0f, 0.9f, 0.5f}, kPi / 4);
+  img.Glow(16, 16, 6, {1, 1, 1}, 1.5f);
+  img.KeyDarkToBlack(0.08f);
+  return img;
+}
+
+Image BombSpark() {
+  Image img(64, 64);
+  img.Glow(32, 32, 31, {0.9f, 0.3f, 0.05f}, 2.0f);
+  img.Ring(32, 32, 22, 3, {1.0f, 0.55f, 0.15f}, 0.9f);
+  Rays(img, 32, 32, 8, 30, 3, {1.0f, 0.7f, 0.3f}, 0.2f);
+  img.Glow(32, 32, 12, {1, 0.95f, 0.8f}, 1.4f);
+  img.KeyDarkToBlack(0.08f);
+  return img;
+}
+
+// Sixteen frames, read row by row: a white flash, a rolling fireball, then embers.
+Image FlashSheet() {
+  Image img(512, 512);
+  Dice dice(20240611u);
+  struct Spark {
+    float angle, speed, size;
+  };
+  std::vector<Spark> sparks;
+  for (int i = 0; i < 28; ++i) sparks.push_back({dice.Next() * 2 * kPi, 0.45f + dice.Next() * 0.55f, 1.5f + dice.Next() * 2.5f});
+  std::vector<std::array<float, 3>> puffs;
+  for (int i = 0; i < 9; ++i) puffs.push_back({dice.Next() * 2 * kPi, 0.2f + dice.Next() * 0.5f, 0.5f + dice.Next() * 0.5f});
+  for (int k = 0; k < 16; ++k) {
+    float p = static_cast<float>(k) / 15.0f;
+    float cx = static_cast<float>((k % 4) * 128) + 64, cy = static_cast<float>((k / 4) * 128) + 64;
+    float fade = 1 - p;
+    float radius = 16 + 40 * std::sqrt(p);
+    // Fireball of overlapping puffs, hot at first and red later.
+    Rgb hot = Mix({1.0f, 0.95f, 0.7f}, {1.0f, 0.45f, 0.08f}, std::min(1.0f, p * 2.2f));
+    Rgb col = Mix(hot, {0.6f, 0.08f, 0.02f}, std::max(0.0f, p * 1.6f - 0.6f));
+    img.Glow(cx, cy, radius * 1.2f, col * (0.9f * fade + 0.1f), 1.2f);
+    for (const auto& pf : puffs) {
+      float d = pf[1] * radius * 0.9f;
+      img.Glow(cx + std::cos(pf[0]) * d, cy + std::sin(pf[0]) * d, radius * 0.55f * pf[2] + 6, col * (0.8f * fade), 1.6f);
+    }
+    if (k < 5) {
+      float ring = 20 + static_cast<float>(k) * 12;
+      img.Ring(cx, cy, ring, 3.0f, Rgb{1, 0.9f, 0.6f} * (1 - static_cast<float>(k) / 5), 0.8f);
+      img.Glow(cx, cy, 26 - static_cast<float>(k) * 4, {1, 1, 1}, 1.2f);
+    }
+    for (const Spark& s : sparks) {
+      float d = (8 + 52 * p) * s.speed / 1.0f;
+      if (d > 60) continue;
+      img.Glow(cx + std::cos(s.angle) * d, cy + std::sin(s.angle) * d, s.size * (1.2f - p * 0.6f) + 1,
+               Rgb{1.0f, 0.8f, 0.4f} * (1.1f - p * 0.7f), 1.2f);
+    }
+  }
+  img.KeyDarkToBlack(0.10f);
+  // Keep each frame inside its cell: a black line between cells.
+  for (int i = 0; i < 512; ++i)
+    for (int c = 0; c < 512; c += 128) {
+      img.At(c, i) = {};
+      img.At(i, c) = {};
+    }
+  return img;
+}
+
+Image Star() {
+  Image img(32, 32);
+  img.Glow(16, 16, 10, {0.5f, 0.6f, 1.0f}, 2.5f);
+  Rays(img, 16, 16, 4, 15, 1.5f, {0.8f, 0.85f, 1.0f});
+  img.Glow(16, 16, 4, {1, 1, 1}, 1.0f);
+  return img;
+}
+
+// Five bands of 16 rows: life, gauge at levels 0, 1 and 2, boss strength. Each band is the
+// same upside down (the boss bar reads its band in both directions) and has a dark rim.
+Image BarBands() {
+  Image img(256, 80);
+  const Rgb colors[5] = {{0.2f, 0.95f, 0.35f}, {0.25f, 0.55f, 1.0f}, {1.0f, 0.85f, 0.2f}, {1.0f, 0.45f, 0.1f},
+                         {0.95f, 0.15f, 0.35f}};
+  for (int b = 0; b < 5; ++b)
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 256; ++x) {
+        float v = (static_cast<float>(y) + 0.5f) / 16.0f;
+        float edge = std::fabs(v - 0.5f) * 2;  // 0 centre, 1 rim
+        float shine = 1.0f - edge * edge * 0.6f + (edge < 0.35f ? 0.25f : 0.0f);
+        float along = 0.55f + 0.45f * static_cast<float>(x) / 255.0f;
+        Rgb c = colors[b] * (shine * along);
+        if (x % 32 == 31) c = c * 0.55f;  // segment marks
+        if (y == 0 || y == 15) c = colors[b] * 0.15f;
+        img.At(x, b * 16 + y) = c;
+      }
+  return img;
+}
+
+// Big pixel-font words: blocks with a bright top, a dark outline and a glow behind.
+void BigText(Image& img, const std::string& text, int cx, int top, int cell, Rgb hi, Rgb lo, Rgb glow) {
+  int width = TextWidth(text) * cell;
+  int left = cx - width / 2;
+  int height = kGlyphH * cell;
+  for (size_t i = 0; i < text.size(); ++i)
+    for (int r = 0; r < kGlyphH; ++r)
+      for (int c = 0; c < kGlyphW; ++c)
+        if (GlyphPixel(text[i], c, r)) {
+          float x = static_cast<float>(left + (static_cast<int>(i) * kGlyphAdvance + c) * cell) + static_cast<float>(cell) / 2;
+          float y = static_cast<float>(top + r * cell) + static_cast<float>(cell) / 2;
+          img.Glow(x, y, static_cast<float>(cell) * 2.2f, glow * 0.35f, 2.0f);
+        }
+  for (size_t i = 0; i < text.size(); ++i)
+    for (int r = 0; r < kGlyphH; ++r)
+      for (int c = 0; c < kGlyphW; ++c)
+        if (GlyphPixel(text[i], c, r)) {
+          int x0 = left + (static_cast<int>(i) * kGlyphAdvance + c) * cell;
+          int y0 = top + r * cell;
+          for (int y = y0 - 1; y <= y0 + cell; ++y)
+            for (int x = x0 - 1; x <= x0 + cell; ++x)
+              if (img.Inside(x, y)) img.At(x, y) = {0.02f, 0.02f, 0.06f};
+        }
+  for (size_t i = 0; i < text.size(); ++i)
+    for (int r = 0; r < kGlyphH; ++r)
+      for (int c = 0; c < kGlyphW; ++c)
+        if (GlyphPixel(text[i], c, r)) {
+          int x0 = left + (static_cast<int>(i) * kGlyphAdvance + c) * cell;
+          int y0 = top + r * cell;
+          for (int y = y0; y < y0 + cell - (cell > 3 ? 1 : 0); ++y)
+            for (int x = x0; x < x0 + cell - (cell > 3 ? 1 : 0); ++x) {
+              float t = static_cast<float>(y - top) / static_cast<float>(height);
+              if (img.Inside(x, y)) img.At(x, y) = Mix(hi, lo, t);
+            }
+        }
+}
+
+void Starfield(Image& img, uint32_t seed, int count) {
+  Dice dice(seed);
+  for (int i = 0; i < count; ++i) {
+    float x = dice.Next() * static_cast<float>(img.Width()), y = dice.Next() * static_cast<float>(img.Height());
+    float b = 0.3f + dice.Next() * 0.7f;
+    float r = 1.0f + dice.Next() * 1.8f;
+    img.Glow(x, y, r, Rgb{0.7f, 0.8f, 1.0f} * b, 1.5f);
+  }
+}
+
+// Two ribbons winding around each other across the picture, with rungs between them.
+void Helix(Image& img, float y0, float amplitude, float x0, float x1, float turns, float width) {
+  const int steps = 400;
+  for (int i = 0; i < steps; ++i) {
+    float t = static_cast<float>(i) / static_cast<float>(steps);
+    float x = x0 + (x1 - x0) * t;
+    float a = t * turns * 2 * kPi;
+    float ya = y0 + std::sin(a) * amplitude, yb = y0 - std::sin(a) * amplitude;
+    float depthA = std::cos(a), depthB = -std::cos(a);
+    if (i % 16 == 8) img.Line(x, ya, x, yb, 2.0f, {0.35f, 0.35f, 0.6f}, 0.8f);
+    img.Disc(x, ya, width * (0.75f + 0.25f * depthA), Mix({0.05f, 0.35f, 0.5f}, {0.3f, 0.95f, 1.0f}, 0.5f + 0.5f * depthA));
+    img.Disc(x, yb, width * (0.75f + 0.25f * depthB), Mix({0.4f, 0.05f, 0.3f}, {1.0f, 0.35f, 0.8f}, 0.5f + 0.5f * depthB));
+  }
+}
+
+Image Opening() {
+  Image img(512, 512);
+  Starfield(img, 7u, 160);
+  // A planet's rim low in the picture.
+  for (int y = 300; y < 512; ++y)
+    for (int x = 0; x < 512; ++x) {
+      float d = std::hypot(static_cast<float>(x) - 256, static_cast<float>(y) - 980);
+      if (d < 640) {
+        float k = std::clamp((640 - d) / 90, 0.0f, 1.0f);
+        img.At(x, y) = Mix(img.At(x, y), Mix({0.45f, 0.25f, 0.7f}, {0.05f, 0.04f, 0.14f}, k), std::min(1.0f, k + 0.3f));
+      }
+    }
+  Helix(img, 110, 34, 24, 488, 2.5f, 7);
+  BigText(img, "Helixmere", 256, 178, 9, {1.0f, 0.95f, 0.7f}, {1.0f, 0.45f, 0.15f}, {1.0f, 0.5f, 0.2f});
+  BigText(img, "SHOOT THE STARS", 256, 258, 3, {0.7f, 0.9f, 1.0f}, {0.4f, 0.6f, 1.0f}, {0.2f, 0.4f, 1.0f});
+  BigText(img, "PUSH SPACE KEY", 256, 420, 4, {1.0f, 1.0f, 1.0f}, {0.6f, 0.85f, 1.0f}, {0.3f, 0.6f, 1.0f});
+  BigText(img, "SHIFT: FIRE   SPACE: BOMB", 256, 470, 2, {0.75f, 0.75f, 0.85f}, {0.55f, 0.55f, 0.7f}, {0.2f, 0.2f, 0.4f});
+  return img;
+}
+
+Image Loading() {
+  Image img(512, 384);
+  for (int y = 0; y < 384; ++y)
+    for (int x = 0; x < 512; ++x) img.At(x, y) = Mix({0.02f, 0.02f, 0.08f}, {0.08f, 0.03f, 0.16f}, static_cast<float>(y) / 383.0f);
+  Starfield(img, 11u, 110);
+  Helix(img, 150, 40, 40, 472, 2.0f, 8);
+  BigText(img, "NOW LOADING", 256, 250, 6, {1.0f, 1.0f, 1.0f}, {0.5f, 0.8f, 1.0f}, {0.3f, 0.5f, 1.0f});
+  for (int i = 0; i < 3; ++i) img.Disc(186.0f + 70 * static_cast<float>(i), 330, 6, {1.0f, 0.6f, 0.2f});
+  // Frame.
+  for (int i = 0; i < 3; ++i) {
+    int o = 8 + i * 4;
+    Rgb c = Mix({0.3f, 0.9f, 1.0f}, {0.9f, 0.3f, 0.8f}, static_cast<float>(i) / 2);
+    for (int x = o; x < 512 - o; ++x) img.At(x, o) = img.At(x, 383 - o) = c;
+    for (int y = o; y < 384 - o; ++y) img.At(o, y) = img.At(511 - o, y) = c;
+  }
+  return img;
+}
+
+}  // namespace
+
+std::vector<NamedImage> BuildTextures() {
+  std::vector<NamedImage> out;
+  out.push_back({"minibomb.bmp", MiniBomb()});
+  out.push_back({"bomb.bmp", BombSpark()});
+  out.push_back({"flash.bmp", FlashSheet()});
+  out.push_back({"opening.bmp", Opening()});
+  out.push_back({"loading.bmp", Loading()});
+  out.push_back({"BG001.bmp", Star()});
+  out.push_back({"hp.bmp", BarBands()});
+  return out;
+}
+
+Image BuildIcon() {
+  Image img(32, 32);
+  img.Disc(16, 16, 15.5f, {0.06f, 0.08f, 0.22f});
+  img.Ring(16, 16, 14.5f, 1.5f, {0.35f, 0.45f, 0.9f});
+  for (int i = 0; i < 60; ++i) {
+    float t = static_cast<float>(i) / 59.0f;
+    float x = 5 + 22 * t;
+    float a = t * 2 * kPi * 1.25f;
+    img.Disc(x, 16 + std::sin(a) * 7, 1.6f, Mix({0.1f, 0.5f, 0.7f}, {0.4f, 1.0f, 1.0f}, 0.5f + 0.5f * std::cos(a)));
+    img.Disc(x, 16 - std::sin(a) * 7, 1.6f, Mix({0.5f, 0.1f, 0.4f}, {1.0f, 0.4f, 0.85f}, 0.5f - 0.5f * std::cos(a)));
+  }
+  return img;
+}
+
+}  // namespace assetgen

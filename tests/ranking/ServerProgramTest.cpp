@@ -2,8 +2,6 @@
 
 #include <httplib.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <fstream>
 #include <regex>
@@ -13,8 +11,6 @@
 #include "TestSupport.h"
 #include "ranking/RankingClient.h"
 #include "ranking/server/RankingPage.h"
-
-extern char** environ;
 
 namespace {
 
@@ -32,41 +28,12 @@ std::string ReadFile(const std::filesystem::path& path) {
     return text.str();
 }
 
-// Starts helixmere-ranking with `args` and `env` (the test's own when empty), standard output on
-// `outFd` and standard error into the file `err`.
 pid_t Start(const std::vector<std::string>& args, const std::vector<std::string>& env, int outFd,
             const std::filesystem::path& err) {
-    std::vector<std::string> argvText{HELIXMERE_RANKING_SERVER_PROGRAM};
-    argvText.insert(argvText.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argvText) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envText = env;
-    std::vector<char*> envp;
-    for (auto& e : envText) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, outFd, 1);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.empty() ? environ : envp.data()) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
+    return rankingtest::Spawn(HELIXMERE_RANKING_SERVER_PROGRAM, args, env, outFd, err);
 }
 
-// Waits up to 10 s for the program to end (then kills it); its exit status, or -1.
-int Wait(pid_t pid) {
-    for (int i = 0; i < 1000; ++i) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    return -1;
-}
+using rankingtest::Wait;
 
 ProgramRun RunToEnd(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
     TempDir dir;

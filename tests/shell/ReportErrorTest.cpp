@@ -82,8 +82,11 @@ TEST_P(OutcomeTest, TheBoxCarriesTheTextTheAdditionTheIconAndTheWindowTitle) {
         if (c.closesWindow) break;
     }
     EXPECT_EQ(app->GetWindow()->IsAlive(), !c.closesWindow);
-    if (c.closesWindow) EXPECT_THAT(log, ElementsAre("ReleaseVolatile", "ReleaseContent", "Shutdown"));
-    else EXPECT_TRUE(log.empty());
+    if (c.closesWindow) {
+        EXPECT_THAT(log, ElementsAre("ReleaseVolatile", "ReleaseContent", "Shutdown"));
+    } else {
+        EXPECT_TRUE(log.empty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, OutcomeTest, ::testing::ValuesIn(kOutcomes),

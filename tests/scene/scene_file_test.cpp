@@ -224,4 +224,22 @@ TEST_F(SceneFileTest, FrameTreeMeshesSurviveAVolatileRelease) {
     EXPECT_FALSE(scene.child);
 }
 
+TEST_F(SceneFileTest, VeryLongSiblingChainsNeedNoDeepRecursion) {
+    std::string body;
+    body.reserve(50000 * 12);
+    for (int i = 0; i < 50000; ++i) body += "Frame F { }\n";
+    const std::string file = Write(Frame("Top", body));
+    device_.SetRecordMode(gfx::RecordMode::Off);
+    {
+        CSceneFile scene;
+        ASSERT_EQ(scene.Create(&device_, file.c_str()), gfx::kOk);
+        scene.Render(&device_, nullptr);
+        scene.CSceneFrame::ReleaseVolatile();
+    }  // destroyed here
+    CSceneFile again;
+    ASSERT_EQ(again.Create(&device_, file.c_str()), gfx::kOk);
+    again.Destroy();
+    EXPECT_FALSE(again.child);
+}
+
 }  // namespace

@@ -46,6 +46,7 @@ public:
 
 protected:
     virtual void OnUnlock(uint32_t /*level*/) {}
+    const std::shared_ptr<ResourceLink>& Link() const { return link_; }
 
 private:
     Format format_;
@@ -74,6 +75,7 @@ public:
 
 protected:
     virtual void OnUnlock(uint32_t /*offset*/, uint32_t /*size*/) {}
+    const std::shared_ptr<ResourceLink>& Link() const { return link_; }
 
 private:
     std::vector<uint8_t> bytes_;
@@ -106,6 +108,7 @@ public:
 
 protected:
     virtual void OnUnlock(uint32_t /*offset*/, uint32_t /*size*/) {}
+    const std::shared_ptr<ResourceLink>& Link() const { return link_; }
 
 private:
     std::vector<uint8_t> bytes_;

@@ -1,0 +1,119 @@
+#pragma once
+
+// The device on OpenGL 3.3 core. The game draws into an offscreen back buffer (colour and
+// depth); Present stretches it into the window area its GlPresentTarget names, lets the target
+// draw its overlay and swap. One program emulates the fixed-function state the game uses; game
+// vertex shaders are GLSL in the old register model. Every draw sets all the GL state it relies
+// on, since the overlay changes GL state between frames.
+//
+// Needs a current OpenGL 3.3 core context for its whole life (GlContext makes one for tools).
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/Device.h"
+#include "platform/graphics/DeviceState.h"
+#include "platform/graphics/GlPresentTarget.h"
+
+namespace gfx {
+
+struct GlDeviceOptions {
+    uint32_t backBufferWidth = 480;
+    uint32_t backBufferHeight = 360;
+    bool depthBuffer = true;  // ZENABLE starts TRUE
+    DeviceType deviceType = DeviceHal;
+};
+
+class GlDevice final : public Device {
+public:
+    // `target` may be null (offscreen use: Present only finishes the frame). Fails with the
+    // reason in *error when the context is not OpenGL 3.3 or the programs do not build.
+    static Result Create(const GlDeviceOptions& options, GlPresentTarget* target, std::unique_ptr<GlDevice>* device,
+                         std::string* error = nullptr);
+    ~GlDevice() override;
+
+    void SetPresentTarget(GlPresentTarget* target) { target_ = target; }
+    // The back buffer as top-down rows of RGBA bytes (alpha 255: the back buffer has no alpha).
+    Result ReadBackBuffer(std::vector<uint8_t>* rgba);
+    // The compiler's log of the last vertex shader that failed to build.
+    const std::string& LastShaderLog() const { return shaderLog_; }
+    const DeviceState& State() const { return state_; }
+
+    Result Clear(Color color, float z, uint32_t stencil) override;
+    Result BeginScene() override;
+    Result EndScene() override;
+    Result Present() override;
+    Result TestCooperativeLevel() override;
+    Result Reset() override;
+    Result GetDeviceCaps(Caps* caps) const override;
+    Result GetBackBufferDesc(SurfaceDesc* desc) const override;
+    Result SetRenderState(RenderState state, uint32_t value) override;
+    Result GetRenderState(RenderState state, uint32_t* value) const override;
+    Result SetTextureStageState(uint32_t stage, TextureStageState state, uint32_t value) override;
+    Result GetTextureStageState(uint32_t stage, TextureStageState state, uint32_t* value) const override;
+    Result SetTransform(TransformType type, const Matrix& matrix) override;
+    Result GetTransform(TransformType type, Matrix* matrix) const override;
+    Result SetLight(uint32_t index, const Light& light) override;
+    Result LightEnable(uint32_t index, bool enable) override;
+    Result SetMaterial(const Material& material) override;
+    Result GetMaterial(Material* material) const override;
+    Result SetTexture(uint32_t stage, Texture* texture) override;
+    Result BeginStateBlock() override;
+    Result EndStateBlock(uint32_t* handle) override;
+    Result ApplyStateBlock(uint32_t handle) override;
+    Result CaptureStateBlock(uint32_t handle) override;
+    Result DeleteStateBlock(uint32_t handle) override;
+    Result CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format, Pool pool,
+                         std::shared_ptr<Texture>* texture) override;
+    Result CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool,
+                              std::shared_ptr<VertexBuffer>* buffer) override;
+    Result CreateIndexBuffer(uint32_t length, uint32_t usage, Format format, Pool pool,
+                             std::shared_ptr<IndexBuffer>* buffer) override;
+    Result CreateVertexShader(const uint32_t* declaration, std::string_view source, uint32_t* handle,
+                              uint32_t usage) override;
+    Result DeleteVertexShader(uint32_t handle) override;
+    Result SetVertexShader(uint32_t fvfOrHandle) override;
+    Result SetVertexShaderConstant(uint32_t reg, const void* data, uint32_t count) override;
+    Result SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t stride) override;
+    Result SetIndices(IndexBuffer* buffer, uint32_t baseVertexIndex) override;
+    Result DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) override;
+    Result DrawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint32_t numVertices, uint32_t startIndex,
+                                uint32_t primitiveCount) override;
+
+    struct FixedProgram;
+    struct ShaderProgram;
+
+private:
+    explicit GlDevice(const GlDeviceOptions& options);
+    Result Init(std::string* error);
+    // Draw set-up: all GL state, attributes from the current format or shader. `maxVertex` is
+    // the highest vertex index the draw reads (relative to the streams' starts).
+    Result PrepareDraw(uint32_t maxVertex);
+    Result BindFixedFunction(uint32_t fvf, uint32_t maxVertex);
+    Result BindShader(ShaderProgram& shader, uint32_t maxVertex);
+    void BindRenderTarget();
+    void ApplyRasterState();
+
+    GlDeviceOptions options_;
+    GlPresentTarget* target_ = nullptr;
+    DeviceState state_;
+    Caps caps_{};
+    bool clipControl_ = false;
+    bool inScene_ = false;
+
+    GLuint framebuffer_ = 0, colorBuffer_ = 0, depthBuffer_ = 0;
+    GLuint vertexArray_ = 0;
+    GLuint sampler_ = 0;
+    std::unique_ptr<FixedProgram> fixed_;
+    std::map<uint32_t, std::unique_ptr<ShaderProgram>> shaders_;
+    uint32_t nextShader_ = 1;
+    uint64_t constantsVersion_ = 1;
+    std::string shaderLog_;
+};
+
+}  // namespace gfx

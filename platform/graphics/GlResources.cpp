@@ -1,0 +1,122 @@
+#include "platform/graphics/GlResources.h"
+
+#include <algorithm>
+
+#include "platform/graphics/PixelFormat.h"
+
+namespace gfx {
+
+namespace {
+
+// Uploads go through the copy-write target so that no vertex array's index binding changes.
+void UploadBuffer(GLuint name, uint32_t offset, uint32_t size, const uint8_t* data) {
+    glBindBuffer(GL_COPY_WRITE_BUFFER, name);
+    glBufferSubData(GL_COPY_WRITE_BUFFER, offset, size, data + offset);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+}
+
+GLuint MakeBuffer(uint32_t length, uint32_t usage, const uint8_t* data) {
+    GLuint name = 0;
+    glGenBuffers(1, &name);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, name);
+    glBufferData(GL_COPY_WRITE_BUFFER, length, data, (usage & UsageDynamic) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+    return name;
+}
+
+}  // namespace
+
+// ---- texture ----
+
+GlTexture::GlTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format, Pool pool,
+                     std::shared_ptr<ResourceLink> link)
+    : MemoryTexture(width, height, levels, usage, format, pool, std::move(link)) {
+    glGenTextures(1, &name_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, name_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(GetLevelCount()) - 1);
+    for (uint32_t i = 0; i < GetLevelCount(); ++i) {
+        const Level& l = GetLevel(i);
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), GL_RGBA8, static_cast<GLsizei>(l.width),
+                     static_cast<GLsizei>(l.height), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    for (uint32_t i = 0; i < GetLevelCount(); ++i) Upload(i);
+}
+
+GlTexture::~GlTexture() {
+    if (Link()->state) glDeleteTextures(1, &name_);
+}
+
+void GlTexture::OnUnlock(uint32_t level) { Upload(level); }
+
+void GlTexture::Upload(uint32_t level) {
+    const Level& l = GetLevel(level);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, name_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    const GLsizei w = static_cast<GLsizei>(l.width), h = static_cast<GLsizei>(l.height);
+    if (GetFormat() == Format::A8R8G8B8) {
+        // Little-endian ARGB words are B, G, R, A bytes.
+        glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, l.bytes.data());
+    } else {
+        const uint32_t bpp = FormatBytesPerTexel(GetFormat());
+        std::vector<uint8_t> rgba(static_cast<size_t>(l.width) * l.height * 4);
+        for (uint32_t y = 0; y < l.height; ++y) {
+            const uint8_t* row = l.bytes.data() + static_cast<size_t>(y) * l.pitch;
+            for (uint32_t x = 0; x < l.width; ++x) {
+                const Color c = DecodeTexel(GetFormat(), row + x * bpp);
+                uint8_t* out = &rgba[(static_cast<size_t>(y) * l.width + x) * 4];
+                out[0] = static_cast<uint8_t>(c >> 16);
+                out[1] = static_cast<uint8_t>(c >> 8);
+                out[2] = static_cast<uint8_t>(c);
+                out[3] = static_cast<uint8_t>(c >> 24);
+            }
+        }
+        glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+// ---- vertex buffer ----
+
+GlVertexBuffer::GlVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool,
+                               std::shared_ptr<ResourceLink> link)
+    : MemoryVertexBuffer(length, usage, fvf, pool, std::move(link)) {
+    name_ = MakeBuffer(length, usage, Data());
+}
+
+GlVertexBuffer::~GlVertexBuffer() {
+    if (Link()->state) glDeleteBuffers(1, &name_);
+}
+
+void GlVertexBuffer::OnUnlock(uint32_t offset, uint32_t size) {
+    if (size > 0) UploadBuffer(name_, offset, size, Data());
+}
+
+// ---- index buffer ----
+
+GlIndexBuffer::GlIndexBuffer(uint32_t length, uint32_t usage, Format format, Pool pool,
+                             std::shared_ptr<ResourceLink> link)
+    : MemoryIndexBuffer(length, usage, format, pool, std::move(link)) {
+    name_ = MakeBuffer(length, usage, Data());
+}
+
+GlIndexBuffer::~GlIndexBuffer() {
+    if (Link()->state) glDeleteBuffers(1, &name_);
+}
+
+uint32_t GlIndexBuffer::MaxIndexIn(uint32_t first, uint32_t count) const {
+    uint32_t m = 0;
+    for (uint32_t i = first; i < first + count; ++i) m = std::max(m, IndexAt(i));
+    return m;
+}
+
+void GlIndexBuffer::OnUnlock(uint32_t offset, uint32_t size) {
+    if (size > 0) UploadBuffer(name_, offset, size, Data());
+    maxIndex_ = IndexCount() ? MaxIndexIn(0, IndexCount()) : 0;
+}
+
+}  // namespace gfx

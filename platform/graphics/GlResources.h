@@ -1,0 +1,54 @@
+#pragma once
+
+// Textures and buffers of the OpenGL device: the bytes stay in memory (as managed resources
+// do) and reach the GPU at unlock. GL names are released only while the device still exists.
+
+#include <epoxy/gl.h>
+
+#include <vector>
+
+#include "platform/graphics/MemoryResources.h"
+
+namespace gfx {
+
+class GlTexture final : public MemoryTexture {
+public:
+    GlTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format, Pool pool,
+              std::shared_ptr<ResourceLink> link);
+    ~GlTexture() override;
+    GLuint Name() const { return name_; }
+
+private:
+    void OnUnlock(uint32_t level) override;
+    void Upload(uint32_t level);
+    GLuint name_ = 0;
+};
+
+class GlVertexBuffer final : public MemoryVertexBuffer {
+public:
+    GlVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool, std::shared_ptr<ResourceLink> link);
+    ~GlVertexBuffer() override;
+    GLuint Name() const { return name_; }
+
+private:
+    void OnUnlock(uint32_t offset, uint32_t size) override;
+    GLuint name_ = 0;
+};
+
+class GlIndexBuffer final : public MemoryIndexBuffer {
+public:
+    GlIndexBuffer(uint32_t length, uint32_t usage, Format format, Pool pool, std::shared_ptr<ResourceLink> link);
+    ~GlIndexBuffer() override;
+    GLuint Name() const { return name_; }
+    // The largest index in the buffer, kept up to date at unlock.
+    uint32_t MaxIndex() const { return maxIndex_; }
+    // The largest index among `count` indices from `first`.
+    uint32_t MaxIndexIn(uint32_t first, uint32_t count) const;
+
+private:
+    void OnUnlock(uint32_t offset, uint32_t size) override;
+    GLuint name_ = 0;
+    uint32_t maxIndex_ = 0;
+};
+
+}  // namespace gfx

@@ -1,2 +1,9 @@
-// Entry point of the game; the application object arrives with the shell.
-int main() { return 0; }
+// Entry point of the game: one application object for the whole process; no command line is read.
+
+#include "game/GameApp.h"
+
+int main() {
+    CGameApp app;
+    if (gfx::Failed(app.Create())) return 0;
+    return app.Run();
+}

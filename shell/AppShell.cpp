@@ -165,6 +165,7 @@ Result CAppShell::InitializeDevice() {
         }
         ReleaseVolatile();
         ReleaseContent();
+        window->ReleaseDeviceObjects();
         device.reset();
     }
 
@@ -194,6 +195,7 @@ Result CAppShell::ReleaseDevice() {
     if (device) {
         ReleaseVolatile();
         ReleaseContent();
+        if (window) window->ReleaseDeviceObjects();
         device.reset();
         graphics.reset();
     }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/window/Menu.h"
 #include "platform/window/Messages.h"
@@ -77,6 +78,15 @@ public:
     // The device that draws this window is about to go: free what the window made with it
     // (the overlay's GL objects), while its context still exists.
     virtual void ReleaseDeviceObjects() {}
+
+    // Redraws the window and reads the picture shown (top-down RGBA rows, menu bar included).
+    // False when the window has no picture of its own (no surface, or nothing draws it).
+    virtual bool CapturePicture(std::vector<uint8_t>* rgba, int* width, int* height) {
+        (void)rgba;
+        (void)width;
+        (void)height;
+        return false;
+    }
 
     // What redraws the window's last picture (the device's present); modal loops call it.
     void SetRepaintHandler(std::function<void()> repaint) { repaint_ = std::move(repaint); }

@@ -29,42 +29,41 @@ Outline Regular(int n, float r, float phase = 0, float sz = 1) {
   return o;
 }
 
-// E001_2: the spinning boss, a 7-unit disc whose three curved blades show the spin.
+// E001_2: the spinning boss, a 7-unit disc with three twisted armour sectors that show the spin.
 Mesh Spinner() {
   Mesh m;
   m.name = "SpinnerMesh";
-  int disc = m.Use(palette::EnemySteel());
+  int disc = m.Use(Paint(0.16f, 0.16f, 0.22f));
   int dark = m.Use(palette::HullDark());
   int blade = m.Use(palette::EnemyRed());
   int edge = m.Use(palette::EnemyOrange());
   int core = m.Use(palette::EyeRed());
   int lamp = m.Use(palette::EyeYellow());
-  AddRevolveY(m, {{0.0f, -0.35f}, {2.6f, -0.30f}, {3.1f, 0.0f}, {2.7f, 0.30f}, {1.3f, 0.42f}}, 18, true, disc);
-  AddRevolveY(m, {{1.3f, 0.42f}, {1.1f, 0.62f}}, 18, true, dark);
+  int ring = m.Use(palette::EnemyGold());
+  AddRevolveY(m, {{0.0f, -0.35f}, {2.9f, -0.30f}, {3.3f, -0.05f}}, 24, true, disc);
+  AddRevolveY(m, {{3.3f, -0.05f}, {3.1f, 0.12f}}, 24, true, ring);
+  AddRevolveY(m, {{3.1f, 0.12f}, {1.3f, 0.30f}, {1.1f, 0.62f}}, 24, true, disc);
   AddRevolveY(m, {{1.1f, 0.62f}, {0.8f, 0.85f}, {0.4f, 1.0f}, {0.0f, 1.05f}}, 12, true, core);
   for (int k = 0; k < 3; ++k) {
     Mesh b;
     b.materials = m.materials;
-    // A hooked blade from the hub out past the rim.
+    // An armour sector from the hub to past the rim, twisted against the spin.
     Outline o;
-    for (int i = 0; i <= 6; ++i) {
-      float t = static_cast<float>(i) / 6;
-      float r = 1.2f + t * 2.55f;
-      float a = t * 0.9f;
+    for (int i = 0; i <= 5; ++i) {
+      float a = 0.95f * static_cast<float>(i) / 5;
+      o.push_back({1.25f * std::cos(a), 1.25f * std::sin(a)});
+    }
+    for (int i = 5; i >= 0; --i) {
+      float a = 0.45f + 1.05f * static_cast<float>(i) / 5;
+      float r = i == 5 ? 3.75f : 3.55f;
       o.push_back({r * std::cos(a), r * std::sin(a)});
     }
-    for (int i = 6; i >= 0; --i) {
-      float t = static_cast<float>(i) / 6;
-      float r = 1.2f + t * 2.45f;
-      float a = t * 0.9f + 0.55f - t * 0.35f;
-      o.push_back({r * std::cos(a), r * std::sin(a)});
-    }
-    b.BeveledSlab(o, 0.05f, 0.45f, 0.18f, blade, edge, dark);
+    b.BeveledSlab(o, 0.0f, 0.5f, 0.35f, blade, edge, dark);
     m.Append(b, M4::RotationY(static_cast<float>(k) * 2 * kPi / 3));
   }
-  for (int k = 0; k < 6; ++k) {
-    float a = kPi / 6 + static_cast<float>(k) * kPi / 3;
-    m.Ellipsoid({2.0f * std::cos(a), 0.38f, 2.0f * std::sin(a)}, {0.16f, 0.1f, 0.16f}, 6, 4, lamp);
+  for (int k = 0; k < 3; ++k) {
+    float a = -0.55f + static_cast<float>(k) * 2 * kPi / 3;
+    m.Ellipsoid({2.3f * std::cos(a), 0.25f, 2.3f * std::sin(a)}, {0.22f, 0.12f, 0.22f}, 8, 4, lamp);
   }
   m.SortByMaterial();
   return m;

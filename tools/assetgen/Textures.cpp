@@ -65,37 +65,39 @@ Image FlashSheet() {
   std::vector<std::array<float, 3>> puffs;
   for (int i = 0; i < 9; ++i) puffs.push_back({dice.Next() * 2 * kPi, 0.2f + dice.Next() * 0.5f, 0.5f + dice.Next() * 0.5f});
   for (int k = 0; k < 16; ++k) {
+    // Each frame is painted on its own cell so that nothing spills into its neighbours.
+    Image cell(128, 128);
     float p = static_cast<float>(k) / 15.0f;
-    float cx = static_cast<float>((k % 4) * 128) + 64, cy = static_cast<float>((k / 4) * 128) + 64;
+    const float cx = 64, cy = 64;
     float fade = 1 - p;
-    float radius = 16 + 40 * std::sqrt(p);
+    float radius = 24 + 30 * std::sqrt(p);
     // Fireball of overlapping puffs, hot at first and red later.
     Rgb hot = Mix({1.0f, 0.95f, 0.7f}, {1.0f, 0.45f, 0.08f}, std::min(1.0f, p * 2.2f));
     Rgb col = Mix(hot, {0.6f, 0.08f, 0.02f}, std::max(0.0f, p * 1.6f - 0.6f));
-    img.Glow(cx, cy, radius * 1.2f, col * (0.9f * fade + 0.1f), 1.2f);
+    cell.Glow(cx, cy, radius * 1.15f, col * (0.9f * fade + 0.1f), 1.1f);
     for (const auto& pf : puffs) {
-      float d = pf[1] * radius * 0.9f;
-      img.Glow(cx + std::cos(pf[0]) * d, cy + std::sin(pf[0]) * d, radius * 0.55f * pf[2] + 6, col * (0.8f * fade), 1.6f);
+      float d = pf[1] * radius * 0.8f;
+      cell.Glow(cx + std::cos(pf[0]) * d, cy + std::sin(pf[0]) * d, radius * 0.6f * pf[2] + 6, col * (0.8f * fade), 1.5f);
     }
     if (k < 5) {
-      float ring = 20 + static_cast<float>(k) * 12;
-      img.Ring(cx, cy, ring, 3.0f, Rgb{1, 0.9f, 0.6f} * (1 - static_cast<float>(k) / 5), 0.8f);
-      img.Glow(cx, cy, 26 - static_cast<float>(k) * 4, {1, 1, 1}, 1.2f);
+      float ring = 22 + static_cast<float>(k) * 8;
+      cell.Ring(cx, cy, ring, 3.0f, Rgb{1, 0.9f, 0.6f} * (1 - static_cast<float>(k) / 5), 0.8f);
+      cell.Glow(cx, cy, 30 - static_cast<float>(k) * 4, {1, 1, 1}, 1.2f);
     }
     for (const Spark& s : sparks) {
-      float d = (8 + 52 * p) * s.speed / 1.0f;
-      if (d > 60) continue;
-      img.Glow(cx + std::cos(s.angle) * d, cy + std::sin(s.angle) * d, s.size * (1.2f - p * 0.6f) + 1,
-               Rgb{1.0f, 0.8f, 0.4f} * (1.1f - p * 0.7f), 1.2f);
+      float d = (10 + 48 * p) * s.speed;
+      cell.Glow(cx + std::cos(s.angle) * d, cy + std::sin(s.angle) * d, s.size * (1.2f - p * 0.6f) + 1,
+                Rgb{1.0f, 0.8f, 0.4f} * (1.1f - p * 0.7f), 1.2f);
     }
+    // Fade to the cell's rim.
+    for (int y = 0; y < 128; ++y)
+      for (int x = 0; x < 128; ++x) {
+        float d = static_cast<float>(std::min({x, y, 127 - x, 127 - y}));
+        if (d < 8) cell.At(x, y) = cell.At(x, y) * (d / 8.0f);
+      }
+    img.Paste(cell, (k % 4) * 128, (k / 4) * 128);
   }
   img.KeyDarkToBlack(0.10f);
-  // Keep each frame inside its cell: a black line between cells.
-  for (int i = 0; i < 512; ++i)
-    for (int c = 0; c < 512; c += 128) {
-      img.At(c, i) = {};
-      img.At(i, c) = {};
-    }
   return img;
 }
 
@@ -207,6 +209,13 @@ Image Opening() {
   BigText(img, "SHOOT THE STARS", 256, 258, 3, {0.7f, 0.9f, 1.0f}, {0.4f, 0.6f, 1.0f}, {0.2f, 0.4f, 1.0f});
   BigText(img, "PUSH SPACE KEY", 256, 420, 4, {1.0f, 1.0f, 1.0f}, {0.6f, 0.85f, 1.0f}, {0.3f, 0.6f, 1.0f});
   BigText(img, "SHIFT: FIRE   SPACE: BOMB", 256, 470, 2, {0.75f, 0.75f, 0.85f}, {0.55f, 0.55f, 0.7f}, {0.2f, 0.2f, 0.4f});
+  // Fade the edges to black, the transparent key, so the picture has no hard border.
+  for (int y = 0; y < 512; ++y)
+    for (int x = 0; x < 512; ++x) {
+      float d = static_cast<float>(std::min({x, y, 511 - x, 511 - y}));
+      if (d < 24) img.At(x, y) = img.At(x, y) * (d / 24.0f);
+    }
+  img.KeyDarkToBlack(0.03f);
   return img;
 }
 

@@ -8,7 +8,7 @@ packages=(
   libstb-dev libimgui-dev libfreetype-dev libfontconfig-dev zlib1g-dev
   fonts-liberation fonts-ipafont-gothic timgm6mb-soundfont
   xvfb xauth xdotool
-  libcpp-httplib-dev libsqlite3-dev
+  libcpp-httplib-dev libsqlite3-dev chromium
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -9,6 +9,7 @@ packages=(
   fonts-liberation fonts-ipafont-gothic timgm6mb-soundfont
   xvfb xauth xdotool
   libcpp-httplib-dev libsqlite3-dev chromium
+  libsmf-dev libsndfile1-dev
 )
 missing=()
 for p in "${packages[@]}"; do

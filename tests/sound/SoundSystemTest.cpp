@@ -126,6 +126,23 @@ TEST(SoundSystem, LifecycleOnTheDummyDevice) {
     ShutDown(sound);
 }
 
+// The game's own four sounds, compiled into the executable.
+TEST(SoundSystem, LoadsTheEmbeddedSounds) {
+    if (!HaveSoundFont()) GTEST_SKIP() << "no General MIDI soundfont installed";
+    ScopedEnv env;
+    env.Set("SDL_AUDIODRIVER", "dummy");
+    CSoundSystem sound;
+    ASSERT_TRUE(sound.Initialize());
+    EXPECT_TRUE(sound.LoadSounds());
+    for (audio::Segment* field : Fields(sound)) {
+        ASSERT_NE(field, nullptr);
+        EXPECT_TRUE(field->downloaded);
+    }
+    EXPECT_EQ(sound.music->Kind(), SegmentKind::Music);
+    EXPECT_EQ(sound.startEffect->Kind(), SegmentKind::Clip);
+    ShutDown(sound);
+}
+
 TEST(SoundSystem, MissingOrBrokenSoundsStayEmpty) {
     if (!HaveSoundFont()) GTEST_SKIP() << "no General MIDI soundfont installed";
     ScopedEnv env;

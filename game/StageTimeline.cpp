@@ -51,7 +51,7 @@ void CStageTimeline::ApplyFormationPatterns() {
     for (size_t i = 0; i < formations.size(); ++i) {
         CFormation* formation = formations[i];
         if (formation->running != 1) continue;
-        std::unique_ptr<CPattern> pattern(CreatePattern(static_cast<int32_t>(i)));
+        std::unique_ptr<CCommand> pattern(CreatePattern(static_cast<int32_t>(i)));
         if (pattern) formation->Accept(pattern.get(), 0);
     }
 }

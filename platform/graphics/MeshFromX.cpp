@@ -115,25 +115,43 @@ Matrix ToMatrix(const std::array<float, 16>& m) {
     return out;
 }
 
-// Appends one mesh of the file, placed by `world`, to the merged data.
-void Append(const xfile::MeshData& part, const Matrix& world, xfile::MeshData* merged,
-            std::vector<ExtendedMaterial>* materials, uint32_t* sourceBase) {
-    const uint32_t base = static_cast<uint32_t>(merged->positions.size());
-    const uint32_t attributeBase = static_cast<uint32_t>(materials->size());
-    const bool hadNormals = !merged->normals.empty();
-    const bool hadColors = !merged->colors.empty();
-    const bool hadTexCoords = !merged->texCoords.empty();
-    if (!part.normals.empty() && !hadNormals) merged->normals.assign(base, xfile::Float3{});
-    if (!part.colors.empty() && !hadColors) merged->colors.assign(base, xfile::ColorRgba{1, 1, 1, 1});
-    if (!part.texCoords.empty() && !hadTexCoords) merged->texCoords.assign(base, xfile::Float2{});
+struct MergeState {
+    xfile::MeshData merged;
+    std::vector<ExtendedMaterial> materials;
+    uint32_t sourceBase = 0;
+    std::size_t meshes = 0;
+    // Components the merged mesh carries: those of any of its parts.
+    bool normals = false;
+    bool colors = false;
+    bool texCoords = false;
+};
+
+// Appends one mesh of the file, placed by `world`, to the merged data. A component that only
+// some parts have is zero (colours: white) for the others.
+void Append(const xfile::MeshData& part, const Matrix& world, MergeState* state) {
+    xfile::MeshData& merged = state->merged;
+    const uint32_t base = static_cast<uint32_t>(merged.positions.size());
+    const uint32_t attributeBase = static_cast<uint32_t>(state->materials.size());
+    if (!part.normals.empty() && !state->normals) {
+        state->normals = true;
+        merged.normals.assign(base, xfile::Float3{});
+    }
+    if (!part.colors.empty() && !state->colors) {
+        state->colors = true;
+        merged.colors.assign(base, xfile::ColorRgba{1, 1, 1, 1});
+    }
+    if (!part.texCoords.empty() && !state->texCoords) {
+        state->texCoords = true;
+        merged.texCoords.assign(base, xfile::Float2{});
+    }
 
     uint32_t maxSource = 0;
     for (std::size_t v = 0; v < part.positions.size(); ++v) {
         const Vector3 p{part.positions[v].x, part.positions[v].y, part.positions[v].z};
         Vector3 q;
         Vec3TransformCoord(&q, &p, &world);
-        merged->positions.push_back({q.x, q.y, q.z});
-        if (!merged->normals.empty()) {
+        merged.positions.push_back({q.x, q.y, q.z});
+        if (state->normals) {
             xfile::Float3 n{};
             if (!part.normals.empty()) {
                 const xfile::Float3& s = part.normals[v];
@@ -143,29 +161,20 @@ void Append(const xfile::MeshData& part, const Matrix& world, xfile::MeshData* m
                 Vec3Normalize(&t, &t);
                 n = {t.x, t.y, t.z};
             }
-            merged->normals.push_back(n);
+            merged.normals.push_back(n);
         }
-        if (!merged->colors.empty())
-            merged->colors.push_back(part.colors.empty() ? xfile::ColorRgba{1, 1, 1, 1} : part.colors[v]);
-        if (!merged->texCoords.empty())
-            merged->texCoords.push_back(part.texCoords.empty() ? xfile::Float2{} : part.texCoords[v]);
+        if (state->colors) merged.colors.push_back(part.colors.empty() ? xfile::ColorRgba{1, 1, 1, 1} : part.colors[v]);
+        if (state->texCoords) merged.texCoords.push_back(part.texCoords.empty() ? xfile::Float2{} : part.texCoords[v]);
         const uint32_t source = v < part.sourceVertex.size() ? part.sourceVertex[v] : static_cast<uint32_t>(v);
-        merged->sourceVertex.push_back(*sourceBase + source);
+        merged.sourceVertex.push_back(state->sourceBase + source);
         maxSource = std::max(maxSource, source);
     }
-    *sourceBase += maxSource + 1;
-    for (uint32_t index : part.indices) merged->indices.push_back(base + index);
+    state->sourceBase += maxSource + 1;
+    for (uint32_t index : part.indices) merged.indices.push_back(base + index);
+    for (uint32_t attribute : part.attributes) merged.attributes.push_back(attributeBase + attribute);
     const std::vector<ExtendedMaterial> partMaterials = MaterialsOf(part);
-    for (uint32_t attribute : part.attributes) merged->attributes.push_back(attributeBase + attribute);
-    materials->insert(materials->end(), partMaterials.begin(), partMaterials.end());
+    state->materials.insert(state->materials.end(), partMaterials.begin(), partMaterials.end());
 }
-
-struct MergeState {
-    xfile::MeshData merged;
-    std::vector<ExtendedMaterial> materials;
-    uint32_t sourceBase = 0;
-    std::size_t meshes = 0;
-};
 
 bool MergeFrame(const xfile::FrameNode& node, const Matrix& parent, MergeState* state, xfile::Error* error) {
     const Matrix local = ToMatrix(node.transform);
@@ -174,7 +183,7 @@ bool MergeFrame(const xfile::FrameNode& node, const Matrix& parent, MergeState* 
     for (const xfile::DataObject* object : node.meshes) {
         xfile::MeshData part;
         if (!xfile::ConvertMesh(*object, &part, error)) return false;
-        Append(part, world, &state->merged, &state->materials, &state->sourceBase);
+        Append(part, world, state);
         ++state->meshes;
     }
     for (const xfile::FrameNode& child : node.children) {

@@ -1,0 +1,14 @@
+#pragma once
+
+// Turning an entity to face a direction on the play plane.
+
+class CEntity;
+
+// The heading of the direction (dx, dz) in radians, 0 to 6.28: the angle of atan(dz / dx) moved
+// into the right half-turn. dx = 0 is taken as 0.0001, so a direction straight along z keeps
+// the branch for positive dx.
+float FaceAlongHeading(float dx, float dz);
+
+// Replaces the entity's whole transform by the rotation about the vertical axis that points its
+// local -z axis along (dx, dz). The position row is cleared: the caller writes x and z back.
+void FaceAlong(CEntity* entity, float dx, float dz);

@@ -49,6 +49,27 @@ bool ReadFaces(DataReader& r, FaceList* faces, const ConvertError& fail, const c
     return true;
 }
 
+// A vertex with one particular normal (compared bit for bit).
+struct SplitKey {
+    uint32_t vertex;
+    uint32_t bits[3];
+    bool operator==(const SplitKey&) const = default;
+};
+
+struct SplitKeyHash {
+    std::size_t operator()(const SplitKey& k) const {
+        uint64_t h = k.vertex * 0x9E3779B97F4A7C15ull;
+        for (uint32_t b : k.bits) h = (h ^ b) * 0x100000001B3ull;
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+};
+
+SplitKey MakeSplitKey(uint32_t vertex, const Float3& normal) {
+    SplitKey key{vertex, {}};
+    std::memcpy(key.bits, &normal, sizeof key.bits);
+    return key;
+}
+
 bool ReadVectors(DataReader& r, std::vector<Float3>* out, const ConvertError& fail, const char* what) {
     uint32_t count = 0;
     if (!r.ReadU32(&count)) return fail(std::string("missing the ") + what + " count");
@@ -205,12 +226,13 @@ bool ConvertMesh(const DataObject& mesh, MeshData* out, Error* error) {
     if (!colors.empty()) result.colors = colors;
 
     // Corner vertices: a vertex takes the normal of the first corner that uses it; a corner
-    // whose normal differs uses a copy of the vertex with that normal.
+    // whose normal differs uses a copy of the vertex with that normal (one copy per distinct
+    // normal, found through a hash of vertex and normal bits).
     std::vector<uint32_t> cornerVertex(faces.corners.begin(), faces.corners.end());
     if (hasNormals) {
         result.normals.assign(vertexCount, Float3{});
         std::vector<uint8_t> assigned(vertexCount, 0);
-        std::vector<uint32_t> nextCopy(vertexCount, kNoNeighbour);  // chain of copies of a vertex
+        std::unordered_map<SplitKey, uint32_t, SplitKeyHash> copies;
         for (std::size_t i = 0; i < faces.corners.size(); ++i) {
             const uint32_t v = faces.corners[i];
             const Float3& n = normals[normalFaces.corners[i]];
@@ -219,24 +241,17 @@ bool ConvertMesh(const DataObject& mesh, MeshData* out, Error* error) {
                 result.normals[v] = n;
                 continue;
             }
-            uint32_t candidate = v;
-            for (;;) {
-                if (std::memcmp(&result.normals[candidate], &n, sizeof n) == 0) break;
-                if (nextCopy[candidate] == kNoNeighbour) {
-                    const uint32_t copy = static_cast<uint32_t>(result.positions.size());
-                    result.positions.push_back(positions[v]);
-                    result.normals.push_back(n);
-                    if (!result.texCoords.empty()) result.texCoords.push_back(texCoords[v]);
-                    if (!result.colors.empty()) result.colors.push_back(colors[v]);
-                    result.sourceVertex.push_back(v);
-                    nextCopy.push_back(kNoNeighbour);
-                    nextCopy[candidate] = copy;
-                    candidate = copy;
-                    break;
-                }
-                candidate = nextCopy[candidate];
+            if (std::memcmp(&result.normals[v], &n, sizeof n) == 0) continue;
+            const SplitKey key = MakeSplitKey(v, n);
+            auto [it, added] = copies.emplace(key, static_cast<uint32_t>(result.positions.size()));
+            if (added) {
+                result.positions.push_back(positions[v]);
+                result.normals.push_back(n);
+                if (!result.texCoords.empty()) result.texCoords.push_back(texCoords[v]);
+                if (!result.colors.empty()) result.colors.push_back(colors[v]);
+                result.sourceVertex.push_back(v);
             }
-            cornerVertex[i] = candidate;
+            cornerVertex[i] = it->second;
         }
     }
 

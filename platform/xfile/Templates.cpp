@@ -94,7 +94,7 @@ Primitive PrimitiveFromName(std::string_view name) {
         {"DOUBLE", Primitive::Double}, {"CHAR", Primitive::Char},     {"UCHAR", Primitive::Uchar},
         {"BYTE", Primitive::Uchar},    {"SWORD", Primitive::Sword},   {"SDWORD", Primitive::Sdword},
         {"STRING", Primitive::String}, {"LPSTR", Primitive::String},  {"CSTRING", Primitive::String},
-        {"UNICODE", Primitive::String}, {"ULONGLONG", Primitive::None},
+        {"UNICODE", Primitive::String},
     };
     for (const Entry& e : kEntries) {
         if (EqualsIgnoreCase(name, e.name)) return e.type;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "XFileTestSupport.h"
+#include "platform/xfile/AnimationData.h"
 
 namespace {
 
@@ -149,6 +150,27 @@ Frame Root {
     EXPECT_EQ(r.children[0].transform, xfile::kIdentityMatrix);
     EXPECT_EQ(r.children[1].children[0].name, "C");
     EXPECT_EQ(xfile::CountFrames(root), 4u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AnimationKey, KeysKeepTheirTimesAndValues) {
+    auto doc = xfile_test::ParseText(R"(xof 0303txt 0032
+AnimationSet Walk { Animation { { Hip } AnimationKey { 0; 2; 0; 4; 1,0,0,0;;, 10; 4; 0,1,0,0;;; } } }
+Frame Hip { }
+)");
+    ASSERT_TRUE(doc);
+    const xfile::DataObject& animation = *doc->Objects()[0]->Children()[0].object;
+    EXPECT_EQ(animation.Children()[0].object, doc->FindByName("Hip"));
+    xfile::AnimationKeyData keys;
+    xfile::Error error;
+    ASSERT_TRUE(xfile::ReadAnimationKey(*animation.Children()[1].object, &keys, &error)) << error.ToString();
+    EXPECT_EQ(keys.keyType, 0u);
+    ASSERT_EQ(keys.keys.size(), 2u);
+    EXPECT_EQ(keys.keys[1].time, 10u);
+    EXPECT_THAT(keys.keys[1].values, testing::ElementsAre(0, 1, 0, 0));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // The game application: the one application object, derived from the shell.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -28,6 +29,11 @@ public:
     // Writes this frame's trace fields (after "frame") into the open trace object.
     void WriteTrace(CTraceWriter& writer, const CTraceOptions& options) const;
 
+    // Called on every iteration of the title screen before the space bar is read (the simulator
+    // sets its keys there); returning false makes the title screen quit as if the window closed.
+    void SetTitleObserver(std::function<bool()> observer) { titleObserver = std::move(observer); }
+
 protected:
     CGameOptions options;
+    std::function<bool()> titleObserver;
 };

@@ -1,0 +1,36 @@
+#pragma once
+
+// Key scripts for the scripted key source: "FROM-TO:key,key;FROM-TO:key" with game frames counted from 0 and the keys left,
+// right, up, down, shift and space. A key is held in a frame when any range that names it covers
+// the frame (both ends included).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wnd {
+
+class KeyScript {
+public:
+    struct Range {
+        int64_t from = 0;
+        int64_t to = 0;
+        std::vector<int> keys;  // virtual-key codes
+    };
+
+    // Parses the text; ranges are separated by ';' or line breaks, blanks are ignored. False, with
+    // the reason in *error, on a malformed script.
+    static bool Parse(std::string_view text, KeyScript* script, std::string* error);
+
+    bool IsHeld(int virtualKey, int64_t frame) const;
+    const std::vector<Range>& Ranges() const { return ranges_; }
+
+    // The keys a script can name, with their virtual-key codes.
+    static const std::vector<std::pair<std::string, int>>& KeyNames();
+
+private:
+    std::vector<Range> ranges_;
+};
+
+}  // namespace wnd

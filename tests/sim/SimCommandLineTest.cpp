@@ -1,0 +1,180 @@
+// helixmere-sim as a program: its trace lines, its flags good and bad, and (on OpenGL) its
+// pictures.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Slurp(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string Quote(const std::string& arg) {
+    std::string q = "'";
+    for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+class SimProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::path(HELIXMERE_BINARY_DIR) / "sim-test" /
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+
+    Outcome Run(const std::vector<std::string>& args) {
+        std::string command = Quote(HELIXMERE_BINARY_DIR "/tools/sim/helixmere-sim");
+        for (const std::string& a : args) command += " " + Quote(a);
+        command += " >" + Quote((dir / "out").string()) + " 2>" + Quote((dir / "err").string());
+        const int raw = std::system(command.c_str());
+        Outcome o;
+        o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        o.out = Slurp(dir / "out");
+        o.err = Slurp(dir / "err");
+        return o;
+    }
+
+    std::filesystem::path dir;
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST_F(SimProgram, TenTracedFramesPrintTenJsonLinesCountingFramesFromZero) {
+    const Outcome o = Run({"--frames", "10", "--trace"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::vector<std::string> lines = Lines(o.out);
+    ASSERT_EQ(lines.size(), 10u) << o.out;
+    const std::regex shape(R"(^\{"frame":(\d+),"fc":(-?\d+)(,.*)?\}$)");
+    for (size_t k = 0; k < lines.size(); ++k) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(lines[k], m, shape)) << lines[k];
+        EXPECT_EQ(std::stoul(m[1]), k);
+        EXPECT_EQ(std::stol(m[2]), static_cast<long>(k) + 1);  // the counter after the frame's step
+    }
+}
+
+TEST_F(SimProgram, WithoutTraceOrFramesNothingIsPrinted) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--frames", "5"}}) {
+        const Outcome o = Run(args);
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_TRUE(o.out.empty()) << o.out;
+    }
+}
+
+TEST_F(SimProgram, EveryFlagIsAcceptedInItsGoodForms) {
+    std::ofstream(dir / "keys.txt") << "0-3:left,shift\n2-4:space;\n";
+    const std::vector<std::vector<std::string>> good{
+        {"--keys", "0-3:left,up;5-5:space", "--frames", "6", "--trace"},
+        {"--keys", (dir / "keys.txt").string(), "--frames=6", "--trace"},
+        {"--seed", "4294967295", "--members", "3", "--members=7", "--frames", "2", "--trace"},
+        {"--data", dir.string(), "--no-auto-start", "--invincible", "--frames", "1"},
+        {"--keys", "", "--seed=0"},
+    };
+    for (const auto& args : good) {
+        const Outcome o = Run(args);
+        EXPECT_EQ(o.status, 0) << args[0] << ": " << o.err;
+    }
+    const Outcome help = Run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("usage: helixmere-sim"), std::string::npos);
+}
+
+TEST_F(SimProgram, ABadFlagOrValueIsNamedAndExitsWithStatusTwo) {
+    struct Bad {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const std::vector<Bad> bad{
+        {{"--bogus"}, "unknown option: --bogus"},
+        {{"frames"}, "unknown option: frames"},
+        {{"--frames"}, "--frames needs a number"},
+        {{"--frames", "ten"}, "--frames: \"ten\" is not a whole number"},
+        {{"--frames", "-1"}, "--frames: \"-1\""},
+        {{"--frames", "99999999999"}, "--frames: \"99999999999\""},
+        {{"--seed", "4294967296"}, "--seed: \"4294967296\""},
+        {{"--seed", "1.5"}, "--seed: \"1.5\""},
+        {{"--data", "/no/such/dir"}, "--data: no such directory: /no/such/dir"},
+        {{"--keys", "0-5:jump"}, "unknown key \"jump\""},
+        {{"--keys", "5-2:left"}, "the range ends before it starts"},
+        {{"--keys", "1:left"}, "FROM-TO"},
+        {{"--keys", "left"}, "expected FROM-TO:keys"},
+        {{"--members", "x"}, "--members: \"x\" is not a formation index"},
+        {{"--trace=yes"}, "--trace takes no value"},
+        {{"--shot", "3:a.png"}, "--shot needs --gl"},
+        {{"--gl", "--shot", "3"}, "--shot: expected K:FILE.png"},
+        {{"--gl", "--shot", "x:a.png"}, "\"x\" is neither a frame number nor 'title'"},
+        {{"--gl", "--shot", "3:a.jpg"}, "name the file FILE.png"},
+    };
+    for (const Bad& b : bad) {
+        const Outcome o = Run(b.args);
+        EXPECT_EQ(o.status, 2) << b.args[0];
+        EXPECT_NE(o.err.find(b.message), std::string::npos) << b.args[0] << " gave: " << o.err;
+        EXPECT_NE(o.err.find("usage:"), std::string::npos);
+        EXPECT_TRUE(o.out.empty());
+    }
+}
+
+// Width and height of a PNG file, from its header.
+bool PngSize(const std::string& bytes, uint32_t* w, uint32_t* h) {
+    if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || bytes.compare(12, 4, "IHDR") != 0)
+        return false;
+    auto be32 = [&](size_t at) {
+        return (static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) << 24) |
+               (static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 16) |
+               (static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 8) |
+               static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3]));
+    };
+    *w = be32(16);
+    *h = be32(20);
+    return true;
+}
+
+// OpenGL runs (their names start with Gl: GL drivers leak in ways leak checking cannot excuse).
+class GlSimProgram : public SimProgram {};
+
+TEST_F(GlSimProgram, ShotsWriteTheBackBufferOfTheNamedFramesAsPng) {
+    const std::string first = (dir / "f0.png").string(), third = (dir / "f2.png").string();
+    const Outcome o = Run({"--gl", "--frames", "3", "--shot", "0:" + first, "--shot", "2:" + third});
+    ASSERT_EQ(o.status, 0) << o.err;
+    for (const std::string& file : {first, third}) {
+        uint32_t w = 0, h = 0;
+        ASSERT_TRUE(PngSize(Slurp(file), &w, &h)) << file;
+        EXPECT_EQ(w, 480u);
+        EXPECT_EQ(h, 360u);
+    }
+}
+
+TEST_F(GlSimProgram, AShotOfAFrameTheRunNeverReachesFails) {
+    const Outcome o = Run({"--gl", "--frames", "2", "--shot", "5:" + (dir / "f5.png").string()});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("the run ended before frame 5"), std::string::npos) << o.err;
+}
+
+}  // namespace

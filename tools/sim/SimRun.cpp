@@ -1,0 +1,118 @@
+#include "SimRun.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <set>
+
+#include "game/GameApp.h"
+#include "platform/window/GlGraphics.h"
+#include "platform/window/HeadlessWindowSystem.h"
+#include "platform/window/RecordingGraphics.h"
+#include "platform/window/Screenshot.h"
+
+namespace {
+
+// Sets the scripted keys of one game frame.
+void ApplyKeys(const wnd::KeyScript& script, int64_t frame, wnd::ScriptedKeySource& keys) {
+    for (const auto& [name, vk] : wnd::KeyScript::KeyNames()) keys.SetHeld(vk, script.IsHeld(vk, frame));
+}
+
+bool SaveShot(CGameApp& app, const std::string& file) {
+    std::string error;
+    if (app.GetDevice() == nullptr || !wnd::SaveBackBufferPng(*app.GetDevice(), file, &error)) {
+        std::fprintf(stderr, "helixmere-sim: --shot %s: %s\n", file.c_str(),
+                     error.empty() ? "no device" : error.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int RunSimulation(const CSimOptions& options) {
+    auto clock = std::make_unique<wnd::ManualClock>();
+    auto windows = std::make_unique<wnd::HeadlessWindowSystem>(clock.get());
+    wnd::HeadlessWindowSystem* windowSystem = windows.get();
+
+    wnd::Platform platform;
+    platform.clock = std::move(clock);
+    platform.windows = std::move(windows);
+    // What the game would show in a box goes to standard error.
+    platform.boxes = std::make_unique<wnd::RecordingMessageBoxes>(&std::cerr);
+    if (options.gl) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        platform.createGraphics = [] { return wnd::CreateGlGraphicsInterface(); };
+    } else {
+        platform.createGraphics = [] {
+            auto graphics = std::make_unique<wnd::RecordingGraphicsInterface>();
+            graphics->recordMode = gfx::RecordMode::ClearEachFrame;  // memory stays bounded
+            return graphics;
+        };
+    }
+
+    CGameOptions gameOptions;
+    gameOptions.dataDir = options.dataDir;
+    gameOptions.seed = options.seed;
+    gameOptions.invincible = options.invincible;
+    CGameApp app(std::move(platform), gameOptions);
+
+    bool ok = true;
+    int titleIterations = 0;
+    bool titleShotTaken = false;
+    app.SetTitleObserver([&] {
+        // The first title frame is drawn by the second iteration.
+        if (++titleIterations == 2) {
+            for (const CShotRequest& shot : options.shots)
+                if (shot.title) {
+                    ok = SaveShot(app, shot.file) && ok;
+                    titleShotTaken = true;
+                }
+        }
+        if (options.noAutoStart) return options.keys.IsHeld(wnd::VK_SPACE, 0);
+        windowSystem->keys.SetHeld(wnd::VK_SPACE, true);
+        return true;
+    });
+
+    if (gfx::Failed(app.Create())) return 1;
+
+    CTraceOptions traceOptions;
+    traceOptions.members = options.members;
+    CTraceWriter writer;
+    int64_t frame = 0;
+    std::set<int64_t> shotFrames;
+    ApplyKeys(options.keys, 0, windowSystem->keys);
+    app.SetFrameObserver([&] {
+        if (options.trace) {
+            writer.Clear();
+            writer.BeginObject();
+            writer.Field("frame", frame);
+            app.WriteTrace(writer, traceOptions);
+            writer.EndObject();
+            std::cout << writer.Text() << '\n';
+        }
+        for (const CShotRequest& shot : options.shots)
+            if (!shot.title && shot.frame == frame) {
+                ok = SaveShot(app, shot.file) && ok;
+                shotFrames.insert(frame);
+            }
+        ++frame;
+        if (frame >= options.frames) windowSystem->PostMessage(app.GetWindow(), wnd::WM_CLOSE, 0, 0);
+        else ApplyKeys(options.keys, frame, windowSystem->keys);
+    });
+    if (options.frames == 0) windowSystem->PostMessage(app.GetWindow(), wnd::WM_CLOSE, 0, 0);
+    app.Run();
+    std::cout.flush();
+
+    for (const CShotRequest& shot : options.shots) {
+        if (shot.title && !titleShotTaken) {
+            std::fprintf(stderr, "helixmere-sim: --shot title:%s: no title screen was shown\n", shot.file.c_str());
+            ok = false;
+        } else if (!shot.title && shotFrames.count(shot.frame) == 0) {
+            std::fprintf(stderr, "helixmere-sim: --shot %lld:%s: the run ended before frame %lld\n",
+                         static_cast<long long>(shot.frame), shot.file.c_str(), static_cast<long long>(shot.frame));
+            ok = false;
+        }
+    }
+    return ok ? 0 : 1;
+}

@@ -46,7 +46,10 @@ TEST(SceneFileCorpus, TheCubeLoadsAlikeFromTextBinaryAndCompressedFiles) {
 }
 
 TEST(SceneFileCorpus, TexturesAreFoundFromTheWorkingDirectoryWithTheLoadOptions) {
-    const fs::path old = fs::current_path();
+    struct CwdGuard {
+        fs::path old = fs::current_path();
+        ~CwdGuard() { fs::current_path(old); }
+    } guard;
     fs::current_path(kCorpus);
     for (const char* name : {"test.x", "TestFormatDetection"}) {
         gfx::RecordingDevice device;
@@ -76,7 +79,6 @@ TEST(SceneFileCorpus, TexturesAreFoundFromTheWorkingDirectoryWithTheLoadOptions)
         }
         EXPECT_TRUE(textured);
     }
-    fs::current_path(old);
 }
 
 TEST(SceneFileCorpus, MissingTextureLeavesTheSubsetUntextured) {

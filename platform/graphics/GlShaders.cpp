@@ -1,6 +1,6 @@
 #include "platform/graphics/GlShaders.h"
 
-#include <regex>
+#include <cctype>
 #include <vector>
 
 namespace gfx {
@@ -218,14 +218,38 @@ void main() {
     return s;
 }
 
+namespace {
+
+// Finds `void main(` with any spacing, as whole words; returns the position of `void` and the
+// length up to and including the parenthesis.
+bool FindMain(const std::string& text, size_t* start, size_t* length) {
+    auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    for (size_t p = text.find("void"); p != std::string::npos; p = text.find("void", p + 1)) {
+        if (p > 0 && word(text[p - 1])) continue;
+        size_t q = p + 4;
+        if (q >= text.size() || !std::isspace(static_cast<unsigned char>(text[q]))) continue;
+        while (q < text.size() && std::isspace(static_cast<unsigned char>(text[q]))) ++q;
+        if (text.compare(q, 4, "main") != 0) continue;
+        q += 4;
+        while (q < text.size() && std::isspace(static_cast<unsigned char>(text[q]))) ++q;
+        if (q < text.size() && text[q] == '(') {
+            *start = p;
+            *length = q + 1 - p;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 bool WrapGameVertexShader(std::string_view source, bool zToGl, std::string* out) {
-    static const std::regex kMain(R"(\bvoid\s+main\s*\()");
     const std::string text(source);
-    std::smatch match;
-    if (!std::regex_search(text, match, kMain)) return false;
-    std::string wrapped = text.substr(0, static_cast<size_t>(match.position(0)));
+    size_t start = 0, length = 0;
+    if (!FindMain(text, &start, &length)) return false;
+    std::string wrapped = text.substr(0, start);
     wrapped += "void hxGameMain(";
-    wrapped += text.substr(static_cast<size_t>(match.position(0) + match.length(0)));
+    wrapped += text.substr(start + length);
     wrapped += R"(
 uniform vec2 hxPixelOffset;
 void main() {

@@ -62,3 +62,8 @@ void CShotLauncher::Apply(CEntity* shooter, int32_t) {
     }
     shooter->groupFrame += 1;
 }
+
+void ReleaseChildren(CEntity* member) {
+    CShotLauncher launcher;
+    member->Accept(&launcher, 0);
+}

@@ -17,6 +17,9 @@ private:
     void Init(CEntity* shooter);
 };
 
+// Releases the member's children: applies a CShotLauncher to it with argument 0.
+void ReleaseChildren(CEntity* member);
+
 // The bullet behaviour of a shooter mode (3 aimed, 302 aimed fast, 4 drop, 5 homing, 900 escort
 // spiral), owned by the caller; nullptr for any other mode.
 CShotPattern* CreateBulletPattern(int32_t mode);

@@ -39,7 +39,7 @@ private:
     std::filesystem::path path_;
 };
 
-struct MaterialSpec {
+struct MaterialDesc {
     float r, g, b, a;
     std::string texture;  // empty: none
 };
@@ -51,7 +51,7 @@ inline std::string Num(float v) {
 }
 
 // A Mesh object with one triangle per material, triangle i using material i.
-inline std::string TriangleMesh(const std::string& name, const std::vector<MaterialSpec>& materials) {
+inline std::string TriangleMesh(const std::string& name, const std::vector<MaterialDesc>& materials) {
     const size_t n = materials.size();
     std::string s = "Mesh " + name + " {\n " + std::to_string(3 * n) + ";\n";
     for (size_t i = 0; i < n; ++i) {
@@ -66,7 +66,7 @@ inline std::string TriangleMesh(const std::string& name, const std::vector<Mater
     }
     s += " MeshMaterialList {\n  " + std::to_string(n) + ";\n  " + std::to_string(n) + ";\n";
     for (size_t i = 0; i < n; ++i) s += "  " + std::to_string(i) + ((i + 1 == n) ? ";;\n" : ",\n");
-    for (const MaterialSpec& m : materials) {
+    for (const MaterialDesc& m : materials) {
         s += "  Material {\n   " + Num(m.r) + ";" + Num(m.g) + ";" + Num(m.b) + ";" + Num(m.a) + ";;\n";
         s += "   8.0;\n   0.5;0.5;0.5;;\n   0.0;0.0;0.0;;\n";
         if (!m.texture.empty()) s += "   TextureFilename { \"" + m.texture + "\"; }\n";

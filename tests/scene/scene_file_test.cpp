@@ -7,7 +7,7 @@
 #include "scene/SceneFile.h"
 
 using scenetest::Frame;
-using scenetest::MaterialSpec;
+using scenetest::MaterialDesc;
 using scenetest::TriangleMesh;
 using scenetest::Translation;
 using scenetest::XFile;

@@ -1,0 +1,57 @@
+#include "patterns/ShotBossSteps.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/GameContext.h"
+#include "platform/graphics/MathUtil.h"
+#include "scene/AnimatedEntity.h"
+#include "scene/Entity.h"
+
+void RotateKeepingPlace(CEntity* member, float rotation) {
+    const float x = member->X(), z = member->Z();
+    gfx::MatrixRotationY(&member->transform, rotation);
+    member->X() = x;
+    member->Z() = z;
+}
+
+void TurnTowardKeepingPlace(CEntity* member, float angle) { RotateKeepingPlace(member, -(angle + 1.57f)); }
+
+void FaceAsKeepingPlace(CEntity* member, const CEntity* boss) { RotateKeepingPlace(member, -boss->orbitAngle); }
+
+void SpiralStep(CEntity* member) {
+    const float x0 = member->X(), z0 = member->Z();
+    member->orbitCos = static_cast<float>(std::cos(static_cast<double>(member->orbitAngle)));
+    member->orbitSin = static_cast<float>(std::sin(static_cast<double>(member->orbitAngle)));
+    TurnTowardKeepingPlace(member, member->orbitAngle);
+    member->X() = x0 + member->orbitCos * member->orbitRadius;
+    member->Z() = z0 + member->orbitSin * member->orbitRadius;
+    member->orbitRadius -= 0.005f;
+}
+
+std::vector<CEntity*> RingRun(const std::vector<CEntity*>& members, size_t first) {
+    if (members.size() <= first) return {};
+    const size_t last = std::min(members.size(), first + 12);
+    return std::vector<CEntity*>(members.begin() + static_cast<std::ptrdiff_t>(first),
+                                 members.begin() + static_cast<std::ptrdiff_t>(last));
+}
+
+gfx::Matrix PartWorld(CEntity* part) {
+    gfx::Matrix w = part->transform;
+    if (auto* animated = dynamic_cast<CAnimatedEntity*>(part)) animated->GetWorldMatrix(&w);
+    return w;
+}
+
+void AimAtPlayer(float fromX, float fromZ, double scale, float* velocityX, float* velocityZ) {
+    const gfx::Vector3& aim = GameContext().aimPosition;
+    const float dx = aim.x - fromX;
+    const float dz = aim.z - fromZ;
+    const double d = scale * std::sqrt(std::pow(dz, 2.0) + std::pow(dx, 2.0));
+    if (d == 0.0) {
+        *velocityX = 0.0f;
+        *velocityZ = 0.0f;
+        return;
+    }
+    *velocityX = static_cast<float>(dx / d);
+    *velocityZ = static_cast<float>(dz / d);
+}

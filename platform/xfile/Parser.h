@@ -405,12 +405,10 @@ private:
         uint8_t* out = data_->data() + at;
         for (uint64_t i = 0; i < count;) {
             SkipSeparators();
-            if constexpr (requires(Lexer l) { l.TakeList(Primitive::Float, out, count); }) {
-                // Binary lists are copied in runs.
-                if (const uint64_t taken = lex_.TakeList(type, out + i * size, count - i)) {
-                    i += taken;
-                    continue;
-                }
+            // Runs of plain numbers go through the lexer's own loop.
+            if (const uint64_t taken = lex_.TakeList(type, out + i * size, count - i)) {
+                i += taken;
+                continue;
             }
             ReadOne(type, out + i * size, member, tmpl);
             ++i;

@@ -26,6 +26,7 @@ struct Guid {
     static bool Parse(std::string_view text, Guid* out);
     std::string ToString() const;
 };
+static_assert(sizeof(Guid) == 16);
 
 enum class Primitive : uint8_t {
     None,  // the member is a nested template

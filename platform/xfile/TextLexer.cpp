@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "platform/xfile/ParseError.h"
@@ -15,7 +16,8 @@ enum CharClass : uint8_t { kWord = 0, kSpace = 1, kDelimiter = 2 };
 
 constexpr std::array<uint8_t, 256> MakeClasses(bool separators) {
     std::array<uint8_t, 256> table{};
-    for (int c : {' ', '\t', '\r', '\n', '\v', '\f', '\0'}) table[static_cast<uint8_t>(c)] = kSpace;
+    // White space, NUL and the end-of-file mark (Ctrl-Z) that old editors appended.
+    for (int c : {' ', '\t', '\r', '\n', '\v', '\f', '\0', '\x1a'}) table[static_cast<uint8_t>(c)] = kSpace;
     for (int c : {'{', '}', '[', ']', '(', ')', ';', ',', '<', '>', '"'}) {
         table[static_cast<uint8_t>(c)] = kDelimiter;
     }
@@ -96,6 +98,34 @@ void TextLexer::Scan() {
                         ((c == '-' || c == '+') && q > p + 2 && begin[p + 1] == '.' && IsDigit(begin[p + 2]));
     t.kind = number ? TokenKind::Number : TokenKind::Name;
     pos_ = q;
+}
+
+uint64_t TextLexer::TakeList(Primitive type, uint8_t* out, uint64_t max) {
+    uint64_t n = 0;
+    switch (type) {
+        case Primitive::Float:
+            for (float f; n < max && current_.kind == TokenKind::Number && ParseFloatText(current_.text, &f); ++n) {
+                std::memcpy(out + n * 4, &f, 4);
+                Scan();
+            }
+            break;
+        case Primitive::Double:
+            for (double d; n < max && current_.kind == TokenKind::Number && ParseRealText(current_.text, &d); ++n) {
+                std::memcpy(out + n * 8, &d, 8);
+                Scan();
+            }
+            break;
+        case Primitive::Dword:
+        case Primitive::Sdword:
+            for (int64_t v; n < max && current_.kind == TokenKind::Number && ParseIntegerText(current_.text, &v); ++n) {
+                const uint32_t d = static_cast<uint32_t>(v);
+                std::memcpy(out + n * 4, &d, 4);
+                Scan();
+            }
+            break;
+        default: break;
+    }
+    return n;
 }
 
 bool ParseIntegerText(std::string_view text, int64_t* value) {

@@ -26,6 +26,11 @@ public:
     void Advance() { Scan(); }
     std::size_t Remaining() const { return data_.size() - pos_; }
 
+    // Parses a run of up to `max` number tokens of a FLOAT, DOUBLE, DWORD or SDWORD member into
+    // `out`; returns how many (0 when the current token is not such a number, which the caller
+    // then reports).
+    uint64_t TakeList(Primitive type, uint8_t* out, uint64_t max);
+
 private:
     void Scan();
 

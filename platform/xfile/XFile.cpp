@@ -195,18 +195,25 @@ std::unique_ptr<Document> Document::Parse(std::span<const uint8_t> bytes, Error*
     for (const DataObject& obj : doc->all_) {
         if (!obj.Name().empty()) doc->byName_.emplace(obj.Name(), &obj);
     }
+    // References without a name resolve by the instance GUID of their target.
+    struct GuidHash {
+        std::size_t operator()(const Guid& g) const {
+            uint64_t parts[2];
+            std::memcpy(parts, &g, sizeof parts);
+            return std::hash<uint64_t>()(parts[0] ^ (parts[1] * 0x9E3779B97F4A7C15ull));
+        }
+    };
+    std::unordered_map<Guid, const DataObject*, GuidHash> byGuid;
+    for (const DataObject& obj : doc->all_) {
+        if (!obj.InstanceGuid().IsZero()) byGuid.emplace(obj.InstanceGuid(), &obj);
+    }
     for (DataObject& obj : doc->all_) {
         for (Child& child : ObjectBuilder::Children(obj)) {
             if (!child.isReference) continue;
             if (!child.referenceName.empty()) {
                 child.object = doc->FindByName(child.referenceName);
-            } else if (!child.referenceGuid.IsZero()) {
-                for (const DataObject& target : doc->all_) {
-                    if (target.InstanceGuid() == child.referenceGuid) {
-                        child.object = &target;
-                        break;
-                    }
-                }
+            } else if (auto it = byGuid.find(child.referenceGuid); it != byGuid.end()) {
+                child.object = it->second;
             }
         }
     }

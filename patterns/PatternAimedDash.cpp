@@ -1,0 +1,27 @@
+#include "patterns/PatternAimedDash.h"
+
+#include <cmath>
+
+#include "game/GameContext.h"
+#include "patterns/MemberMotion.h"
+#include "scene/Entity.h"
+
+void CPatternAimedDash::Init(CEntity* e) {
+    e->patternStarted = 1;
+    const gfx::Vector3& aim = GameContext().aimPosition;
+    const float dx = aim.x - e->X();
+    const float dz = aim.z - e->Z();
+    const double d = 2.0 * std::sqrt(std::pow(dx, 2.0) + std::pow(dz, 2.0));
+    e->velocityX = static_cast<float>(dx / d);
+    e->velocityZ = static_cast<float>(dz / d);
+}
+
+void CPatternAimedDash::Apply(CEntity* e, int32_t) {
+    if (e->patternStarted == 0) Init(e);
+    const float x = e->X(), z = e->Z();
+    if (-16.0f < z && z < 16.0f && -18.0f < x && x < 18.0f) {
+        MoveByVelocity(e);
+    } else {
+        e->alive = 0;
+    }
+}

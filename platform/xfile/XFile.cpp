@@ -172,10 +172,11 @@ std::unique_ptr<Document> Document::Parse(std::span<const uint8_t> bytes, Error*
     Error* err = error ? error : &local;
     if (!ReadHeader(bytes, &doc->header_, err)) return nullptr;
     std::string_view body(reinterpret_cast<const char*>(bytes.data()) + kHeaderSize, bytes.size() - kHeaderSize);
+    std::vector<uint8_t> inflated;  // the data of a compressed file; objects keep their own copies
     try {
         if (doc->header_.compressed) {
-            if (!InflateMszip(bytes.subspan(kHeaderSize), &doc->inflated_, err)) return nullptr;
-            body = std::string_view(reinterpret_cast<const char*>(doc->inflated_.data()), doc->inflated_.size());
+            if (!InflateMszip(bytes.subspan(kHeaderSize), &inflated, err)) return nullptr;
+            body = std::string_view(reinterpret_cast<const char*>(inflated.data()), inflated.size());
         }
         if (doc->header_.binary) {
             BinaryLexer lexer(body, kHeaderSize, doc->header_.floatBits);
@@ -188,9 +189,6 @@ std::unique_ptr<Document> Document::Parse(std::span<const uint8_t> bytes, Error*
         *err = Error{e.offset, e.message};
         return nullptr;
     }
-    // The inflated bytes are no longer needed: every object holds its own copy of its data.
-    doc->inflated_ = {};
-
     // Names resolve to the first object that carries them, in file order.
     for (const DataObject& obj : doc->all_) {
         if (!obj.Name().empty()) doc->byName_.emplace(obj.Name(), &obj);

@@ -141,13 +141,16 @@ public:
     // Reads and parses a file; a missing or unreadable file is an error too.
     static std::unique_ptr<Document> Load(const std::string& path, Error* error);
 
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
     const FileHeader& Header() const { return header_; }
     // Top-level data objects in file order.
     std::span<const DataObject* const> Objects() const { return topLevel_; }
     // The first object (in file order, depth first) with that name; null when none.
     const DataObject* FindByName(std::string_view name) const;
-    // Every object of the file, in file order (depth first); for tools and tests.
-    std::size_t ObjectCount() const { return all_.size(); }
+    // Every object of the file, nested ones included, in file order (depth first).
+    const std::deque<DataObject>& AllObjects() const { return all_; }
     const TemplateRegistry& Templates() const { return *templates_; }
 
     // Nesting limit for data objects and templates; deeper files are rejected.
@@ -158,7 +161,6 @@ private:
     Document();
 
     FileHeader header_;
-    std::vector<uint8_t> inflated_;  // the inflated data of a compressed file
     std::unique_ptr<TemplateRegistry> templates_;
     std::deque<DataObject> all_;
     std::vector<const DataObject*> topLevel_;

@@ -237,7 +237,8 @@ Result GlDevice::Init(std::string* error) {
         return kNotAvailable;
     };
     if (epoxy_gl_version() < 33) return fail("OpenGL 3.3 or later is needed");
-    clipControl_ = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
+    clipControl_ = options_.allowClipControl &&
+                   (epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control"));
 
     const GLsizei w = static_cast<GLsizei>(options_.backBufferWidth), h = static_cast<GLsizei>(options_.backBufferHeight);
     glGenFramebuffers(1, &framebuffer_);
@@ -301,7 +302,11 @@ void GlDevice::BindRenderTarget() {
     glDisable(GL_PRIMITIVE_RESTART);
     glDisable(GL_RASTERIZER_DISCARD);
     glDepthRange(0.0, 1.0);
-    if (clipControl_) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+    if (clipControl_) {
+        glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+    } else if (epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control")) {
+        glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+    }
 }
 
 Result GlDevice::Clear(Color color, float z, uint32_t stencil) {

@@ -27,6 +27,9 @@ struct GlDeviceOptions {
     uint32_t backBufferHeight = 360;
     bool depthBuffer = true;  // ZENABLE starts TRUE
     DeviceType deviceType = DeviceHal;
+    // Use the context's clip control for the 0..1 depth range when it has one; otherwise (or
+    // when false) the shaders convert clip-space z themselves.
+    bool allowClipControl = true;
 };
 
 class GlDevice final : public Device {

@@ -20,7 +20,8 @@ struct Rgb {
     int r, g, b;
 };
 
-class GlDeviceTest : public ::testing::Test {
+// Run with the context's clip control and with the shaders' own depth conversion.
+class GlDeviceTest : public ::testing::TestWithParam<bool> {
 protected:
     static void SetUpTestSuite() {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -34,7 +35,9 @@ protected:
         ASSERT_NE(context_, nullptr) << error_;
         context_->MakeCurrent();
         std::string error;
-        ASSERT_EQ(GlDevice::Create(GlDeviceOptions{}, nullptr, &device_, &error), kOk) << error;
+        GlDeviceOptions options;
+        options.allowClipControl = GetParam();
+        ASSERT_EQ(GlDevice::Create(options, nullptr, &device_, &error), kOk) << error;
     }
 
     Rgb Pixel(int x, int y) {
@@ -86,7 +89,7 @@ void LookDownFromAbove(Device* device) {
     device->SetTransform(TransformType::Projection, projection);
 }
 
-TEST_F(GlDeviceTest, LitTexturedAlphaBlendedQuad) {
+TEST_P(GlDeviceTest, LitTexturedAlphaBlendedQuad) {
     // Left texels white at half alpha, right texels orange and opaque.
     std::shared_ptr<Texture> texture;
     ASSERT_EQ(device_->CreateTexture(2, 2, 1, 0, Format::A8R8G8B8, Pool::Managed, &texture), kOk);
@@ -134,6 +137,12 @@ TEST_F(GlDeviceTest, LitTexturedAlphaBlendedQuad) {
         device_->SetTexture(0, texture.get());
         device_->SetVertexShader(0x112);
         device_->SetStreamSource(0, vb.get(), sizeof(LitVertex));
+        device_->SetTransform(TransformType::World, Matrix::Identity());
+        ASSERT_EQ(device_->DrawPrimitive(PrimitiveType::TriangleList, 0, 2), kOk);
+        // The same quad 0.9 in front of the eye, before the near plane (depth below 0): clipped.
+        Matrix nearEye;
+        MatrixTranslation(&nearEye, 0, 9.1f, 0);
+        device_->SetTransform(TransformType::World, nearEye);
         ASSERT_EQ(device_->DrawPrimitive(PrimitiveType::TriangleList, 0, 2), kOk);
         device_->EndScene();
         device_->Present();
@@ -145,7 +154,7 @@ TEST_F(GlDeviceTest, LitTexturedAlphaBlendedQuad) {
     }
 }
 
-TEST_F(GlDeviceTest, VertexColourIsTheDiffuseMaterialAndBackFacesAreCulled) {
+TEST_P(GlDeviceTest, VertexColourIsTheDiffuseMaterialAndBackFacesAreCulled) {
     struct ColorVertex {
         float x, y, z, nx, ny, nz;
         Color diffuse;
@@ -190,7 +199,7 @@ TEST_F(GlDeviceTest, VertexColourIsTheDiffuseMaterialAndBackFacesAreCulled) {
     ExpectPixel(240, 180, {0, 255, 255});
 }
 
-TEST_F(GlDeviceTest, PretransformedQuadCoversExactPixelsWithDepthAndAlphaTest) {
+TEST_P(GlDeviceTest, PretransformedQuadCoversExactPixelsWithDepthAndAlphaTest) {
     struct ScreenVertex {
         float x, y, z, rhw;
         Color diffuse;
@@ -251,7 +260,7 @@ TEST_F(GlDeviceTest, PretransformedQuadCoversExactPixelsWithDepthAndAlphaTest) {
     ExpectPixel(115, 115, {0, 255, 0}, 0);
 }
 
-TEST_F(GlDeviceTest, MorphShaderBlendsThreeStreams) {
+TEST_P(GlDeviceTest, MorphShaderBlendsThreeStreams) {
     const char* source = R"(#version 330 core
 layout(location = 0) in vec4 v0;
 layout(location = 1) in vec4 v1;
@@ -349,7 +358,7 @@ public:
     Rgb centre{};
 };
 
-TEST_F(GlDeviceTest, PresentStretchesIntoTheTargetThenOverlayThenSwap) {
+TEST_P(GlDeviceTest, PresentStretchesIntoTheTargetThenOverlayThenSwap) {
     RecordingTarget target;
     device_->SetPresentTarget(&target);
     device_->Clear(0xFFFF0000, 1.0f, 0);
@@ -359,6 +368,9 @@ TEST_F(GlDeviceTest, PresentStretchesIntoTheTargetThenOverlayThenSwap) {
     EXPECT_EQ(target.centre.g, 0);
     device_->SetPresentTarget(nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Gl, GlDeviceTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "ClipControl" : "ShaderDepth"; });
 
 }  // namespace
 }  // namespace gfx

@@ -12,6 +12,13 @@ void CPatternAimedDash::Init(CEntity* e) {
     const float dx = aim.x - e->X();
     const float dz = aim.z - e->Z();
     const double d = 2.0 * std::sqrt(std::pow(dx, 2.0) + std::pow(dz, 2.0));
+    if (d == 0.0) {
+        // Exactly on the player there is no direction: retired at once, without moving.
+        e->velocityX = 0.0f;
+        e->velocityZ = 0.0f;
+        e->alive = 0;
+        return;
+    }
     e->velocityX = static_cast<float>(dx / d);
     e->velocityZ = static_cast<float>(dz / d);
 }

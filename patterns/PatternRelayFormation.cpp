@@ -42,8 +42,9 @@ void HandleSpark(const std::vector<CEntity*>& members, size_t i, CEntity* carrie
             s->orbitSin = partner->Z();
             const float dx = s->orbitCos - s->X(), dz = s->orbitSin - s->Z();
             const float d = std::sqrt(dx * dx + dz * dz) * 4.5f;
-            s->velocityX = dx / d;
-            s->velocityZ = dz / d;
+            // A spark launched on its aim point stays there (and has reached it).
+            s->velocityX = d == 0.0f ? 0.0f : dx / d;
+            s->velocityZ = d == 0.0f ? 0.0f : dz / d;
             s->patternStarted = 1;
         }
     }

@@ -31,6 +31,7 @@ const DashCase kDashes[] = {
     {"3-4-5", 3.0f, 4.0f, 0.0f, 0.0f, 1, -0.3f, -0.4f, 2.7f, 3.6f},
     {"on the x edge", 18.0f, 0.0f, 0.0f, 0.0f, 0, -0.5f, 0.0f, 18.0f, 0.0f},
     {"on the z edge", 0.0f, -16.0f, 0.0f, 0.0f, 0, 0.0f, 0.5f, 0.0f, -16.0f},
+    {"on the player", 2.0f, -3.0f, 2.0f, -3.0f, 0, 0.0f, 0.0f, 2.0f, -3.0f},
 };
 
 TEST_F(SwoopTest, AimedDashFliesAtHalfAUnitOrRetiresOutsideTheBox) {

@@ -1,6 +1,8 @@
 #include "patterns/PatternPartVolley.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 
 #include "patterns/ShotBossSteps.h"
@@ -38,9 +40,9 @@ void Spread(CEntity* b, int32_t r) {
 }  // namespace
 
 void CPatternPartVolley::Apply(CEntity* part, int32_t) {
-    const std::vector<CEntity*> members = part->Members();
-    if (members.size() <= kFirstVolleyBullet) return;
-    const std::vector<CEntity*> bullets(members.begin() + kFirstVolleyBullet, members.end());
+    // A part with 256 members or fewer has no volley bullets.
+    std::vector<CEntity*> bullets = part->Members();
+    bullets.erase(bullets.begin(), bullets.begin() + static_cast<std::ptrdiff_t>(std::min(bullets.size(), kFirstVolleyBullet)));
 
     if (part->patternStarted == 0) {
         part->patternStarted = 1;

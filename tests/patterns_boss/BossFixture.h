@@ -1,0 +1,112 @@
+#pragma once
+
+// Small bosses built as the scene setup builds them: the spinning boss is a formation with 24
+// escort formations; the final boss parts are animated entities holding driven bullets and
+// segments, each with a list of explosion sprites (without meshes: nothing is drawn here).
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+#include "game/GameContext.h"
+#include "platform/graphics/MathUtil.h"
+#include "scene/AnimatedEntity.h"
+#include "scene/EntityGroup.h"
+#include "scene/Random.h"
+#include "scene/TargetEntity.h"
+
+namespace bosstest {
+
+inline void AddSprites(CEntity* e, int count) {
+    for (int i = 0; i < count; ++i) e->destroyEffects.sprites.push_back(std::make_shared<CEffectSprite>());
+}
+
+class EntityPool {
+public:
+    template <class T>
+    T* Make() {
+        auto owned = std::make_unique<T>();
+        T* entity = owned.get();
+        owned_.push_back(std::move(owned));
+        return entity;
+    }
+
+    // Appends `count` members of type T to the group and declares them in its memberDepth.
+    template <class T>
+    std::vector<T*> Fill(CEntityGroup* group, int count) {
+        std::vector<T*> added;
+        for (int i = 0; i < count; ++i) {
+            T* m = Make<T>();
+            m->kind = std::is_same_v<T, CFormation> ? 1 : 0;
+            group->members.push_back(m);
+            added.push_back(m);
+        }
+        group->memberDepth = static_cast<int32_t>(group->members.size());
+        return added;
+    }
+
+    // An animated part with `members` driven members and `sprites` explosion sprites.
+    CAnimatedEntity* Part(int members, int sprites) {
+        auto* part = Make<CAnimatedEntity>();
+        part->kind = 2;
+        part->hitPoints = 50000;
+        Fill<CDrivenEntity>(part, members);
+        AddSprites(part, sprites);
+        return part;
+    }
+
+private:
+    std::vector<std::unique_ptr<CEntity>> owned_;
+};
+
+template <class P>
+void ApplyPattern(CEntity* target, int arg = 0) {
+    P pattern;
+    target->Accept(&pattern, arg);
+}
+
+inline void SetPosition(CEntity* e, float x, float z) {
+    e->X() = x;
+    e->Y() = 0.0f;
+    e->Z() = z;
+}
+
+inline void SetAim(float x, float z) { GameContext().aimPosition = gfx::Vector3{x, 0.0f, z}; }
+
+// Places an animated part: its world matrix becomes a translation.
+inline void PlacePart(CAnimatedEntity* part, float x, float y, float z) {
+    gfx::Matrix w;
+    gfx::MatrixTranslation(&w, x, y, z);
+    part->SetWorldMatrix(w);
+}
+
+inline gfx::Vector3 PartPosition(const CAnimatedEntity* part) {
+    gfx::Vector3 p;
+    part->GetPosition(&p);
+    return p;
+}
+
+// The first seed from `start` whose first draw has the given parity; tests that depend on a
+// coin toss pick their seed with it.
+inline uint32_t SeedWithFirstDrawParity(int parity, uint32_t start = 1) {
+    for (uint32_t seed = start;; ++seed) {
+        CRandomGenerator g;
+        g.Seed(seed);
+        if (g.Rand() % 2 == parity) return seed;
+    }
+}
+
+// Seeds the shared generator; expected draws come from a copy taken before the pattern runs.
+class BossTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SharedRandom().Seed(777u);
+        SetAim(0.0f, -12.0f);
+        GameContext().bossStrength = 0;
+    }
+    EntityPool pool;
+};
+
+}  // namespace bosstest

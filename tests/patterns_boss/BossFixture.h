@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -88,13 +89,15 @@ inline gfx::Vector3 PartPosition(const CAnimatedEntity* part) {
     return p;
 }
 
-// The first seed from `start` whose first draw has the given parity; tests that depend on a
-// coin toss pick their seed with it.
-inline uint32_t SeedWithFirstDrawParity(int parity, uint32_t start = 1) {
-    for (uint32_t seed = start;; ++seed) {
+// The first seed whose first draws have the given parities (rand() % 2 of each); tests that
+// depend on coin tosses pick their seed with it.
+inline uint32_t SeedWithDrawParities(std::initializer_list<int> parities) {
+    for (uint32_t seed = 1;; ++seed) {
         CRandomGenerator g;
         g.Seed(seed);
-        if (g.Rand() % 2 == parity) return seed;
+        bool match = true;
+        for (int p : parities) match = match && g.Rand() % 2 == p;
+        if (match) return seed;
     }
 }
 

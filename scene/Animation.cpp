@@ -1,6 +1,9 @@
 #include "scene/Animation.h"
 
+#include <algorithm>
+
 #include "platform/graphics/MathUtil.h"
+#include "platform/xfile/AnimationData.h"
 #include "platform/xfile/XFile.h"
 #include "scene/AnimFrame.h"
 #include "text/CopyBounded.h"
@@ -8,13 +11,6 @@
 namespace {
 
 enum KeyType : uint32_t { kRotation = 0, kScale = 1, kPosition = 2, kMatrix = 4 };
-
-// Reads one key: its time, its value count (which is not used: every key of a kind holds the
-// number of values of that kind) and that many values.
-bool ReadKey(xfile::DataReader& reader, uint32_t* time, float* values, std::size_t valueCount) {
-    uint32_t ignoredCount = 0;
-    return reader.ReadU32(time) && reader.ReadU32(&ignoredCount) && reader.ReadFloats(values, valueCount);
-}
 
 VectorKey Interpolate(const std::vector<VectorKey>& keys, const KeySpan& s) {
     const VectorKey& a = keys[s.p];
@@ -40,57 +36,42 @@ void CAnimation::Load(const xfile::DataObject& data, TRefList<CAnimFrame>& frame
 }
 
 void CAnimation::ReadKeys(const xfile::DataObject& key) {
-    xfile::DataReader reader = key.Reader();
-    uint32_t type = 0;
-    uint32_t count = 0;
-    if (!reader.ReadU32(&type) || !reader.ReadU32(&count)) return;
-    // Keys are taken while the data last: a short block keeps the keys it holds in full.
-    switch (type) {
+    xfile::AnimationKeyData block;
+    if (!xfile::ReadAnimationKey(key, &block, nullptr)) return;
+    // Every key of a kind holds that kind's number of values; the keys are taken up to the
+    // first one that holds fewer.
+    const auto taken = [&block](std::size_t valueCount) {
+        std::size_t n = 0;
+        while (n < block.keys.size() && block.keys[n].values.size() >= valueCount) ++n;
+        return n;
+    };
+    switch (block.keyType) {
     case kRotation: {
-        std::vector<QuaternionKey> keys;
-        float v[4];
-        for (uint32_t i = 0; i < count; ++i) {
-            QuaternionKey k;
-            if (!ReadKey(reader, &k.time, v, 4)) break;
-            k.w = v[0];
-            k.x = v[1];
-            k.y = v[2];
-            k.z = v[3];
-            keys.push_back(k);
+        rotationKeys.assign(taken(4), {});
+        for (std::size_t i = 0; i < rotationKeys.size(); ++i) {
+            const std::vector<float>& v = block.keys[i].values;
+            rotationKeys[i] = {block.keys[i].time, v[1], v[2], v[3], v[0]};  // the file gives w first
         }
-        rotationKeys = std::move(keys);
         rotationKeyCount = static_cast<uint32_t>(rotationKeys.size());
         break;
     }
     case kScale:
     case kPosition: {
-        std::vector<VectorKey> keys;
-        float v[3];
-        for (uint32_t i = 0; i < count; ++i) {
-            VectorKey k;
-            if (!ReadKey(reader, &k.time, v, 3)) break;
-            k.x = v[0];
-            k.y = v[1];
-            k.z = v[2];
-            keys.push_back(k);
+        std::vector<VectorKey>& keys = block.keyType == kScale ? scaleKeys : positionKeys;
+        keys.assign(taken(3), {});
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            const std::vector<float>& v = block.keys[i].values;
+            keys[i] = {block.keys[i].time, v[0], v[1], v[2]};
         }
-        if (type == kScale) {
-            scaleKeys = std::move(keys);
-            scaleKeyCount = static_cast<uint32_t>(scaleKeys.size());
-        } else {
-            positionKeys = std::move(keys);
-            positionKeyCount = static_cast<uint32_t>(positionKeys.size());
-        }
+        (block.keyType == kScale ? scaleKeyCount : positionKeyCount) = static_cast<uint32_t>(keys.size());
         break;
     }
     case kMatrix: {
-        std::vector<MatrixKeyValue> keys;
-        for (uint32_t i = 0; i < count; ++i) {
-            MatrixKeyValue k;
-            if (!ReadKey(reader, &k.time, &k.matrix.m[0][0], 16)) break;
-            keys.push_back(k);
+        matrixKeys.assign(taken(16), {});
+        for (std::size_t i = 0; i < matrixKeys.size(); ++i) {
+            matrixKeys[i].time = block.keys[i].time;
+            std::copy_n(block.keys[i].values.begin(), 16, &matrixKeys[i].matrix.m[0][0]);
         }
-        matrixKeys = std::move(keys);
         matrixKeyCount = static_cast<uint32_t>(matrixKeys.size());
         break;
     }

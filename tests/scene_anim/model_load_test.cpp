@@ -135,7 +135,8 @@ TEST_F(AnimatedModelTest, KeyBlocksReadRotationsAsWxyzAndLaterBlocksReplace) {
                             Animation("F", KeyBlock(0, {{0, {0.5f, 0.1f, 0.2f, 0.3f}}}) +
                                                KeyBlock(3, {{0, {9, 9, 9}}}) +
                                                KeyBlock(1, {{0, {1, 1, 1}}}) +
-                                               KeyBlock(1, {{0, {2, 2, 2}}, {4, {3, 3, 3}}})) +
+                                               KeyBlock(1, {{0, {2, 2, 2}}, {4, {3, 3, 3}}}) +
+                                               KeyBlock(2, {{0, {1, 2, 3}}, {5, {1, 2}}, {9, {4, 5, 6}}})) +
                             "}\n";
     auto entity = LoadFixture(XFile(Frame("F", "") + set));
     const CAnimation* track = entity->animations.First();
@@ -147,7 +148,8 @@ TEST_F(AnimatedModelTest, KeyBlocksReadRotationsAsWxyzAndLaterBlocksReplace) {
     ASSERT_EQ(track->scaleKeyCount, 2u);
     EXPECT_EQ(track->scaleKeys[1].time, 4u);
     EXPECT_FLOAT_EQ(track->scaleKeys[0].x, 2.0f);
-    EXPECT_EQ(track->positionKeyCount, 0u);
+    // Keys are taken up to the first that holds fewer values than its kind.
+    EXPECT_EQ(track->positionKeyCount, 1u);
     EXPECT_EQ(track->matrixKeyCount, 0u);
 }
 

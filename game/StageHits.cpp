@@ -5,6 +5,7 @@
 
 #include "game/GameContext.h"
 #include "game/StageTimeline.h"
+#include "scene/AnimatedEntity.h"
 #include "scene/Player.h"
 #include "scene/Random.h"
 
@@ -25,7 +26,17 @@ int32_t DamageOf(const CEntity* shot) {
 }
 
 // The matrix whose fourth row is the target's position.
-const gfx::Matrix& TargetMatrix(CEntity* target) { return target->transform; }
+// A target's position is its own matrix; an animated part (kind 2) is placed by its world matrix.
+gfx::Matrix TargetMatrix(CEntity* target) {
+    if (target->kind == 2) {
+        if (auto* animated = dynamic_cast<CAnimatedEntity*>(target)) {
+            gfx::Matrix world;
+            animated->GetWorldMatrix(&world);
+            return world;
+        }
+    }
+    return target->transform;
+}
 
 // The matrix whose fourth row is the shot's position. A shot that has not moved yet has no hit
 // matrix; its own transform stands in.
@@ -46,7 +57,7 @@ bool CStageTimeline::AnyMemberAlive(CEntity* formation) {
 }
 
 bool CStageTimeline::ShotHits(CEntity* shot, CEntity* target) {
-    const gfx::Matrix& targetMatrix = TargetMatrix(target);
+    const gfx::Matrix targetMatrix = TargetMatrix(target);
     const float tx = targetMatrix.m[3][0];
     const float tz = targetMatrix.m[3][2];
     const float hw = target->hitWidth * 0.5f;
@@ -72,7 +83,7 @@ bool CStageTimeline::ShotHits(CEntity* shot, CEntity* target) {
 bool CStageTimeline::PlayerHits(CEntity* target) {
     CPlayer* ship = player.get();
     if (ship == nullptr) return false;
-    const gfx::Matrix& targetMatrix = TargetMatrix(target);
+    const gfx::Matrix targetMatrix = TargetMatrix(target);
     const float tx = targetMatrix.m[3][0];
     const float tz = targetMatrix.m[3][2];
     const float hw = target->hitWidth * 0.5f;

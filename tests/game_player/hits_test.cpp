@@ -3,6 +3,7 @@
 #include "PlayerTestSupport.h"
 #include "game/GameContext.h"
 #include "game/StageTimeline.h"
+#include "scene/AnimatedEntity.h"
 #include "scene/EntityGroup.h"
 #include "scene/Random.h"
 
@@ -294,6 +295,33 @@ TEST_F(HitsTest, AnyMemberAliveLooksIntoMembersThatDeclareMembers) {
     carrier->memberDepth = 1;
     inner->alive = 0;
     EXPECT_FALSE(CStageTimeline::AnyMemberAlive(&formation));
+}
+
+}  // namespace
+
+namespace {
+
+// An animated part is hit where its world matrix places it, not where its transform says.
+TEST_F(HitsTest, AnimatedPartsAreHitAtTheirWorldPosition) {
+    auto* part = Make<CAnimatedEntity>();
+    part->kind = 2;
+    part->alive = 1;
+    part->hitPoints = 100;
+    part->hitWidth = 2;
+    part->hitDepth = 2;
+    part->MoveBy(6.0f, 0.0f, 4.0f);  // world at (6, 4); transform stays at the origin
+    formation.members.push_back(part);
+    formation.memberDepth = 1;
+
+    CEntity* atOrigin = Launch(ship->members, 0, 0.0f, 0.0f);
+    stage.ResolveHits(&formation);
+    EXPECT_EQ(atOrigin->alive, 1);
+    EXPECT_EQ(part->hitPoints, 100);
+
+    CEntity* atWorld = Launch(ship->members, 1, 6.0f, 4.0f);
+    stage.ResolveHits(&formation);
+    EXPECT_EQ(atWorld->alive, 0);
+    EXPECT_EQ(part->hitPoints, 90);
 }
 
 }  // namespace

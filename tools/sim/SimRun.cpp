@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <set>
 
@@ -28,9 +29,58 @@ bool SaveShot(CGameApp& app, const std::string& file) {
     return true;
 }
 
+// With --data DIR the game runs in a scratch working directory whose "data" entry points at
+// DIR, so every name the game and its models use (".\data\...") resolves there.
+class DataDirectory {
+public:
+    bool Enter(const std::string& dataDir, std::string* error) {
+        std::error_code ec;
+        const std::filesystem::path target = std::filesystem::absolute(dataDir, ec);
+        char pattern[] = "/tmp/helixmere-sim-XXXXXX";
+        if (ec || mkdtemp(pattern) == nullptr) {
+            *error = "cannot make a working directory for --data";
+            return false;
+        }
+        scratch_ = pattern;
+        std::filesystem::create_directory_symlink(target, scratch_ / "data", ec);
+        if (!ec) {
+            saved_ = std::filesystem::current_path(ec);
+            if (!ec) std::filesystem::current_path(scratch_, ec);
+        }
+        if (ec) {
+            *error = "cannot use " + dataDir + " as the data directory: " + ec.message();
+            return false;
+        }
+        return true;
+    }
+    ~DataDirectory() {
+        std::error_code ec;
+        if (!saved_.empty()) std::filesystem::current_path(saved_, ec);
+        if (!scratch_.empty()) std::filesystem::remove_all(scratch_, ec);  // the link only, not DIR
+    }
+
+private:
+    std::filesystem::path scratch_;
+    std::filesystem::path saved_;
+};
+
 }  // namespace
 
-int RunSimulation(const CSimOptions& options) {
+int RunSimulation(const CSimOptions& givenOptions) {
+    CSimOptions options = givenOptions;
+    // Pictures are written where the command line meant, whatever the working directory becomes.
+    for (CShotRequest& shot : options.shots) shot.file = std::filesystem::absolute(shot.file).string();
+    DataDirectory dataDirectory;
+    if (!options.dataDir.empty()) {
+        std::string error;
+        if (!dataDirectory.Enter(options.dataDir, &error)) {
+            std::fprintf(stderr, "helixmere-sim: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    // Headless: no sound card is needed, and none is heard.
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+
     auto clock = std::make_unique<wnd::ManualClock>();
     auto windows = std::make_unique<wnd::HeadlessWindowSystem>(clock.get());
     wnd::HeadlessWindowSystem* windowSystem = windows.get();
@@ -52,26 +102,33 @@ int RunSimulation(const CSimOptions& options) {
     }
 
     CGameOptions gameOptions;
-    gameOptions.dataDir = options.dataDir;
     gameOptions.seed = options.seed;
     gameOptions.invincible = options.invincible;
     CGameApp app(std::move(platform), gameOptions);
 
     bool ok = true;
+    int64_t frame = 0;  // the frame of the run in progress
     int titleIterations = 0;
     bool titleShotTaken = false;
     app.SetTitleObserver([&] {
-        // The first title frame is drawn by the second iteration.
-        if (++titleIterations == 2) {
+        // The first title picture is drawn by the first iteration and shown from the second on:
+        // space is held from then, so every title screen is seen once.
+        if (++titleIterations < 2) return true;
+        if (titleIterations == 2) {
             for (const CShotRequest& shot : options.shots)
-                if (shot.title) {
+                if (shot.title && !titleShotTaken) {
                     ok = SaveShot(app, shot.file) && ok;
                     titleShotTaken = true;
                 }
         }
-        if (options.noAutoStart) return options.keys.IsHeld(wnd::VK_SPACE, 0);
+        if (options.noAutoStart && !options.keys.IsHeld(wnd::VK_SPACE, frame)) return false;
         windowSystem->keys.SetHeld(wnd::VK_SPACE, true);
         return true;
+    });
+    // Back to the script's keys for the frame the game starts in.
+    app.SetGameStartObserver([&] {
+        titleIterations = 0;
+        ApplyKeys(options.keys, frame, windowSystem->keys);
     });
 
     if (gfx::Failed(app.Create())) return 1;
@@ -79,7 +136,6 @@ int RunSimulation(const CSimOptions& options) {
     CTraceOptions traceOptions;
     traceOptions.members = options.members;
     CTraceWriter writer;
-    int64_t frame = 0;
     std::set<int64_t> shotFrames;
     ApplyKeys(options.keys, 0, windowSystem->keys);
     app.SetFrameObserver([&] {

@@ -1,0 +1,361 @@
+// The scene setup: every texture, mesh and model of the stage, the player with its shots and
+// effects, and the 32 formations in their entry order; it ends with the title screen.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "game/GameApp.h"
+#include "game/GameContext.h"
+#include "game/SceneQuads.h"
+#include "game/StageTimeline.h"
+#include "platform/graphics/MathUtil.h"
+#include "platform/graphics/TextureLoader.h"
+#include "scene/AnimatedEntity.h"
+#include "scene/EntityGroup.h"
+#include "scene/EntityStore.h"
+#include "scene/Player.h"
+#include "text/DataFile.h"
+
+namespace {
+
+std::string DataName(const char* name) { return std::string(".\\data\\") + name; }
+
+// What is added to a member m of a formation: Populate on m, m's own members' hit points (when
+// not 0), their box, m's memberDepth and mode, one explosion sprite for each of m's members when
+// asked, and a further layer on each of m's members.
+struct ChildSpec {
+    const char* file;
+    int32_t count;
+    int32_t flag;
+    int32_t hitPoints;
+    float width, depth;
+    int32_t memberDepth;
+    int32_t mode;
+    bool explosions;
+    const ChildSpec* inner;
+};
+
+// Members first..last (last -1: to the end) receive the child spec.
+struct ChildRange {
+    int32_t first, last;
+    const ChildSpec* spec;
+};
+
+struct MemberFile {
+    const char* file;
+    int32_t count;
+};
+
+struct FormationRow {
+    std::vector<MemberFile> files;  // all with flag 1
+    int32_t hitPoints;
+    float width, depth;
+    int32_t memberDepth;
+    bool explosions;  // one explosion sprite per member
+    std::vector<ChildRange> children;
+};
+
+constexpr ChildSpec kBullets24 = {"T001.x", 24, 0, 0, 1, 1, 24, 4, false, nullptr};
+constexpr ChildSpec kBullets7 = {"T001.x", 7, 0, 0, 1, 1, 7, 4, false, nullptr};
+constexpr ChildSpec kBullets10 = {"T001.x", 10, 0, 0, 1, 1, 10, 3, false, nullptr};
+constexpr ChildSpec kBullets2 = {"T001.x", 2, 0, 0, 1, 1, 2, 5, false, nullptr};
+constexpr ChildSpec kLauncherBullets = {"T002.x", 7, 0, 0, 2, 2, 7, 4, false, nullptr};
+constexpr ChildSpec kPodBullets = {"T001.x", 7, 0, 0, 1, 1, 7, 302, false, nullptr};
+constexpr ChildSpec kPods = {"ET001.x", 4, 1, 20, 1.5f, 1.5f, 4, 900, true, &kPodBullets};
+constexpr ChildSpec kRelayTail = {"E0015_2.x", 1, 0, 0, 1.5f, 1, 1, 0, false, nullptr};
+constexpr ChildSpec kRelayEnd = {"E0015_4.x", 1, 0, 0, 1.5f, 1, 1, 0, false, nullptr};
+constexpr ChildSpec kRelayBullets = {"T001.x", 7, 0, 0, 4, 2, 7, 0, false, nullptr};
+constexpr ChildSpec kEscortBullets = {"T002.x", 10, 0, 0, 2, 2, 10, 4, false, nullptr};
+constexpr ChildSpec kEscorts = {"E001.x", 24, 1, 160, 2, 2, 24, 0, true, &kEscortBullets};
+
+// Formations 0 to 29 and 31 in entry order; index 30 (the final boss) is built on its own.
+const std::vector<FormationRow>& StageRows() {
+    static const std::vector<FormationRow> rows = {
+        /* 0 */ {{{"E003.x", 6}}, 50, 2, 2, 6, true, {}},
+        /* 1 */ {{{"E003.x", 6}}, 50, 2, 2, 6, true, {}},
+        /* 2 */ {{{"E003.x", 6}}, 50, 2, 2, 6, true, {}},
+        /* 3 */ {{{"E001.x", 8}}, 120, 2, 2, 8, true, {{0, -1, &kLauncherBullets}}},
+        /* 4 */ {{{"E011.x", 2}}, 100, 2, 2, 2, true, {{0, -1, &kBullets24}}},
+        /* 5 */ {{{"E011.x", 2}}, 100, 2, 2, 2, true, {{0, -1, &kBullets24}}},
+        /* 6 */ {{{"E003.x", 3}}, 220, 2, 2, 3, true, {{0, 0, &kBullets7}}},
+        /* 7 */ {{{"E003.x", 3}}, 220, 2, 2, 3, true, {{0, 0, &kBullets7}}},
+        /* 8 */ {{{"E003.x", 3}}, 220, 2, 2, 3, true, {{0, 0, &kBullets7}}},
+        /* 9 */ {{{"tyubox.x", 100}}, 30000, 2, 2, 100, false, {}},
+        /* 10 */ {{{"E002.x", 5}}, 160, 2, 2, 5, true, {{0, -1, &kBullets10}}},
+        /* 11 */ {{{"E004.x", 12}}, 30, 2, 2, 12, true, {}},
+        /* 12 */ {{{"E004.x", 12}}, 30, 2, 2, 12, true, {}},
+        /* 13 */ {{{"E004.x", 12}}, 30, 2, 2, 12, true, {}},
+        /* 14 */ {{{"E004.x", 12}}, 60, 2, 2, 12, true, {}},
+        /* 15 */ {{{"E013.x", 4}}, 180, 2, 2, 4, true, {{0, -1, &kPods}}},
+        /* 16 */ {{{"E004.x", 12}}, 60, 2, 2, 12, true, {}},
+        /* 17 */
+        {{{"E0016.x", 9}, {"E0015_1.x", 7}, {"E0015_3.x", 2}},
+         120, 2, 2, 16, true,
+         {{0, 6, &kRelayTail}, {7, 8, &kRelayEnd}, {9, 17, &kRelayBullets}}},
+        /* 18 */ {{{"tyubox.x", 100}}, 30000, 2, 2, 100, false, {}},
+        /* 19 */ {{{"E011.x", 2}}, 90, 2, 2, 2, true, {{0, -1, &kBullets24}}},
+        /* 20 */ {{{"E005.x", 36}}, 80, 1.5f, 1.5f, 36, true, {}},
+        /* 21 */ {{{"E004.x", 6}}, 140, 2, 2, 6, true, {}},
+        /* 22 */ {{{"E003.x", 12}}, 60, 2, 2, 12, true, {{0, -1, &kBullets2}}},
+        /* 23 */ {{{"E004.x", 12}}, 30, 2, 2, 12, true, {}},
+        /* 24 */ {{{"E004.x", 12}}, 30, 2, 2, 12, true, {}},
+        /* 25 */ {{{"E003.x", 6}}, 60, 2, 2, 6, true, {}},
+        /* 26 */ {{{"E003.x", 6}}, 60, 2, 2, 6, true, {}},
+        /* 27 */ {{{"E003.x", 6}}, 60, 2, 2, 6, true, {}},
+        /* 28 */ {{{"E003.x", 14}}, 80, 2, 2, 14, true, {}},
+        /* 29 */ {{{"E001_2.x", 1}}, 15000, 7.5f, 7.5f, 1, true, {{0, -1, &kEscorts}}},
+        /* 31 */ {{{"scatack.x", 1}, {"thanks.x", 1}, {"tyubox.x", 50}}, 30000, 2, 2, 52, false, {}},
+    };
+    return rows;
+}
+
+void AddExplosions(gfx::Device* device, CEntity* entity, int32_t count) {
+    static constexpr Quad kExplosion = ExplosionQuad();
+    entity->destroyEffects.Create(device, kExplosion.data(), count);
+}
+
+// Every member of a formation-made group is itself a group (Populate with flag 1 makes
+// formations); members made with flag 0 never receive children.
+void ApplyChildSpec(gfx::Device* device, CEntity* member, const ChildSpec& spec) {
+    auto* group = static_cast<CEntityGroup*>(member);
+    group->Populate(device, DataName(spec.file).c_str(), spec.count, spec.flag);
+    if (spec.hitPoints != 0) group->SetMemberHitPoints(spec.hitPoints);
+    group->SetMemberHitBox(spec.width, spec.depth);
+    group->memberDepth = spec.memberDepth;
+    group->mode = spec.mode;
+    for (CEntity* child : group->members) {
+        if (spec.explosions) AddExplosions(device, child, 1);
+        if (spec.inner) ApplyChildSpec(device, child, *spec.inner);
+    }
+}
+
+CFormation* BuildFormation(gfx::Device* device, const FormationRow& row) {
+    CFormation* formation = KeepForProcess(std::make_unique<CFormation>());
+    for (const MemberFile& file : row.files) formation->Populate(device, DataName(file.file).c_str(), file.count, 1);
+    formation->SetMemberHitPoints(row.hitPoints);
+    formation->SetMemberHitBox(row.width, row.depth);
+    formation->memberDepth = row.memberDepth;
+    if (row.explosions) {
+        for (CEntity* member : formation->members) AddExplosions(device, member, 1);
+    }
+    const auto count = static_cast<int32_t>(formation->members.size());
+    for (const ChildRange& range : row.children) {
+        const int32_t last = range.last < 0 ? count - 1 : std::min(range.last, count - 1);
+        for (int32_t i = range.first; i <= last; ++i) ApplyChildSpec(device, formation->members[i], *range.spec);
+    }
+    return formation;
+}
+
+// The load options of the three effect textures: one level, A8R3G3B2, no filtering, opaque
+// black keyed out.
+gfx::TextureLoadOptions EffectTextureOptions() {
+    gfx::TextureLoadOptions o;
+    o.mipLevels = 1;
+    o.usage = 0;
+    o.format = gfx::Format::A8R3G3B2;
+    o.pool = gfx::Pool::Managed;
+    o.filter = gfx::kFilterNone;
+    o.mipFilter = gfx::kFilterNone;
+    o.colorKey = 0xFF000000;
+    return o;
+}
+
+std::string FoundPath(const char* name) {
+    char path[kPathBufferSize];
+    FindDataFile(path, DataName(name).c_str());
+    return path;
+}
+
+}  // namespace
+
+gfx::Result CGameApp::LoadContent() {
+    // A repeated load (after a failed device) starts the stage again from nothing.
+    FormationList().clear();
+    PrototypeList().clear();
+    stage->device = device.get();
+
+    LoadTextures();
+
+    static constexpr Quad kStar = StarQuad();
+    starField.sprites.clear();
+    starField.Create(device.get(), kStar.data(), 20);
+    starField.SeedStarField();
+
+    ShowLoadingScreen();
+    SetPlayCamera();
+
+    static constexpr Quad kBar = BarQuad();
+    lifeBar.Create(device.get(), kBar.data());
+    gfx::MatrixTranslation(&lifeBar.transform, -11, 10, 5.2f);
+    gaugeBar.Create(device.get(), kBar.data());
+    gfx::MatrixTranslation(&gaugeBar.transform, -11, 10, 4.7f);
+    bossBar.Create(device.get(), kBar.data());
+    gfx::MatrixTranslation(&bossBar.transform, -11, 10, 4.2f);
+
+    LoadEmbeddedEntities();
+
+    gfx::Result r = LoadPlayer();
+    if (gfx::Failed(r)) return r;
+
+    // A boss part that cannot be created ends the load without the title screen.
+    if (!BuildFormations()) return gfx::kOk;
+
+    RunTitleScreen();
+    return gfx::kOk;
+}
+
+void CGameApp::LoadTextures() {
+    gfx::Device* d = device.get();
+    EffectTextures& effects = SharedEffectTextures();
+    const gfx::TextureLoadOptions effectOptions = EffectTextureOptions();
+    gfx::CreateTextureFromFileEx(d, FoundPath("minibomb.bmp"), effectOptions, &effects.miniBomb);
+    gfx::CreateTextureFromFileEx(d, FoundPath("bomb.bmp"), effectOptions, &effects.bomb);
+    gfx::TextureLoadOptions flashOptions = effectOptions;
+    flashOptions.width = 512;
+    flashOptions.height = 512;
+    gfx::CreateTextureFromFileEx(d, FoundPath("flash.bmp"), flashOptions, &effects.flash);
+
+    gfx::TextureLoadOptions openingOptions;
+    openingOptions.mipLevels = 1;
+    openingOptions.usage = 0;
+    openingOptions.format = gfx::Format::A1R5G5B5;
+    openingOptions.pool = gfx::Pool::Managed;
+    openingOptions.filter = gfx::kFilterNone;
+    openingOptions.colorKey = 0xFF000000;
+    gfx::CreateTextureFromFileEx(d, FoundPath("opening.bmp"), openingOptions, &textures.opening);
+
+    gfx::CreateTextureFromFile(d, FoundPath("BG001.bmp"), &textures.background);
+    gfx::CreateTextureFromFile(d, FoundPath("loading.bmp"), &textures.loading);
+    gfx::CreateTextureFromFile(d, FoundPath("hp.bmp"), &textures.hp);
+}
+
+gfx::Result CGameApp::LoadEmbeddedEntities() {
+    struct Embedded {
+        CShotEntity* entity;
+        const char* file;
+    };
+    const Embedded embedded[] = {
+        {&bombNotice, "m.x"},       {&bombPiece1, "mind.x"},      {&bombPiece2, "mind1.x"},
+        {&bombPiece3, "mind2.x"},   {&warningNotice, "warm.x"},   {&lifeCapsule, "cap001.x"},
+        {&gaugeCapsule, "cap002.x"}, {&clearNotice, "clear.x"},
+    };
+    for (const Embedded& e : embedded) {
+        e.entity->CSceneFrame::Destroy();
+        e.entity->Create(device.get(), DataName(e.file).c_str());
+        e.entity->CSceneFrame::RestoreVolatile(device.get());
+        if (e.entity == &bombPiece1) bombPiece1.curveT = 0;
+    }
+    return gfx::kOk;
+}
+
+gfx::Result CGameApp::LoadPlayer() {
+    gfx::Device* d = device.get();
+    stage->player = std::make_unique<CPlayer>();
+    CPlayer* player = stage->player.get();
+    if (gfx::Failed(player->Create(d, DataName("mm.x").c_str()))) return kErrMediaNotFound;
+    player->playerHitPoints = 500;
+    player->velocityX = 0;
+    player->velocityZ = 0;
+
+    static constexpr Quad kLargeSpark = LargeSparkQuad();
+    static constexpr Quad kExplosion = ExplosionQuad();
+    static constexpr Quad kSmallSpark = SmallSparkQuad();
+    player->hitEffects.Create(d, kLargeSpark.data(), 1);
+    player->destroyEffects.Create(d, kExplosion.data(), 5);
+
+    struct ShotList {
+        const char* file;
+        int32_t count;
+    };
+    // The count selects the list; the missiles' own files are fixed.
+    const ShotList lists[] = {{"AT010.x", 20}, {"AT011.x", 18}, {"AT011.x", 16}, {"hx001.x", 200}};
+    for (const ShotList& list : lists) {
+        if (gfx::Failed(player->Populate(d, DataName(list.file).c_str(), list.count, 0))) return kErrMediaNotFound;
+    }
+    for (CEntity* shot : player->members) {
+        shot->mode = 1;
+        shot->hitEffects.Create(d, kSmallSpark.data(), 3);
+    }
+    for (CEntity* shot : player->twinShots) {
+        shot->mode = 2;
+        shot->hitEffects.Create(d, kSmallSpark.data(), 2);
+    }
+    for (CEntity* shot : player->wideShots) {
+        shot->mode = 3;
+        shot->hitEffects.Create(d, kSmallSpark.data(), 2);
+    }
+    player->alive = 1;
+    player->memberDepth = 20;
+    return gfx::kOk;
+}
+
+bool CGameApp::BuildFormations() {
+    const std::vector<FormationRow>& rows = StageRows();
+    for (size_t i = 0; i < kStageFormationCount; ++i) {
+        if (i == kFinalBossIndex) {
+            CFormation* boss = KeepForProcess(std::make_unique<CFormation>());
+            if (!BuildFinalBoss(boss)) return false;
+            FormationList().push_back(boss);
+            continue;
+        }
+        const FormationRow& row = rows[i < kFinalBossIndex ? i : i - 1];
+        FormationList().push_back(BuildFormation(device.get(), row));
+    }
+    return true;
+}
+
+bool CGameApp::BuildFinalBoss(CFormation* boss) {
+    gfx::Device* d = device.get();
+    struct PartSpec {
+        const char* model;
+        const char* morphPrefix;
+        bool centre;
+    };
+    const PartSpec parts[] = {
+        {"ar118_01.x", "E118_", false},
+        {"ar118_02.x", "E119_", false},
+        {"ar118_03.x", "E200_", true},
+    };
+    constexpr uint32_t kModelFormat = gfx::FvfXyz | gfx::FvfNormal | gfx::FvfDiffuse;  // 0x52
+    for (const PartSpec& spec : parts) {
+        std::unique_ptr<CAnimatedEntity> slot;
+        const bool created = CreateAnimatedEntity(DataName(spec.model).c_str(), &slot, kModelFormat, d, MessageBoxes());
+        CAnimatedEntity* part = slot ? KeepForProcess(std::move(slot)) : nullptr;
+        if (!created || part == nullptr) return false;
+        part->device = d;
+        part->LoadMorphMesh(kModelFormat, d, backBufferDesc, DataName(spec.morphPrefix).c_str());
+        if (!spec.centre) {
+            part->Populate(d, DataName("ude.x").c_str(), 12, 0);
+            part->Populate(d, DataName("E001.x").c_str(), 12, 1);
+            part->SetMemberHitPoints(130);
+            part->SetMemberHitBox(2, 2);
+            part->memberDepth = 24;
+            for (CEntity* member : part->members) AddExplosions(d, member, 1);
+        } else {
+            part->Populate(d, DataName("T001.x").c_str(), 256, 0);
+            part->SetMemberHitBox(1, 1);
+            part->memberDepth = 20;
+            part->Populate(d, DataName("BS001.x").c_str(), 24, 0);
+            part->SetMemberHitBox(2, 2);
+            part->memberDepth = 40;
+        }
+        boss->members.push_back(part);
+    }
+
+    boss->Populate(d, DataName("E201.x").c_str(), 1, 1);
+    boss->memberDepth = 4;
+    boss->SetMemberHitPoints(50000);
+    boss->SetMemberHitBox(9, 7);
+    const float partBoxes[3][2] = {{5, 2.4f}, {5, 4}, {15, 10}};
+    static constexpr Quad kBossExplosion = BossExplosionQuad();
+    for (size_t i = 0; i < 3; ++i) {
+        boss->members[i]->hitWidth = partBoxes[i][0];
+        boss->members[i]->hitDepth = partBoxes[i][1];
+        boss->members[i]->kind = 2;
+        boss->members[i]->destroyEffects.Create(d, kBossExplosion.data(), 7);
+    }
+    boss->members[3]->kind = 1;
+    boss->members[3]->destroyEffects.Create(d, kBossExplosion.data(), 5);
+    return true;
+}

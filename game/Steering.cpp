@@ -39,10 +39,12 @@ void SteerShip(CEntity& ship, wnd::KeySource& keys) {
         Decay(vz);
     }
 
-    const float length = std::sqrt((100.0f * vz) * (100.0f * vz) + (100.0f * vx) * (100.0f * vx));
-    if (length > 40.0f) {
-        vx = vx * 40.0f / length;
-        vz = vz * 40.0f / length;
+    // The length and the scaling are computed in double precision (the square root's type) and
+    // stored back in single precision; this makes a held key alternate at its limit.
+    const double length = std::sqrt((100.0 * vz) * (100.0 * vz) + (100.0 * vx) * (100.0 * vx));
+    if (length > 40.0) {
+        vx = static_cast<float>(vx * 40.0 / length);
+        vz = static_cast<float>(vz * 40.0 / length);
     }
 
     const double x = ship.X();

@@ -16,7 +16,7 @@ namespace {
 constexpr uint16_t kTitleMenuItems[] = {kCommandSendScore, kCommandRankingPage, kCommandHomePage};
 
 // The loop draws at most one picture per 25 ms and sleeps in between.
-constexpr double kPicturePeriod = 0.025;
+constexpr int64_t kPicturePeriodMs = 25;
 
 void ResetShot(CEntity* shot) {
     shot->patternStarted = 0;
@@ -51,7 +51,8 @@ int32_t CGameApp::RunTitleScreen() {
 
     bool closeRequested = false;
     bool drawn = false;
-    double lastPicture = 0;
+    int64_t lastPictureMs = 0;
+    const auto nowMs = [this] { return std::llround(timer.Query(TIMER_GETABSOLUTETIME) * 1000.0); };
     for (;;) {
         if (titleObserver && !closeRequested && !titleObserver()) {
             // As if the window had been closed: the close is handled like any other message.
@@ -74,10 +75,10 @@ int32_t CGameApp::RunTitleScreen() {
         }
         Windows().ShowArrowCursor();
 
-        const double now = timer.Query(TIMER_GETABSOLUTETIME);
-        if (device && (!drawn || now - lastPicture >= kPicturePeriod)) {
+        const int64_t now = nowMs();
+        if (device && (!drawn || now - lastPictureMs >= kPicturePeriodMs)) {
             DrawTitlePicture(picture);
-            lastPicture = now;
+            lastPictureMs = now;
             drawn = true;
         }
 
@@ -87,9 +88,8 @@ int32_t CGameApp::RunTitleScreen() {
                 Windows().DispatchMessage(msg);
             }
         } else {
-            const double remaining = kPicturePeriod - (timer.Query(TIMER_GETABSOLUTETIME) - lastPicture);
-            const double ms = std::ceil(remaining * 1000.0);
-            Windows().WaitMessage(ms >= 1.0 ? static_cast<uint32_t>(ms) : 1u);
+            const int64_t remaining = kPicturePeriodMs - (nowMs() - lastPictureMs);
+            Windows().WaitMessage(remaining >= 1 ? static_cast<uint32_t>(remaining) : 1u);
         }
     }
 }

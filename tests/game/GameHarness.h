@@ -1,0 +1,112 @@
+#pragma once
+
+// The real game on the headless platform: the recording device, scripted keys, a manual clock
+// and recorded message boxes. The title screen calls `atTitle` on its first iteration (the scene
+// is loaded by then) and starts a game by holding space unless `quitAtTitle` is set.
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "game/GameApp.h"
+#include "platform/window/HeadlessWindowSystem.h"
+#include "platform/window/RecordingGraphics.h"
+#include "scene/Player.h"
+
+namespace gametest {
+
+class HeadlessGame {
+public:
+    explicit HeadlessGame(CGameOptions options = {}) {
+        auto clockOwned = std::make_unique<wnd::ManualClock>();
+        clock = clockOwned.get();
+        auto windowsOwned = std::make_unique<wnd::HeadlessWindowSystem>(clock);
+        windows = windowsOwned.get();
+        auto boxesOwned = std::make_unique<wnd::RecordingMessageBoxes>();
+        boxes = boxesOwned.get();
+        wnd::Platform platform;
+        platform.clock = std::move(clockOwned);
+        platform.windows = std::move(windowsOwned);
+        platform.boxes = std::move(boxesOwned);
+        platform.createGraphics = [this] {
+            auto graphics = std::make_unique<wnd::RecordingGraphicsInterface>();
+            graphics->recordMode = gfx::RecordMode::Off;
+            graphics->onCreate = [this](gfx::RecordingDevice& d) { device = &d; };
+            return graphics;
+        };
+        app = std::make_unique<CGameApp>(std::move(platform), options);
+        app->SetTitleObserver([this] {
+            ++titleIterations;
+            if (titleIterations == 1 && atTitle) atTitle();
+            if (quitAtTitle) return false;
+            windows->keys.SetHeld(wnd::VK_SPACE, true);
+            return true;
+        });
+        app->SetGameStartObserver([this] {
+            ++gamesStarted;
+            windows->keys.SetHeld(wnd::VK_SPACE, false);
+        });
+    }
+
+    gfx::Result Create() { return app->Create(); }
+
+    // One frame as the shell runs it: tick, drawing pass, counter step.
+    gfx::Result Frame() {
+        gfx::Result r = app->Tick();
+        if (gfx::Failed(r)) return r;
+        r = app->Render();
+        app->SetFrameCounter(app->FrameCounter() + 1);
+        return r;
+    }
+
+    void Hold(int key, bool held) { windows->keys.SetHeld(key, held); }
+    CPlayer& Player() { return *app->Player(); }
+
+    wnd::ManualClock* clock = nullptr;
+    wnd::HeadlessWindowSystem* windows = nullptr;
+    wnd::RecordingMessageBoxes* boxes = nullptr;
+    gfx::RecordingDevice* device = nullptr;
+    std::unique_ptr<CGameApp> app;
+
+    std::function<void()> atTitle;
+    bool quitAtTitle = false;
+    int titleIterations = 0;
+    int gamesStarted = 0;
+};
+
+// The repository's data files as a "data" directory of a scratch working directory, each a
+// link, with some left out; the test runs inside it while the object lives.
+class DataWithout {
+public:
+    explicit DataWithout(std::initializer_list<std::string> missing) {
+        char pattern[] = "/tmp/helixmere-game-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) return;
+        scratch_ = pattern;
+        const std::filesystem::path source = std::filesystem::path(HELIXMERE_SOURCE_DIR) / "data";
+        std::filesystem::create_directory(scratch_ / "data");
+        for (const auto& entry : std::filesystem::directory_iterator(source)) {
+            const std::string name = entry.path().filename().string();
+            bool skip = false;
+            for (const std::string& m : missing) skip = skip || m == name;
+            if (!skip) std::filesystem::create_symlink(entry.path(), scratch_ / "data" / name);
+        }
+        saved_ = std::filesystem::current_path();
+        std::filesystem::current_path(scratch_);
+    }
+    ~DataWithout() {
+        std::error_code ec;
+        if (!saved_.empty()) std::filesystem::current_path(saved_, ec);
+        if (!scratch_.empty()) std::filesystem::remove_all(scratch_, ec);
+    }
+    DataWithout(const DataWithout&) = delete;
+    DataWithout& operator=(const DataWithout&) = delete;
+
+private:
+    std::filesystem::path scratch_;
+    std::filesystem::path saved_;
+};
+
+}  // namespace gametest

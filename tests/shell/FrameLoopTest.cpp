@@ -140,7 +140,6 @@ TEST_F(ShellTest, ZeroElapsedTimeSkipsTheWholeFrame) {
     EXPECT_EQ(ticks, 0);
     EXPECT_GE(std::count(log.begin(), log.end(), "TestCooperativeLevel"), 4);
     EXPECT_EQ(app->FrameCounter(), 0);
-    EXPECT_EQ(Device().inner.Stats().presents, 0u);
 }
 
 TEST_F(ShellTest, ALostDeviceProducesNoFramesUntilItCanBeReset) {

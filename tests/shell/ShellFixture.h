@@ -224,6 +224,7 @@ protected:
         return result;
     }
 
+    // The device made last; valid until the device is released (the window closes).
     LoggingDevice& Device() { return *graphics->last; }
 
     EventLog log;

@@ -4,10 +4,31 @@
 
 #include <cstdlib>
 
-#include "game/GameApp.h"
 #include "platform/window/Screenshot.h"
+#include "shell/AppShell.h"
 
 namespace {
+
+// The shell with a frame that only clears the back buffer black.
+class BlackApp final : public CAppShell {
+public:
+    BlackApp() : CAppShell(Platform()) {
+        windowTitle = "Helixmere";
+        useDepthBuffer = true;
+    }
+    gfx::Result Render() override {
+        device->Clear(0, 1.0f, 0);
+        if (gfx::Succeeded(device->BeginScene())) device->EndScene();
+        return gfx::kOk;
+    }
+
+private:
+    static wnd::Platform Platform() {
+        wnd::Platform platform = wnd::CreateSdlPlatform();
+        platform.boxes = std::make_unique<wnd::RecordingMessageBoxes>();  // the reference-device notice
+        return platform;
+    }
+};
 
 class GlWindowTest : public ::testing::Test {
 protected:
@@ -19,9 +40,7 @@ struct Pixel {
 };
 
 TEST_F(GlWindowTest, TheGameWindowShowsTheMenuBarAboveTheBlackBackBuffer) {
-    wnd::Platform platform = wnd::CreateSdlPlatform();
-    platform.boxes = std::make_unique<wnd::RecordingMessageBoxes>();  // the reference-device notice
-    CGameApp app(std::move(platform));
+    BlackApp app;
     ASSERT_EQ(app.Create(), gfx::kOk);
 
     std::vector<uint8_t> picture;
@@ -65,6 +84,21 @@ TEST_F(GlWindowTest, TheGameWindowShowsTheMenuBarAboveTheBlackBackBuffer) {
             const Pixel p = at(x, y);
             ASSERT_EQ(p.r + p.g + p.b, 0) << x << "," << y;
         }
+}
+
+TEST_F(GlWindowTest, AModalLoopRedrawsTheWindowUntilItsFrameFunctionSaysStop) {
+    BlackApp app;
+    ASSERT_EQ(app.Create(), gfx::kOk);
+
+    int frames = 0;
+    EXPECT_TRUE(app.Windows().RunModal(app.GetWindow(), [&] { return ++frames < 3; }));
+    EXPECT_EQ(frames, 3);
+    // No message reached the game meanwhile, and the game goes on afterwards.
+    EXPECT_TRUE(app.GetWindow()->IsAlive());
+    app.Windows().PostMessage(app.GetWindow(), wnd::WM_CLOSE, 0, 0);
+    EXPECT_EQ(app.Run(), 0);
+    // Without a window there is no modal to show.
+    EXPECT_FALSE(app.Windows().RunModal(app.GetWindow(), [] { return true; }));
 }
 
 }  // namespace

@@ -81,13 +81,14 @@ DialogAction ScoreDialogView::Draw(float clientX, float clientY, bool interactiv
         ImGui::PushID(static_cast<const void*>(&control));
         char* buffer = nullptr;
         size_t size = 0;
-        ImGuiInputTextFlags editFlags = ImGuiInputTextFlags_None;
+        // Entering a field selects its text, as tabbing into an edit control does.
+        ImGuiInputTextFlags editFlags = ImGuiInputTextFlags_AutoSelectAll;
         switch (control.id) {
         case kIdName: buffer = name_; size = sizeof name_; break;
         case kIdBestScore:
             buffer = bestScore_;
             size = sizeof bestScore_;
-            editFlags = ImGuiInputTextFlags_ReadOnly;
+            editFlags |= ImGuiInputTextFlags_ReadOnly;
             break;
         case kIdComment: buffer = comment_; size = sizeof comment_; break;
         case kIdHomePage: buffer = homePage_; size = sizeof homePage_; break;

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <imgui.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "platform/window/ResourceTable.h"
@@ -15,9 +17,9 @@ namespace {
 constexpr int kGameIconResource = 101;
 constexpr const char* kGameIconFile = "icon.bmp";
 
-// Places in dialog units: the icon, the first text line (each next one 11 units lower) and "OK".
+// Places in dialog units: the icon, the first text line (each next one 10 units lower) and "OK".
 constexpr int kIconX = 7, kIconY = 7;
-constexpr int kTextX = 36, kTextY = 6, kLineStep = 11;
+constexpr int kTextX = 32, kTextY = 5, kLineStep = 10;
 constexpr DialogRect kOkPlace{64, 38, 50, 14};
 
 }  // namespace
@@ -83,7 +85,7 @@ bool VersionBoxView::Draw(float clientX, float clientY, float clientWidth, float
     if (!icon_.empty()) {
         // The icon, pixel by pixel at its own size.
         ImDrawList* draw = ImGui::GetWindowDrawList();
-        const ImVec2 at(screen.x + u.X(kIconX), screen.y + u.Y(kIconY));
+        const ImVec2 at(std::floor(screen.x + u.X(kIconX)), std::floor(screen.y + u.Y(kIconY)));
         for (int y = 0; y < iconHeight_; ++y)
             for (int x = 0; x < iconWidth_; ++x) {
                 const uint32_t p = icon_[static_cast<size_t>(y) * iconWidth_ + x];

@@ -17,7 +17,7 @@ cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
 trap cleanup EXIT
 for n in $(seq 90 130); do
   if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
     export HELIXMERE_XVFB_DISPLAY=":$n"
@@ -30,12 +30,17 @@ run_ctest() {  # build dir, extra ctest args
   local dir=$1; shift
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600 "$@"
 }
+# Tests that drive windows on the one Xvfb server share its pointer and keyboard: one at a time.
+run_xvfb_ctest() {  # build dir
+  ctest --test-dir "$1" --output-on-failure -j 1 --timeout 600 -R 'Xvfb' --no-tests=ignore
+}
 
 echo "== build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 echo "== tests"
-run_ctest build
+run_ctest build -E 'Xvfb'
+run_xvfb_ctest build
 
 echo "== sanitizer build"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHELIXMERE_SANITIZE=ON -DHELIXMERE_BENCH=OFF >/dev/null
@@ -44,7 +49,8 @@ echo "== sanitizer tests"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Mesa and libdbus leak inside GL set-up in ways that cannot be suppressed by name.
 ASAN_OPTIONS=detect_leaks=1 run_ctest build-asan -E '^Gl'
-ASAN_OPTIONS=detect_leaks=0 run_ctest build-asan -R '^Gl' --no-tests=ignore
+ASAN_OPTIONS=detect_leaks=0 run_ctest build-asan -R '^Gl' -E 'Xvfb' --no-tests=ignore
+ASAN_OPTIONS=detect_leaks=0 run_xvfb_ctest build-asan
 
 if [ -x fuzz/build.sh ]; then
   echo "== fuzz smoke"

@@ -48,7 +48,7 @@ cmake --build build-asan -j "$jobs"
 echo "== sanitizer tests"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Mesa and libdbus leak inside GL set-up in ways that cannot be suppressed by name.
-ASAN_OPTIONS=detect_leaks=1 run_ctest build-asan -E '^Gl'
+ASAN_OPTIONS=detect_leaks=1 run_ctest build-asan -E '^Gl|Xvfb'
 ASAN_OPTIONS=detect_leaks=0 run_ctest build-asan -R '^Gl' -E 'Xvfb' --no-tests=ignore
 ASAN_OPTIONS=detect_leaks=0 run_xvfb_ctest build-asan
 

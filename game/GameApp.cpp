@@ -29,8 +29,10 @@ CGameApp::CGameApp(wnd::Platform platform, CGameOptions gameOptions)
     sound = std::make_unique<CSoundSystem>();
     // The window does not exist yet: the sound system is handed an empty handle.
     sound->window = GetWindow();
-    sound->Initialize();
-    sound->LoadSounds();
+    if (options.sound) {
+        sound->Initialize();
+        sound->LoadSounds();
+    }
     GameContext().sound = sound.get();
     frameCounter = 0;
     gfx::MatrixIdentity(&identity);

@@ -28,6 +28,7 @@ class CStageTimeline;
 struct CGameOptions {
     std::optional<uint32_t> seed;  // replaces the clock when the star field is seeded
     bool invincible = false;       // hit points restored after every tick (simulator only)
+    bool sound = true;             // false: no audio device is opened and nothing is heard
 };
 
 // The textures the scene setup loads besides the three shared effect textures.

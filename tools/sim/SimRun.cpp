@@ -78,8 +78,6 @@ int RunSimulation(const CSimOptions& givenOptions) {
             return 1;
         }
     }
-    // Headless: no sound card is needed, and none is heard.
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
 
     auto clock = std::make_unique<wnd::ManualClock>();
     auto windows = std::make_unique<wnd::HeadlessWindowSystem>(clock.get());
@@ -104,6 +102,8 @@ int RunSimulation(const CSimOptions& givenOptions) {
     CGameOptions gameOptions;
     gameOptions.seed = options.seed;
     gameOptions.invincible = options.invincible;
+    // Headless and as fast as it can: nothing is heard, so no audio device and no synthesiser.
+    gameOptions.sound = false;
     CGameApp app(std::move(platform), gameOptions);
 
     bool ok = true;

@@ -1,11 +1,25 @@
-// The rules that run inside the drawing pass, each at its place in Render: game over, the bars,
-// the boss bar with the stage-end bonus, the ending counter, the notices, the capsules and the
-// bomb animation.
+// The rules that run inside the drawing pass, each at its place in Render: game over, the boss
+// bar with the stage-end bonus, the ending counter and the two notices.
 
 #include "game/GameApp.h"
 #include "game/GameContext.h"
+#include "game/HudDraw.h"
 #include "scene/Player.h"
 #include "sound/SoundSystem.h"
+
+namespace {
+
+// Below this strength the final boss is beaten.
+constexpr int32_t kBossThreshold = 165000;
+constexpr int32_t kBonusFrames = 220;
+constexpr int32_t kBonusPerFrame = 50;
+constexpr int32_t kEndingStart = -6;
+constexpr int32_t kEndingEntry = -5;
+constexpr int32_t kGameOver = -2;
+constexpr int32_t kWarningFrom = 5250;  // exclusive bounds of the warning
+constexpr int32_t kWarningUntil = 5450;
+
+}  // namespace
 
 // When the ship's explosion has finished, the music stops, the best score is kept and the title
 // screen follows.
@@ -14,15 +28,51 @@ void CGameApp::CheckGameOver() {
     if (player == nullptr || player->playerHitPoints > kGameOverMarker) return;
     if (sound) sound->HaltSegment(sound->music.get());
     if (GameContext().score > BestScore()) BestScore() = GameContext().score;
-    frameCounter = -2;
+    frameCounter = kGameOver;
 }
 
-// Not drawn yet: the life and gauge bars, the boss bar with the bonus, the ending counter, the
-// bomb-ready and warning notices, the capsules and the bomb animation.
-void CGameApp::DrawHeadUpBars() {}
-void CGameApp::BossBarAndBonus() {}
-void CGameApp::EndingCounter() {}
-void CGameApp::DrawBombNotice() {}
-void CGameApp::WarningNotice() {}
-void CGameApp::Capsules() {}
-void CGameApp::BombAnimation() {}
+// The boss's strength above the threshold as a bar; once it is below, 220 frames of bonus with
+// the blinking clear notice, then the ending.
+void CGameApp::BossBarAndBonus() {
+    const int32_t strength = GameContext().bossStrength;
+    const auto above = static_cast<float>(strength - kBossThreshold);
+    WriteBar(bossBar, {above * 0.00055f, above * 0.000025f, {1.0f, 0.8f, 0.8f, 1.0f}});
+    bossBar.Draw(device.get(), textures.hp.get());
+
+    if (strength >= kBossThreshold) return;
+    if (clearNotice.groupFrame < kBonusFrames) {
+        GameContext().score += kBonusPerFrame;
+        clearNotice.phase += 1;
+        clearNotice.groupFrame += 1;
+        // 20 frames hidden, 20 shown.
+        if (clearNotice.phase < 20) clearNotice.alive = 0;
+        else if (clearNotice.phase < 40) clearNotice.alive = 1;
+        else clearNotice.phase = 0;
+        if (clearNotice.alive) DrawEntityAt(device.get(), clearNotice, 3, 10, -1);
+    } else if (clearNotice.groupFrame == kBonusFrames) {
+        frameCounter = kEndingStart;
+        clearNotice.alive = 0;
+    }
+}
+
+// With the shell's step after the frame, the tick sees -5 once (the last formation enters) and
+// -4 from then on.
+void CGameApp::EndingCounter() {
+    if (frameCounter >= kEndingEntry && frameCounter < kGameOver) frameCounter = kEndingEntry;
+}
+
+// The tick makes the bomb-ready notice blink; it is only drawn here.
+void CGameApp::DrawBombNotice() {
+    if (bombNotice.alive) DrawEntityAt(device.get(), bombNotice, 10, 10, 3.7f);
+}
+
+// Blinks (20 frames shown, 20 hidden) while the boss approaches; drawn whenever it is shown.
+void CGameApp::WarningNotice() {
+    if (frameCounter > kWarningFrom && frameCounter < kWarningUntil) {
+        warningNotice.phase += 1;
+        if (warningNotice.phase < 20) warningNotice.alive = 1;
+        else if (warningNotice.phase < 40) warningNotice.alive = 0;
+        else warningNotice.phase = 0;
+    }
+    if (warningNotice.alive) DrawEntityAt(device.get(), warningNotice, 3, 10, -1);
+}

@@ -18,9 +18,16 @@
 
 namespace gametest {
 
+// The game without sound unless asked: nothing is heard in tests.
+inline CGameOptions Silent() {
+    CGameOptions options;
+    options.sound = false;
+    return options;
+}
+
 class HeadlessGame {
 public:
-    explicit HeadlessGame(CGameOptions options = {}) {
+    explicit HeadlessGame(CGameOptions options = Silent()) {
         auto clockOwned = std::make_unique<wnd::ManualClock>();
         clock = clockOwned.get();
         auto windowsOwned = std::make_unique<wnd::HeadlessWindowSystem>(clock);

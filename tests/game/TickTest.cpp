@@ -133,7 +133,7 @@ TEST_F(TickTest, SteeringRunsOnTheRealShip) {
 
 TEST(TickInvincibleTest, TheInvincibleOptionRestoresHitPointsAfterEveryTick) {
     for (bool invincible : {false, true}) {
-        CGameOptions options;
+        CGameOptions options = gametest::Silent();
         options.invincible = invincible;
         HeadlessGame game(options);
         ASSERT_EQ(game.Create(), gfx::kOk);

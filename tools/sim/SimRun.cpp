@@ -1,5 +1,6 @@
 #include "SimRun.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -111,15 +112,16 @@ int RunSimulation(const CSimOptions& givenOptions) {
     int titleIterations = 0;
     bool titleShotTaken = false;
     app.SetTitleObserver([&] {
-        // The first title picture is drawn by the first iteration and shown from the second on:
-        // space is held from then, so every title screen is seen once.
-        if (++titleIterations < 2) return true;
-        if (titleIterations == 2) {
+        ++titleIterations;
+        // A title picture is drawn only by an iteration that finds space up: when one is to be
+        // written, space is held from the second iteration, once the first picture is shown.
+        const bool shotPending = std::any_of(options.shots.begin(), options.shots.end(),
+                                             [&](const CShotRequest& s) { return s.title && !titleShotTaken; });
+        if (shotPending && titleIterations < 2) return true;
+        if (shotPending) {
             for (const CShotRequest& shot : options.shots)
-                if (shot.title && !titleShotTaken) {
-                    ok = SaveShot(app, shot.file) && ok;
-                    titleShotTaken = true;
-                }
+                if (shot.title) ok = SaveShot(app, shot.file) && ok;
+            titleShotTaken = true;
         }
         if (options.noAutoStart && !options.keys.IsHeld(wnd::VK_SPACE, frame)) return false;
         windowSystem->keys.SetHeld(wnd::VK_SPACE, true);

@@ -1,0 +1,150 @@
+// The game's frame tick on the recording device, built as the simulator builds it: once with all
+// 32 formations and their members alive and running and every shot list of the player full, and
+// once over the first 5000 frames of the real stage with fire held and a little steering.
+//
+// Run from the repository root (the game reads data/ under the working directory); when data/
+// is not there, the repository this file belongs to is used.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+#include "game/GameApp.h"
+#include "game/GameContext.h"
+#include "platform/window/HeadlessWindowSystem.h"
+#include "platform/window/RecordingGraphics.h"
+#include "scene/EntityGroup.h"
+#include "scene/Player.h"
+
+namespace {
+
+// The game reads its files relative to the working directory.
+bool EnterDataRoot() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::exists("data/mm.x", ec)) return true;
+    const fs::path root = fs::path(__FILE__).parent_path().parent_path();
+    if (fs::exists(root / "data" / "mm.x", ec)) {
+        fs::current_path(root, ec);
+        return !ec;
+    }
+    return false;
+}
+
+// The real game on the headless platform with its first game started.
+class BenchGame {
+public:
+    explicit BenchGame(gfx::RecordMode mode) {
+        if (!EnterDataRoot()) throw std::runtime_error("no data/ directory: run from the repository root");
+        auto clock = std::make_unique<wnd::ManualClock>();
+        auto windowsOwned = std::make_unique<wnd::HeadlessWindowSystem>(clock.get());
+        windows = windowsOwned.get();
+        wnd::Platform platform;
+        platform.clock = std::move(clock);
+        platform.windows = std::move(windowsOwned);
+        platform.boxes = std::make_unique<wnd::RecordingMessageBoxes>();
+        platform.createGraphics = [mode] {
+            auto graphics = std::make_unique<wnd::RecordingGraphicsInterface>();
+            graphics->recordMode = mode;
+            return graphics;
+        };
+        CGameOptions options;
+        options.seed = 1;
+        options.invincible = true;  // a game over would send the long runs back to the title
+        options.sound = false;
+        app = std::make_unique<CGameApp>(std::move(platform), options);
+        app->SetTitleObserver([this] {
+            windows->keys.SetHeld(wnd::VK_SPACE, true);
+            return true;
+        });
+        app->SetGameStartObserver([this] { windows->keys.SetHeld(wnd::VK_SPACE, false); });
+        if (gfx::Failed(app->Create()) || app->Player() == nullptr)
+            throw std::runtime_error("the game did not load");
+    }
+
+    wnd::HeadlessWindowSystem* windows = nullptr;
+    std::unique_ptr<CGameApp> app;
+};
+
+void SetAlive(const std::vector<CEntity*>& entities) {
+    for (CEntity* e : entities) e->alive = 1;
+}
+
+// Every formation entered with its direct members, every shot of the four lists in flight.
+void FillTheField(CGameApp& app) {
+    for (CFormation* formation : FormationList()) {
+        formation->running = 1;
+        formation->alive = 1;
+        SetAlive(formation->members);
+    }
+    CPlayer& player = *app.Player();
+    SetAlive(player.members);
+    SetAlive(player.twinShots);
+    SetAlive(player.wideShots);
+    SetAlive(player.bombMissiles);
+    player.alive = 1;
+}
+
+void BM_TickFullField(benchmark::State& state) {
+    BenchGame game(gfx::RecordMode::Off);
+    CGameApp& app = *game.app;
+    app.SetFrameCounter(10);  // no formation is due: the field stays as it is set
+    game.windows->keys.SetHeld(wnd::VK_SHIFT, true);
+    for (auto _ : state) {
+        state.PauseTiming();
+        FillTheField(app);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(app.Tick());
+    }
+    size_t members = 0;
+    for (CFormation* formation : FormationList()) members += formation->members.size();
+    state.counters["formations"] = static_cast<double>(FormationList().size());
+    state.counters["direct_members"] = static_cast<double>(members);
+}
+BENCHMARK(BM_TickFullField)->Unit(benchmark::kMicrosecond);
+
+// Fire held; the ship sweeps left and right and now and then forward and back.
+void SteerAndFire(wnd::ScriptedKeySource& keys, int frame) {
+    keys.SetHeld(wnd::VK_SHIFT, true);
+    const int sweep = frame % 240;
+    keys.SetHeld(wnd::VK_LEFT, sweep < 60);
+    keys.SetHeld(wnd::VK_RIGHT, sweep >= 120 && sweep < 180);
+    const int dive = frame % 600;
+    keys.SetHeld(wnd::VK_UP, dive >= 300 && dive < 330);
+    keys.SetHeld(wnd::VK_DOWN, dive >= 330 && dive < 360);
+}
+
+constexpr int kStageFrames = 5000;
+
+void BM_FirstFiveThousandFrames(benchmark::State& state) {
+    double tickSeconds = 0;
+    double frameSeconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto game = std::make_unique<BenchGame>(gfx::RecordMode::Off);
+        state.ResumeTiming();
+        for (int frame = 0; frame < kStageFrames; ++frame) {
+            SteerAndFire(game->windows->keys, frame);
+            const auto start = std::chrono::steady_clock::now();
+            game->app->Tick();
+            const auto ticked = std::chrono::steady_clock::now();
+            game->app->Render();
+            game->app->SetFrameCounter(game->app->FrameCounter() + 1);
+            const auto drawn = std::chrono::steady_clock::now();
+            tickSeconds += std::chrono::duration<double>(ticked - start).count();
+            frameSeconds += std::chrono::duration<double>(drawn - start).count();
+        }
+        state.PauseTiming();
+        game.reset();
+        state.ResumeTiming();
+    }
+    const double frames = static_cast<double>(state.iterations()) * kStageFrames;
+    state.counters["tick_us"] = tickSeconds * 1e6 / frames;
+    state.counters["frame_us"] = frameSeconds * 1e6 / frames;  // tick, drawing pass and counter step
+}
+BENCHMARK(BM_FirstFiveThousandFrames)->Unit(benchmark::kMillisecond);
+
+}  // namespace

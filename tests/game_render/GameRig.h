@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "game/GameContext.h"
 #include "game/StageTimeline.h"
 #include "platform/graphics/RecordingDevice.h"
+#include "platform/window/GlGraphics.h"
 #include "platform/window/HeadlessWindowSystem.h"
 #include "platform/window/RecordingGraphics.h"
 #include "scene/EntityGroup.h"
@@ -24,7 +26,9 @@ namespace rendertest {
 
 class GameRig {
 public:
-    GameRig() {
+    // On the recording device, or with `gl` on OpenGL (SDL's offscreen driver unless another is
+    // chosen).
+    explicit GameRig(bool gl = false) {
         auto clock = std::make_unique<wnd::ManualClock>();
         auto windows = std::make_unique<wnd::HeadlessWindowSystem>(clock.get());
         windows_ = windows.get();
@@ -32,19 +36,25 @@ public:
         platform.clock = std::move(clock);
         platform.windows = std::move(windows);
         platform.boxes = std::make_unique<wnd::RecordingMessageBoxes>();
-        platform.createGraphics = [this] {
-            auto graphics = std::make_unique<wnd::RecordingGraphicsInterface>();
-            graphics->onCreate = [this](gfx::RecordingDevice& d) { device_ = &d; };
-            return graphics;
-        };
+        if (gl) {
+            setenv("SDL_VIDEODRIVER", "offscreen", 0);
+            platform.createGraphics = [] { return wnd::CreateGlGraphicsInterface(); };
+        } else {
+            platform.createGraphics = [this] {
+                auto graphics = std::make_unique<wnd::RecordingGraphicsInterface>();
+                graphics->onCreate = [this](gfx::RecordingDevice& d) { device_ = &d; };
+                return graphics;
+            };
+        }
         CGameOptions options;
         options.seed = 1;
         app_ = std::make_unique<CGameApp>(std::move(platform), options);
         InstallTitleObservers();
-        created_ = app_->Create() == gfx::kOk && app_->Player() != nullptr;
+        created_ = app_->Create() == gfx::kOk && app_->Player() != nullptr && app_->GetDevice() != nullptr;
+        created_ = created_ && (gl || device_ != nullptr);
     }
 
-    bool Loaded() const { return created_ && device_ != nullptr; }
+    bool Loaded() const { return created_; }
     CGameApp& App() { return *app_; }
     CPlayer& Player() { return *app_->Player(); }
     CStageTimeline& Stage() { return *app_->Stage(); }

@@ -1,0 +1,253 @@
+#pragma once
+
+// Whole-stage replays through helixmere-sim: running the program with its trace sent to a file,
+// reading the trace lines back, and hashing the trace bytes.
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace replay {
+
+inline const std::string kSimulator = HELIXMERE_BINARY_DIR "/tools/sim/helixmere-sim";
+inline const std::filesystem::path kReplayDir = HELIXMERE_SOURCE_DIR "/tests/replay";
+
+// The stage's entry counts of formations 0 to 30 (31 enters in the ending).
+inline constexpr std::array<int32_t, 31> kEntryCounts = {
+    0,    70,   140,  300,  700,  900,  1100, 1150, 1200, 1250, 1300, 1400, 1500, 1600, 1700, 1900,
+    2300, 2500, 2900, 3000, 3100, 3300, 3500, 3700, 3800, 3850, 3900, 3950, 4070, 4150, 5400};
+
+inline std::string Quote(const std::string& arg) {
+    std::string q = "'";
+    for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+inline std::string Slurp(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct SimResult {
+    int status = -1;
+    std::string err;
+};
+
+// Runs the simulator with standard output into `out`.
+inline SimResult RunSim(const std::vector<std::string>& args, const std::filesystem::path& out) {
+    std::string command = Quote(kSimulator);
+    for (const std::string& a : args) command += " " + Quote(a);
+    const std::filesystem::path err = out.string() + ".err";
+    command += " >" + Quote(out.string()) + " 2>" + Quote(err.string());
+    const int raw = std::system(command.c_str());
+    SimResult r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.err = Slurp(err);
+    return r;
+}
+
+// FNV-1a, 64 bits, of the bytes; no hash library is linked into the tests.
+inline uint64_t Fnv1a64(const std::string& bytes) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (unsigned char c : bytes) {
+        h ^= c;
+        h *= 0x100000001b3ull;
+    }
+    return h;
+}
+
+inline std::string Hex64(uint64_t v) {
+    static const char* digits = "0123456789abcdef";
+    std::string s(16, '0');
+    for (int i = 15; i >= 0; --i, v >>= 4) s[static_cast<size_t>(i)] = digits[v & 15];
+    return s;
+}
+
+struct Member {
+    double x = 0, z = 0;
+    int alive = 0;
+    int64_t hitPoints = 0;
+};
+
+// The fields of one trace line that the replay tests read.
+struct Frame {
+    int64_t frame = 0;
+    int64_t fc = 0;
+    int64_t score = 0;
+    int64_t boss = 0;
+    double playerX = 0, playerZ = 0;
+    int64_t playerHp = 0;
+    int playerAlive = 0;
+    int64_t level = 0;
+    std::array<int64_t, 4> shots{};
+    std::vector<std::array<int64_t, 3>> formations;  // running, alive, members_alive
+    std::map<int, std::vector<Member>> members;
+};
+
+// A reader for the trace's JSON: objects with plain keys, arrays and numbers.
+class LineReader {
+public:
+    explicit LineReader(const std::string& line) : s_(line) {}
+
+    Frame Read() {
+        Frame f;
+        Expect('{');
+        ReadObject([&](const std::string& key) {
+            if (key == "frame") f.frame = Integer();
+            else if (key == "fc") f.fc = Integer();
+            else if (key == "score") f.score = Integer();
+            else if (key == "boss") f.boss = Integer();
+            else if (key == "player") {
+                Expect('{');
+                ReadObject([&](const std::string& k) {
+                    const double v = Number();
+                    if (k == "x") f.playerX = v;
+                    else if (k == "z") f.playerZ = v;
+                    else if (k == "hp") f.playerHp = static_cast<int64_t>(v);
+                    else if (k == "alive") f.playerAlive = static_cast<int>(v);
+                    else if (k == "level") f.level = static_cast<int64_t>(v);
+                });
+            } else if (key == "shots") {
+                size_t i = 0;
+                ReadArray([&] {
+                    const int64_t v = Integer();
+                    if (i < f.shots.size()) f.shots[i] = v;
+                    ++i;
+                });
+            } else if (key == "formations") {
+                ReadArray([&] {
+                    std::array<int64_t, 3> triple{};
+                    size_t i = 0;
+                    ReadArray([&] {
+                        const int64_t v = Integer();
+                        if (i < 3) triple[i] = v;
+                        ++i;
+                    });
+                    f.formations.push_back(triple);
+                });
+            } else if (key == "members") {
+                Expect('{');
+                ReadObject([&](const std::string& k) {
+                    std::vector<Member>& list = f.members[std::stoi(k)];
+                    ReadArray([&] {
+                        Member m;
+                        size_t i = 0;
+                        ReadArray([&] {
+                            const double v = Number();
+                            if (i == 0) m.x = v;
+                            else if (i == 1) m.z = v;
+                            else if (i == 2) m.alive = static_cast<int>(v);
+                            else if (i == 3) m.hitPoints = static_cast<int64_t>(v);
+                            ++i;
+                        });
+                        list.push_back(m);
+                    });
+                });
+            } else {
+                Skip();
+            }
+        });
+        return f;
+    }
+
+private:
+    [[noreturn]] void Fail(const char* what) const {
+        throw std::runtime_error(std::string("trace line: ") + what + " at column " + std::to_string(at_));
+    }
+    char Peek() const { return at_ < s_.size() ? s_[at_] : '\0'; }
+    void Expect(char c) {
+        if (Peek() != c) Fail("unexpected character");
+        ++at_;
+    }
+    std::string Key() {
+        Expect('"');
+        const size_t end = s_.find('"', at_);
+        if (end == std::string::npos) Fail("unterminated key");
+        std::string k = s_.substr(at_, end - at_);
+        at_ = end + 1;
+        Expect(':');
+        return k;
+    }
+    // After the opening brace: key, value pairs up to the closing brace.
+    template <class OnValue>
+    void ReadObject(OnValue onValue) {
+        if (Peek() == '}') {
+            ++at_;
+            return;
+        }
+        for (;;) {
+            onValue(Key());
+            if (Peek() == ',') ++at_;
+            else {
+                Expect('}');
+                return;
+            }
+        }
+    }
+    template <class OnItem>
+    void ReadArray(OnItem onItem) {
+        Expect('[');
+        if (Peek() == ']') {
+            ++at_;
+            return;
+        }
+        for (;;) {
+            onItem();
+            if (Peek() == ',') ++at_;
+            else {
+                Expect(']');
+                return;
+            }
+        }
+    }
+    double Number() {
+        const char* start = s_.c_str() + at_;
+        char* end = nullptr;
+        const double v = std::strtod(start, &end);
+        if (end == start) Fail("number expected");
+        at_ += static_cast<size_t>(end - start);
+        return v;
+    }
+    int64_t Integer() {
+        const char* start = s_.c_str() + at_;
+        char* end = nullptr;
+        const long long v = std::strtoll(start, &end, 10);
+        if (end == start) Fail("integer expected");
+        at_ += static_cast<size_t>(end - start);
+        return v;
+    }
+    void Skip() {
+        const char c = Peek();
+        if (c == '{') {
+            ++at_;
+            ReadObject([&](const std::string&) { Skip(); });
+        } else if (c == '[') {
+            ReadArray([&] { Skip(); });
+        } else {
+            Number();
+        }
+    }
+
+    const std::string& s_;
+    size_t at_ = 0;
+};
+
+inline std::vector<Frame> ReadTrace(const std::filesystem::path& path) {
+    std::vector<Frame> frames;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) frames.push_back(LineReader(line).Read());
+    return frames;
+}
+
+}  // namespace replay

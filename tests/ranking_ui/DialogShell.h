@@ -16,7 +16,9 @@ class DialogShell : public CAppShell {
 public:
     explicit DialogShell(RankingServices rankingServices)
         : CAppShell(MakePlatform()), services(std::move(rankingServices)) {
-        windowTitle = "Helixmere";
+        // Not the game's title, so that tests looking for the game's window on a shared display
+        // do not take this one.
+        windowTitle = "Helixmere ranking dialogs";
     }
 
     gfx::Result Create() override {

@@ -6,6 +6,7 @@
 
 #include "game/GameApp.h"
 #include "game/GameContext.h"
+#include "scene/AnimatedEntity.h"
 #include "scene/EntityGroup.h"
 #include "scene/Player.h"
 #include "scene/Random.h"
@@ -16,6 +17,18 @@ int64_t CountAlive(const std::vector<CEntity*>& entities) {
     int64_t n = 0;
     for (const CEntity* e : entities) n += e->alive != 0 ? 1 : 0;
     return n;
+}
+
+// Where the hits see a member: animated parts (kind 2) by their own world matrix.
+gfx::Vector3 TracedPosition(CEntity* member) {
+    if (member->kind == 2) {
+        if (auto* animated = dynamic_cast<CAnimatedEntity*>(member)) {
+            gfx::Matrix world;
+            animated->GetWorldMatrix(&world);
+            return {world.m[3][0], world.m[3][1], world.m[3][2]};
+        }
+    }
+    return {member->X(), member->Y(), member->Z()};
 }
 
 }  // namespace
@@ -72,9 +85,10 @@ void CGameApp::WriteTrace(CTraceWriter& writer, const CTraceOptions& traceOption
             writer.BeginArray();
             if (index >= 0 && static_cast<size_t>(index) < formations.size()) {
                 for (CEntity* member : formations[static_cast<size_t>(index)]->members) {
+                    const gfx::Vector3 at = TracedPosition(member);
                     writer.BeginArray();
-                    writer.Float(member->X());
-                    writer.Float(member->Z());
+                    writer.Float(at.x);
+                    writer.Float(at.z);
                     writer.Int(member->alive);
                     writer.Int(member->hitPoints);
                     writer.EndArray();

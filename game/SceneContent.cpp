@@ -24,7 +24,7 @@ std::string DataName(const char* name) { return std::string(".\\data\\") + name;
 // What is added to a member m of a formation: Populate on m, m's own members' hit points (when
 // not 0), their box, m's memberDepth and mode, one explosion sprite for each of m's members when
 // asked, and a further layer on each of m's members.
-struct ChildSpec {
+struct ChildRecipe {
     const char* file;
     int32_t count;
     int32_t flag;
@@ -33,13 +33,13 @@ struct ChildSpec {
     int32_t memberDepth;
     int32_t mode;
     bool explosions;
-    const ChildSpec* inner;
+    const ChildRecipe* inner;
 };
 
-// Members first..last (last -1: to the end) receive the child spec.
+// Members first..last (last -1: to the end) receive the child recipe.
 struct ChildRange {
     int32_t first, last;
-    const ChildSpec* spec;
+    const ChildRecipe* recipe;
 };
 
 struct MemberFile {
@@ -56,18 +56,18 @@ struct FormationRow {
     std::vector<ChildRange> children;
 };
 
-constexpr ChildSpec kBullets24 = {"T001.x", 24, 0, 0, 1, 1, 24, 4, false, nullptr};
-constexpr ChildSpec kBullets7 = {"T001.x", 7, 0, 0, 1, 1, 7, 4, false, nullptr};
-constexpr ChildSpec kBullets10 = {"T001.x", 10, 0, 0, 1, 1, 10, 3, false, nullptr};
-constexpr ChildSpec kBullets2 = {"T001.x", 2, 0, 0, 1, 1, 2, 5, false, nullptr};
-constexpr ChildSpec kLauncherBullets = {"T002.x", 7, 0, 0, 2, 2, 7, 4, false, nullptr};
-constexpr ChildSpec kPodBullets = {"T001.x", 7, 0, 0, 1, 1, 7, 302, false, nullptr};
-constexpr ChildSpec kPods = {"ET001.x", 4, 1, 20, 1.5f, 1.5f, 4, 900, true, &kPodBullets};
-constexpr ChildSpec kRelayTail = {"E0015_2.x", 1, 0, 0, 1.5f, 1, 1, 0, false, nullptr};
-constexpr ChildSpec kRelayEnd = {"E0015_4.x", 1, 0, 0, 1.5f, 1, 1, 0, false, nullptr};
-constexpr ChildSpec kRelayBullets = {"T001.x", 7, 0, 0, 4, 2, 7, 0, false, nullptr};
-constexpr ChildSpec kEscortBullets = {"T002.x", 10, 0, 0, 2, 2, 10, 4, false, nullptr};
-constexpr ChildSpec kEscorts = {"E001.x", 24, 1, 160, 2, 2, 24, 0, true, &kEscortBullets};
+constexpr ChildRecipe kBullets24 = {"T001.x", 24, 0, 0, 1, 1, 24, 4, false, nullptr};
+constexpr ChildRecipe kBullets7 = {"T001.x", 7, 0, 0, 1, 1, 7, 4, false, nullptr};
+constexpr ChildRecipe kBullets10 = {"T001.x", 10, 0, 0, 1, 1, 10, 3, false, nullptr};
+constexpr ChildRecipe kBullets2 = {"T001.x", 2, 0, 0, 1, 1, 2, 5, false, nullptr};
+constexpr ChildRecipe kLauncherBullets = {"T002.x", 7, 0, 0, 2, 2, 7, 4, false, nullptr};
+constexpr ChildRecipe kPodBullets = {"T001.x", 7, 0, 0, 1, 1, 7, 302, false, nullptr};
+constexpr ChildRecipe kPods = {"ET001.x", 4, 1, 20, 1.5f, 1.5f, 4, 900, true, &kPodBullets};
+constexpr ChildRecipe kRelayTail = {"E0015_2.x", 1, 0, 0, 1.5f, 1, 1, 0, false, nullptr};
+constexpr ChildRecipe kRelayEnd = {"E0015_4.x", 1, 0, 0, 1.5f, 1, 1, 0, false, nullptr};
+constexpr ChildRecipe kRelayBullets = {"T001.x", 7, 0, 0, 4, 2, 7, 0, false, nullptr};
+constexpr ChildRecipe kEscortBullets = {"T002.x", 10, 0, 0, 2, 2, 10, 4, false, nullptr};
+constexpr ChildRecipe kEscorts = {"E001.x", 24, 1, 160, 2, 2, 24, 0, true, &kEscortBullets};
 
 // Formations 0 to 29 and 31 in entry order; index 30 (the final boss) is built on its own.
 const std::vector<FormationRow>& StageRows() {
@@ -117,16 +117,16 @@ void AddExplosions(gfx::Device* device, CEntity* entity, int32_t count) {
 
 // Every member of a formation-made group is itself a group (Populate with flag 1 makes
 // formations); members made with flag 0 never receive children.
-void ApplyChildSpec(gfx::Device* device, CEntity* member, const ChildSpec& spec) {
+void ApplyChildRecipe(gfx::Device* device, CEntity* member, const ChildRecipe& recipe) {
     auto* group = static_cast<CEntityGroup*>(member);
-    group->Populate(device, DataName(spec.file).c_str(), spec.count, spec.flag);
-    if (spec.hitPoints != 0) group->SetMemberHitPoints(spec.hitPoints);
-    group->SetMemberHitBox(spec.width, spec.depth);
-    group->memberDepth = spec.memberDepth;
-    group->mode = spec.mode;
+    group->Populate(device, DataName(recipe.file).c_str(), recipe.count, recipe.flag);
+    if (recipe.hitPoints != 0) group->SetMemberHitPoints(recipe.hitPoints);
+    group->SetMemberHitBox(recipe.width, recipe.depth);
+    group->memberDepth = recipe.memberDepth;
+    group->mode = recipe.mode;
     for (CEntity* child : group->members) {
-        if (spec.explosions) AddExplosions(device, child, 1);
-        if (spec.inner) ApplyChildSpec(device, child, *spec.inner);
+        if (recipe.explosions) AddExplosions(device, child, 1);
+        if (recipe.inner) ApplyChildRecipe(device, child, *recipe.inner);
     }
 }
 
@@ -142,7 +142,7 @@ CFormation* BuildFormation(gfx::Device* device, const FormationRow& row) {
     const auto count = static_cast<int32_t>(formation->members.size());
     for (const ChildRange& range : row.children) {
         const int32_t last = range.last < 0 ? count - 1 : std::min(range.last, count - 1);
-        for (int32_t i = range.first; i <= last; ++i) ApplyChildSpec(device, formation->members[i], *range.spec);
+        for (int32_t i = range.first; i <= last; ++i) ApplyChildRecipe(device, formation->members[i], *range.recipe);
     }
     return formation;
 }
@@ -307,25 +307,25 @@ bool CGameApp::BuildFormations() {
 
 bool CGameApp::BuildFinalBoss(CFormation* boss) {
     gfx::Device* d = device.get();
-    struct PartSpec {
+    struct BossPartFiles {
         const char* model;
         const char* morphPrefix;
         bool centre;
     };
-    const PartSpec parts[] = {
+    const BossPartFiles parts[] = {
         {"ar118_01.x", "E118_", false},
         {"ar118_02.x", "E119_", false},
         {"ar118_03.x", "E200_", true},
     };
     constexpr uint32_t kModelFormat = gfx::FvfXyz | gfx::FvfNormal | gfx::FvfDiffuse;  // 0x52
-    for (const PartSpec& spec : parts) {
+    for (const BossPartFiles& files : parts) {
         std::unique_ptr<CAnimatedEntity> slot;
-        const bool created = CreateAnimatedEntity(DataName(spec.model).c_str(), &slot, kModelFormat, d, MessageBoxes());
+        const bool created = CreateAnimatedEntity(DataName(files.model).c_str(), &slot, kModelFormat, d, MessageBoxes());
         CAnimatedEntity* part = slot ? KeepForProcess(std::move(slot)) : nullptr;
         if (!created || part == nullptr) return false;
         part->device = d;
-        part->LoadMorphMesh(kModelFormat, d, backBufferDesc, DataName(spec.morphPrefix).c_str());
-        if (!spec.centre) {
+        part->LoadMorphMesh(kModelFormat, d, backBufferDesc, DataName(files.morphPrefix).c_str());
+        if (!files.centre) {
             part->Populate(d, DataName("ude.x").c_str(), 12, 0);
             part->Populate(d, DataName("E001.x").c_str(), 12, 1);
             part->SetMemberHitPoints(130);
@@ -337,6 +337,7 @@ bool CGameApp::BuildFinalBoss(CFormation* boss) {
             part->SetMemberHitBox(1, 1);
             part->memberDepth = 20;
             part->Populate(d, DataName("BS001.x").c_str(), 24, 0);
+            // The box is set on every member, the 256 bullets included: they end up 2 x 2 too.
             part->SetMemberHitBox(2, 2);
             part->memberDepth = 40;
         }

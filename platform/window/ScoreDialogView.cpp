@@ -99,7 +99,11 @@ DialogAction ScoreDialogView::Draw(float clientX, float clientY, bool interactiv
             ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
                                 ImVec2(2.0f, (u.Y(r.height) - textHeight) * 0.5f));
             ImGui::SetNextItemWidth(u.X(r.width));
+            // A read-only field shows the dialog's face instead of a field's white.
+            const bool readOnly = (editFlags & ImGuiInputTextFlags_ReadOnly) != 0;
+            if (readOnly) ImGui::PushStyleColor(ImGuiCol_FrameBg, ImGui::GetStyleColorVec4(ImGuiCol_WindowBg));
             ImGui::InputText("##edit", buffer, size, editFlags);
+            if (readOnly) ImGui::PopStyleColor();
             ImGui::PopStyleVar();
         } else if (control.id == kIdSend || control.id == kIdCancel) {
             if (ImGui::Button(control.text, ImVec2(u.X(r.width), u.Y(r.height))))

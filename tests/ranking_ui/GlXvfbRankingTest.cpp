@@ -202,6 +202,8 @@ private:
 constexpr int kNone = -1;
 // Places in the window: the menu's "Score" and "Help", their first items.
 constexpr int kScoreMenuX = 105, kHelpMenuX = 180, kFirstItemY = 32;
+// The middle of the version box's "OK" (the box is centred on the client area).
+constexpr int kVersionOkX = 239, kVersionOkY = 236;
 
 TEST(GlXvfbRankingTest, SendScoreFromTheMenuTypedNameAndEscapeSendsEnterCancels) {
     const char* display = std::getenv("HELIXMERE_XVFB_DISPLAY");
@@ -272,11 +274,12 @@ TEST(GlXvfbRankingTest, SendScoreFromTheMenuTypedNameAndEscapeSendsEnterCancels)
                 if (player.WaitFor(kNone, static_cast<int>(RankingDialog::ScoreDialog))) break;
             }
             if (!player.WaitFor(kNone)) return ADD_FAILURE() << "the name did not reach the dialog", false;
-            // The version box, closed with Enter.
+            // The version box, closed with a click on its "OK".
             if (!player.Choose(kHelpMenuX, kFirstItemY, RankingDialog::VersionBox))
                 return ADD_FAILURE() << "Version did not open the version box", false;
-            player.Press("Return");
-            if (!player.WaitFor(kNone)) return ADD_FAILURE() << "Enter did not close the version box", false;
+            for (int attempt = 0; attempt < 3 && !player.WaitFor(kNone, 1000ms); ++attempt)
+                player.Click(kVersionOkX, kVersionOkY);
+            if (!player.WaitFor(kNone)) return ADD_FAILURE() << "OK did not close the version box", false;
             return true;
         };
         if (!play()) {

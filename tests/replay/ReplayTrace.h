@@ -14,6 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace replay {
@@ -22,6 +23,11 @@ inline const std::string kSimulator = HELIXMERE_BINARY_DIR "/tools/sim/helixmere
 inline const std::filesystem::path kReplayDir = HELIXMERE_SOURCE_DIR "/tests/replay";
 
 // The stage's entry counts of formations 0 to 30 (31 enters in the ending).
+// The full-stage script and the number of frames it plays (helixmere-stageplan prints it).
+inline const std::filesystem::path kFullStageKeys = kReplayDir / "full_stage.keys";
+inline const std::filesystem::path kFullStageGolden = kReplayDir / "full_stage.sha256";
+inline constexpr int64_t kFullStageFrames = 7504;
+
 inline constexpr std::array<int32_t, 31> kEntryCounts = {
     0,    70,   140,  300,  700,  900,  1100, 1150, 1200, 1250, 1300, 1400, 1500, 1600, 1700, 1900,
     2300, 2500, 2900, 3000, 3100, 3300, 3500, 3700, 3800, 3850, 3900, 3950, 4070, 4150, 5400};
@@ -57,21 +63,48 @@ inline SimResult RunSim(const std::vector<std::string>& args, const std::filesys
     return r;
 }
 
-// FNV-1a, 64 bits, of the bytes; no hash library is linked into the tests.
-inline uint64_t Fnv1a64(const std::string& bytes) {
-    uint64_t h = 0xcbf29ce484222325ull;
-    for (unsigned char c : bytes) {
-        h ^= c;
-        h *= 0x100000001b3ull;
+// Several simulator runs at once, each `args` with standard output into its `out`.
+inline std::vector<SimResult> RunSimsTogether(const std::vector<std::pair<std::vector<std::string>, std::filesystem::path>>& runs) {
+    std::string script;
+    for (const auto& [args, out] : runs) {
+        std::string command = Quote(kSimulator);
+        for (const std::string& a : args) command += " " + Quote(a);
+        command += " >" + Quote(out.string()) + " 2>" + Quote(out.string() + ".err");
+        script += "(" + command + "; echo $? >" + Quote(out.string() + ".status") + ") & ";
     }
-    return h;
+    script += "wait";
+    std::system(("sh -c " + Quote(script)).c_str());
+    std::vector<SimResult> results;
+    for (const auto& run : runs) {
+        SimResult r;
+        const std::string status = Slurp(run.second.string() + ".status");
+        r.status = status.empty() ? -1 : std::atoi(status.c_str());
+        r.err = Slurp(run.second.string() + ".err");
+        results.push_back(r);
+    }
+    return results;
 }
 
-inline std::string Hex64(uint64_t v) {
-    static const char* digits = "0123456789abcdef";
-    std::string s(16, '0');
-    for (int i = 15; i >= 0; --i, v >>= 4) s[static_cast<size_t>(i)] = digits[v & 15];
-    return s;
+// The SHA-256 of the file as coreutils' sha256sum prints it (64 hex digits), or "" on failure.
+inline std::string Sha256Of(const std::filesystem::path& file) {
+    const std::filesystem::path out = file.string() + ".sha256";
+    const std::string command = "sha256sum <" + Quote(file.string()) + " >" + Quote(out.string());
+    if (std::system(command.c_str()) != 0) return "";
+    const std::string line = Slurp(out);
+    return line.size() >= 64 ? line.substr(0, 64) : "";
+}
+
+// The first line in which two traces differ, for the message of a failed comparison.
+inline std::string FirstDifference(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::ifstream ia(a), ib(b);
+    std::string la, lb;
+    for (size_t n = 0;; ++n) {
+        const bool ga = static_cast<bool>(std::getline(ia, la));
+        const bool gb = static_cast<bool>(std::getline(ib, lb));
+        if (!ga && !gb) return "no difference";
+        if (!ga || !gb || la != lb)
+            return "line " + std::to_string(n) + ":\n  " + (ga ? la : "(end)") + "\n  " + (gb ? lb : "(end)");
+    }
 }
 
 struct Member {

@@ -1,0 +1,237 @@
+// helixmere-stageplan: plays the whole stage on the headless platform exactly as helixmere-sim
+// runs it (--invincible, seed 1), choosing every frame's keys from the game state, and writes
+// those keys as a script that helixmere-sim replays frame for frame. It is how
+// tests/replay/full_stage.keys is made: when a rule change makes the committed script miss a
+// boss, run this again.
+//
+// The pilot: tap fire to charge the gauge to the highest shot level; sit on the spinning boss
+// and then on the final boss's centre part, holding fire while the gauge lasts and launching a
+// bomb whenever one is ready; elsewhere wait at the bottom of the field.
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "game/GameApp.h"
+#include "game/GameContext.h"
+#include "platform/window/HeadlessWindowSystem.h"
+#include "platform/window/RecordingGraphics.h"
+#include "scene/AnimatedEntity.h"
+#include "scene/EntityGroup.h"
+#include "scene/Player.h"
+
+namespace {
+
+const char* const kUsage =
+    "usage: helixmere-stageplan OUT.keys [--max-frames N] [--after-ending N]\n"
+    "  Run from the repository root (data/ under the working directory).\n"
+    "  --max-frames N    give up after N frames (default 12000)\n"
+    "  --after-ending N  frames played once the ending has begun (default 60)\n";
+
+enum KeyIndex { kLeft, kRight, kUp, kDown, kShift, kSpace, kKeyCount };
+const int kVirtualKeys[kKeyCount] = {wnd::VK_LEFT, wnd::VK_RIGHT, wnd::VK_UP, wnd::VK_DOWN, wnd::VK_SHIFT, wnd::VK_SPACE};
+const char* const kKeyNames[kKeyCount] = {"left", "right", "up", "down", "shift", "space"};
+
+constexpr size_t kSpinnerIndex = 29;
+constexpr size_t kCentrePart = 2;
+constexpr int32_t kBossThreshold = 165000;
+
+struct FrameKeys {
+    bool held[kKeyCount] = {};
+};
+
+// A hit box to sit in and the point to steer to.
+struct Target {
+    float x = 0, z = 0;          // box centre
+    float halfW = 0, halfD = 0;  // box half sizes
+    float aimZ = 0;
+};
+
+float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// Arrow keys towards (tx, tz), looking a few frames ahead along the velocity.
+void Steer(CPlayer& p, float tx, float tz, FrameKeys& k) {
+    const float ex = Clamp(tx, -13.0f, 13.0f) - (p.X() + p.velocityX * 6.0f);
+    const float ez = Clamp(tz, -12.0f, 10.0f) - (p.Z() + p.velocityZ * 6.0f);
+    if (ex > 0.3f) k.held[kRight] = true;
+    else if (ex < -0.3f) k.held[kLeft] = true;
+    if (ez > 0.3f) k.held[kUp] = true;
+    else if (ez < -0.3f) k.held[kDown] = true;
+}
+
+// The boss to attack this frame, if one is in reach.
+bool FindTarget(Target* t) {
+    const std::vector<CFormation*>& list = FormationList();
+    if (list.size() <= kFinalBossIndex) return false;
+    CFormation* spinner = list[kSpinnerIndex];
+    if (spinner->running && !spinner->members.empty()) {
+        CEntity* boss = spinner->members[0];
+        if (boss->alive && boss->Z() < 15.0f) {
+            *t = {boss->X(), boss->Z(), boss->hitWidth * 0.5f, boss->hitDepth * 0.5f, boss->Z() - 1.0f};
+            return true;
+        }
+    }
+    CFormation* finalBoss = list[kFinalBossIndex];
+    if (finalBoss->running && finalBoss->members.size() > kCentrePart && GameContext().bossStrength >= kBossThreshold) {
+        auto* centre = dynamic_cast<CAnimatedEntity*>(finalBoss->members[kCentrePart]);
+        if (centre != nullptr && centre->alive) {
+            gfx::Matrix w;
+            centre->GetWorldMatrix(&w);
+            *t = {w.m[3][0], w.m[3][2], centre->hitWidth * 0.5f, centre->hitDepth * 0.5f, w.m[3][2] - 2.5f};
+            return true;
+        }
+    }
+    return false;
+}
+
+class Pilot {
+public:
+    FrameKeys Next(CPlayer& p) {
+        FrameKeys k;
+        Target t;
+        const bool found = FindTarget(&t);
+        if (found) Steer(p, t.x, t.aimZ, k);
+        else Steer(p, 0, -8, k);
+        // Shots start at the ship: inside the box they hit in the frame they are fired.
+        const bool onTarget = found && std::fabs(p.X() - t.x) < t.halfW - 0.3f && std::fabs(p.Z() + 0.4f - t.z) < t.halfD - 0.4f;
+        // Holding fires every frame but drains the gauge; each new press charges it.
+        const bool hold = onTarget && p.shotLevel == 2 && p.bombGauge > 30.0f;
+        k.held[kShift] = hold || !lastFire_;
+        lastFire_ = k.held[kShift];
+        if (onTarget && p.bombGauge > 450.0f && p.shotLevel > 1 && p.bombing == 0) k.held[kSpace] = true;
+        return k;
+    }
+
+private:
+    bool lastFire_ = false;
+};
+
+bool ParseCount(const char* text, int64_t* out) {
+    char* end = nullptr;
+    const long long v = std::strtoll(text, &end, 10);
+    if (end == text || *end != '\0' || v < 0) return false;
+    *out = v;
+    return true;
+}
+
+// The held keys as ranges "FROM-TO:key", one a line.
+void WriteScript(std::ostream& out, const std::vector<FrameKeys>& frames) {
+    for (int key = 0; key < kKeyCount; ++key) {
+        int64_t from = -1;
+        const auto n = static_cast<int64_t>(frames.size());
+        for (int64_t k = 0; k <= n; ++k) {
+            const bool held = k < n && frames[static_cast<size_t>(k)].held[key];
+            if (held && from < 0) from = k;
+            if (!held && from >= 0) {
+                out << from << "-" << (k - 1) << ":" << kKeyNames[key] << "\n";
+                from = -1;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string outFile;
+    int64_t maxFrames = 12000;
+    int64_t afterEnding = 60;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if ((arg == "--max-frames" || arg == "--after-ending") && i + 1 < argc) {
+            if (!ParseCount(argv[++i], arg == "--max-frames" ? &maxFrames : &afterEnding)) {
+                std::fprintf(stderr, "helixmere-stageplan: %s needs a whole number, got \"%s\"\n%s", arg.c_str(), argv[i], kUsage);
+                return 2;
+            }
+        } else if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (!arg.empty() && arg[0] != '-' && outFile.empty()) {
+            outFile = arg;
+        } else {
+            std::fprintf(stderr, "helixmere-stageplan: unexpected argument \"%s\"\n%s", arg.c_str(), kUsage);
+            return 2;
+        }
+    }
+    if (outFile.empty()) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+
+    // The platform and options of helixmere-sim --invincible.
+    auto clock = std::make_unique<wnd::ManualClock>();
+    auto windowsOwned = std::make_unique<wnd::HeadlessWindowSystem>(clock.get());
+    wnd::HeadlessWindowSystem* windows = windowsOwned.get();
+    wnd::Platform platform;
+    platform.clock = std::move(clock);
+    platform.windows = std::move(windowsOwned);
+    platform.boxes = std::make_unique<wnd::RecordingMessageBoxes>(&std::cerr);
+    platform.createGraphics = [] {
+        auto graphics = std::make_unique<wnd::RecordingGraphicsInterface>();
+        graphics->recordMode = gfx::RecordMode::ClearEachFrame;
+        return graphics;
+    };
+    CGameOptions options;
+    options.seed = 1;
+    options.invincible = true;
+    options.sound = false;
+    CGameApp app(std::move(platform), options);
+
+    std::vector<FrameKeys> played;
+    FrameKeys current;
+    auto apply = [&](const FrameKeys& k) {
+        for (int key = 0; key < kKeyCount; ++key) windows->keys.SetHeld(kVirtualKeys[key], k.held[key]);
+    };
+    bool gameOver = false;
+    int titleIterations = 0;
+    app.SetTitleObserver([&] {
+        if (++titleIterations < 2) return true;
+        if (!played.empty()) {  // back at the title: the ship was lost
+            gameOver = true;
+            return false;
+        }
+        windows->keys.SetHeld(wnd::VK_SPACE, true);
+        return true;
+    });
+    app.SetGameStartObserver([&] {
+        titleIterations = 0;
+        apply(current);
+    });
+    if (gfx::Failed(app.Create())) return 1;
+
+    Pilot pilot;
+    int64_t endingFrom = -1;
+    apply(current);
+    app.SetFrameObserver([&] {
+        played.push_back(current);
+        const auto frame = static_cast<int64_t>(played.size());
+        if (app.FrameCounter() < 0 && endingFrom < 0) endingFrom = frame;
+        if (frame >= maxFrames || (endingFrom >= 0 && frame >= endingFrom + afterEnding)) {
+            windows->PostMessage(app.GetWindow(), wnd::WM_CLOSE, 0, 0);
+            return;
+        }
+        current = pilot.Next(*app.Player());
+        apply(current);
+    });
+    app.Run();
+
+    if (gameOver || endingFrom < 0) {
+        std::fprintf(stderr, "helixmere-stageplan: the ending was not reached in %zu frames (%s; boss strength %d)\n",
+                     played.size(), gameOver ? "game over" : "out of frames", GameContext().bossStrength);
+        return 1;
+    }
+    std::ofstream out(outFile, std::ios::binary);
+    WriteScript(out, played);
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "helixmere-stageplan: cannot write %s\n", outFile.c_str());
+        return 1;
+    }
+    std::printf("%zu frames; the ending begins in frame %lld; score %d. Replay: helixmere-sim --invincible --frames %zu --keys %s\n",
+                played.size(), static_cast<long long>(endingFrom - 1), GameContext().score, played.size(), outFile.c_str());
+    return 0;
+}

@@ -1,6 +1,8 @@
 #include "platform/graphics/GlDevice.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 
@@ -166,9 +168,9 @@ Result ParseDeclaration(const uint32_t* tokens, std::vector<Element>* elements, 
     return kInvalidCall;
 }
 
-}  // namespace
-
-struct GlDevice::FixedProgram {
+// One build of the fixed-function program and where its uniforms are (-1 for those a build has
+// made constants: setting them is then a no-op).
+struct FixedLocations {
     GLuint program = 0;
     GLint worldViewProj, normalMatrix, transformed, screenSize, pixelOffset, lighting, normalize,
         vertexDiffuseMaterial, vertexAmbientMaterial, hasDiffuse, matDiffuse, matAmbient, matEmissive, globalAmbient,
@@ -207,6 +209,74 @@ struct GlDevice::FixedProgram {
         textureFactor = at("uTextureFactor");
         alphaFunc = at("uAlphaFunc");
         alphaRef = at("uAlphaRef");
+    }
+};
+
+// Texture stage 0 and the alpha test as a fragment program sees them: has texture, colour op
+// and arguments, alpha op and arguments, alpha function (0: no test).
+using StageKey = std::array<GLint, 8>;
+
+// Settings that take the same path share a key; false when a value is outside what a build
+// of the program is made for.
+bool NormalizedStageKey(StageKey* key) {
+    for (GLint v : *key) {
+        if (v < 0 || v > 255) return false;
+    }
+    StageKey& k = *key;
+    if (k[0] == 0 || k[1] == 1) k = {0, 1, 0, 0, 0, 0, 0, k[7]};  // the stage passes the diffuse colour
+    if (k[4] == 1) k[5] = k[6] = 0;                                 // alpha from the diffuse colour
+    if (k[7] > 7) k[7] = 0;                                         // "always" passes like no test
+    return true;
+}
+
+std::string StageDefines(const StageKey& k) {
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "#define HX_STAGE\n#define HX_HAS_TEXTURE %s\n#define HX_COLOR_OP %d\n#define HX_COLOR_ARG1 %d\n"
+                  "#define HX_COLOR_ARG2 %d\n#define HX_ALPHA_OP %d\n#define HX_ALPHA_ARG1 %d\n"
+                  "#define HX_ALPHA_ARG2 %d\n#define HX_ALPHA_FUNC %d\n",
+                  k[0] ? "true" : "false", k[1], k[2], k[3], k[4], k[5], k[6], k[7]);
+    return text;
+}
+
+// Defines go after the `#version` line, which must come first.
+std::string WithDefines(const std::string& source, const std::string& defines) {
+    const size_t eol = source.find('\n');
+    if (eol == std::string::npos) return source;
+    return source.substr(0, eol + 1) + defines + source.substr(eol + 1);
+}
+
+// More builds than this and the stage state is unusual: the rest share the uniform build.
+constexpr size_t kMaxStageBuilds = 64;
+
+}  // namespace
+
+// The fixed-function program. The uniform build serves any state; each stage setting in use
+// also gets its own build with the stage folded in. A software rasteriser runs the fragment
+// program for every pixel and cannot skip the branches of a uniform switch, so the folded
+// build draws a full-screen textured quad several times faster.
+struct GlDevice::FixedProgram {
+    std::string vertexSource;
+    FixedLocations generic;
+    std::map<StageKey, FixedLocations> builds;
+
+    const FixedLocations& ForStage(StageKey key) {
+        if (!NormalizedStageKey(&key)) return generic;
+        const auto found = builds.find(key);
+        if (found != builds.end()) return found->second.program ? found->second : generic;
+        if (builds.size() >= kMaxStageBuilds) return generic;
+        FixedLocations& made = builds[key];
+        std::string log;
+        made.program = BuildProgram(vertexSource, WithDefines(FixedFragmentSource(), StageDefines(key)), &log);
+        if (made.program) made.Locate();
+        return made.program ? made : generic;  // a failed build is remembered and not retried
+    }
+
+    ~FixedProgram() {
+        if (generic.program) glDeleteProgram(generic.program);
+        for (const auto& [key, build] : builds) {
+            if (build.program) glDeleteProgram(build.program);
+        }
     }
 };
 
@@ -261,9 +331,10 @@ Result GlDevice::Init(std::string* error) {
 
     fixed_ = std::make_unique<FixedProgram>();
     std::string log;
-    fixed_->program = BuildProgram(FixedVertexSource(!clipControl_), FixedFragmentSource(), &log);
-    if (!fixed_->program) return fail("the fixed-function program does not build: " + log);
-    fixed_->Locate();
+    fixed_->vertexSource = FixedVertexSource(!clipControl_);
+    fixed_->generic.program = BuildProgram(fixed_->vertexSource, FixedFragmentSource(), &log);
+    if (!fixed_->generic.program) return fail("the fixed-function program does not build: " + log);
+    fixed_->generic.Locate();
 
     GLint maxTexture = 4096;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
@@ -282,7 +353,7 @@ Result GlDevice::Init(std::string* error) {
 
 GlDevice::~GlDevice() {
     // Resources still held by the game keep their memory but no longer touch GL.
-    if (fixed_ && fixed_->program) glDeleteProgram(fixed_->program);
+    fixed_.reset();
     for (auto& [handle, shader] : shaders_) glDeleteProgram(shader->program);
     shaders_.clear();
     if (sampler_) glDeleteSamplers(1, &sampler_);
@@ -342,15 +413,28 @@ Result GlDevice::Present() {
     int x = 0, y = 0, w = 0, h = 0;
     target_->GetViewport(&x, &y, &w, &h);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    const GLint bw = static_cast<GLint>(options_.backBufferWidth), bh = static_cast<GLint>(options_.backBufferHeight);
     if (w > 0 && h > 0) {
+        // The picture overwrites its rectangle, so only the window around it is cleared: on a
+        // software rasteriser a full clear is one more pass over every pixel of every frame.
+        constexpr GLint kFar = 1 << 15;  // beyond any window edge; the scissor is cut to the window
+        glEnable(GL_SCISSOR_TEST);
+        const GLint strips[4][4] = {{0, 0, kFar, y}, {0, y + h, kFar, kFar}, {0, y, x, h}, {x + w, y, kFar, h}};
+        for (const auto& s : strips) {
+            if (s[2] <= 0 || s[3] <= 0) continue;
+            glScissor(s[0], s[1], s[2], s[3]);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        glDisable(GL_SCISSOR_TEST);
+        // Unscaled, both filters give the same pixels; nearest lets the driver copy instead of filter.
+        const GLenum filter = w == bw && h == bh ? GL_NEAREST : GL_LINEAR;
         glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
-        glBlitFramebuffer(0, 0, static_cast<GLint>(options_.backBufferWidth),
-                          static_cast<GLint>(options_.backBufferHeight), x, y, x + w, y + h, GL_COLOR_BUFFER_BIT,
-                          GL_LINEAR);
+        glBlitFramebuffer(0, 0, bw, bh, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT, filter);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+        glClear(GL_COLOR_BUFFER_BIT);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     target_->DrawOverlay();
@@ -570,7 +654,18 @@ Result GlDevice::BindFixedFunction(uint32_t fvf, uint32_t maxVertex) {
     if (static_cast<uint64_t>(maxVertex) * stream.stride + layout.size > vb->GetSize()) return kInvalidCall;
 
     ApplyRasterState();
-    const FixedProgram& p = *fixed_;
+    auto* texture = static_cast<GlTexture*>(state_.TextureAt(0));
+    const bool alphaTest = state_.Rs(static_cast<uint32_t>(RenderState::AlphaTestEnable)) != 0;
+    auto tss = [this](TextureStageState s) { return static_cast<GLint>(state_.Tss(0, s)); };
+    const StageKey stage = {texture ? 1 : 0,
+                            tss(TextureStageState::ColorOp),
+                            tss(TextureStageState::ColorArg1),
+                            tss(TextureStageState::ColorArg2),
+                            tss(TextureStageState::AlphaOp),
+                            tss(TextureStageState::AlphaArg1),
+                            tss(TextureStageState::AlphaArg2),
+                            alphaTest ? static_cast<GLint>(state_.Rs(static_cast<uint32_t>(RenderState::AlphaFunc))) : 0};
+    const FixedLocations& p = fixed_->ForStage(stage);
     glUseProgram(p.program);
     glBindVertexArray(vertexArray_);
     glBindBuffer(GL_ARRAY_BUFFER, vb->Name());
@@ -662,7 +757,6 @@ Result GlDevice::BindFixedFunction(uint32_t fvf, uint32_t maxVertex) {
     }
 
     // Texture stage 0.
-    auto* texture = static_cast<GlTexture*>(state_.TextureAt(0));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture ? texture->Name() : 0);
     glBindSampler(0, sampler_);
@@ -673,18 +767,17 @@ Result GlDevice::BindFixedFunction(uint32_t fvf, uint32_t maxVertex) {
     glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_S, AddressMode(state_.Tss(0, TextureStageState::AddressU)));
     glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_T, AddressMode(state_.Tss(0, TextureStageState::AddressV)));
     glUniform1i(p.texture, 0);
-    glUniform1i(p.hasTexture, texture ? 1 : 0);
-    glUniform1i(p.colorOp, static_cast<GLint>(state_.Tss(0, TextureStageState::ColorOp)));
-    glUniform1i(p.colorArg1, static_cast<GLint>(state_.Tss(0, TextureStageState::ColorArg1)));
-    glUniform1i(p.colorArg2, static_cast<GLint>(state_.Tss(0, TextureStageState::ColorArg2)));
-    glUniform1i(p.alphaOp, static_cast<GLint>(state_.Tss(0, TextureStageState::AlphaOp)));
-    glUniform1i(p.alphaArg1, static_cast<GLint>(state_.Tss(0, TextureStageState::AlphaArg1)));
-    glUniform1i(p.alphaArg2, static_cast<GLint>(state_.Tss(0, TextureStageState::AlphaArg2)));
+    glUniform1i(p.hasTexture, stage[0]);
+    glUniform1i(p.colorOp, stage[1]);
+    glUniform1i(p.colorArg1, stage[2]);
+    glUniform1i(p.colorArg2, stage[3]);
+    glUniform1i(p.alphaOp, stage[4]);
+    glUniform1i(p.alphaArg1, stage[5]);
+    glUniform1i(p.alphaArg2, stage[6]);
     const Color factor = state_.Rs(rs::kTextureFactor);
     const Rgb f = ColorToRgb(factor);
     glUniform4f(p.textureFactor, f.r, f.g, f.b, static_cast<float>(factor >> 24) / 255.0f);
-    const bool alphaTest = state_.Rs(static_cast<uint32_t>(RenderState::AlphaTestEnable)) != 0;
-    glUniform1i(p.alphaFunc, alphaTest ? static_cast<GLint>(state_.Rs(static_cast<uint32_t>(RenderState::AlphaFunc))) : 0);
+    glUniform1i(p.alphaFunc, stage[7]);
     glUniform1f(p.alphaRef, static_cast<float>(state_.Rs(static_cast<uint32_t>(RenderState::AlphaRef)) & 0xFF));
     return kOk;
 }

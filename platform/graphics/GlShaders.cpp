@@ -28,7 +28,11 @@ GLuint Compile(GLenum type, const std::string& source, std::string* log) {
 
 // Alpha test shared by both fragment programs: the 8-bit alpha against the reference value.
 constexpr const char* kAlphaTest = R"(
+#ifdef HX_ALPHA_FUNC
+const int uAlphaFunc = HX_ALPHA_FUNC;
+#else
 uniform int uAlphaFunc;   // 0: no test; otherwise the comparison number, 1 never .. 8 always
+#endif
 uniform float uAlphaRef;  // 0..255
 bool AlphaPasses(float alpha) {
     float a = floor(clamp(alpha, 0.0, 1.0) * 255.0 + 0.5);
@@ -148,6 +152,17 @@ in vec2 vTexCoord;
 out vec4 fragColor;
 
 uniform sampler2D uTexture;
+// With HX_STAGE the stage's operations are constants of this build of the program, so the
+// compiler keeps only the path they take; otherwise they are uniforms.
+#ifdef HX_STAGE
+const bool uHasTexture = HX_HAS_TEXTURE;
+const int uColorOp = HX_COLOR_OP;
+const int uColorArg1 = HX_COLOR_ARG1;
+const int uColorArg2 = HX_COLOR_ARG2;
+const int uAlphaOp = HX_ALPHA_OP;
+const int uAlphaArg1 = HX_ALPHA_ARG1;
+const int uAlphaArg2 = HX_ALPHA_ARG2;
+#else
 uniform bool uHasTexture;
 uniform int uColorOp;   // texture operations of stage 0 with the old numbering
 uniform int uColorArg1;
@@ -155,6 +170,7 @@ uniform int uColorArg2;
 uniform int uAlphaOp;
 uniform int uAlphaArg1;
 uniform int uAlphaArg2;
+#endif
 uniform vec4 uTextureFactor;
 )";
     s += kAlphaTest;

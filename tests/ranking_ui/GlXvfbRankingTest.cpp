@@ -1,6 +1,6 @@
 // The score dialog in a real X window (the Xvfb server that test.sh starts), driven as a player
-// drives it: "Send Score" chosen in the menu with the mouse, Tab to the name field, a name typed
-// and keys pressed with xdotool; the score goes to a running helixmere-ranking. Names start with
+// drives it: "Send Score" chosen in the menu with the mouse, Tab to the name field, a name typed,
+// keys pressed and buttons clicked with xdotool; the score goes to a running helixmere-ranking. Names start with
 // Gl: OpenGL drivers leak in ways leak checking cannot excuse.
 
 #include <gtest/gtest.h>
@@ -130,9 +130,9 @@ public:
         return out;
     }
 
-    // Finds this process's window and moves it to the screen's right edge, clear of the centre
-    // where the windows of other tests sharing the display appear (the part the test uses stays
-    // on the screen).
+    // Finds this process's window and moves it to the top right of the 1024 x 768 screen: the
+    // places clicked here then lie outside the centre, where the windows of other tests sharing
+    // the display appear, and theirs outside this window.
     bool FindWindow() {
         for (int i = 0; i < 200 && window_.empty(); ++i) {
             const std::string id = Xdotool("search --all --pid " + std::to_string(getpid()) +
@@ -141,7 +141,7 @@ public:
             else std::this_thread::sleep_for(50ms);
         }
         if (window_.empty()) return false;
-        Xdotool("windowmove --sync " + window_ + " 760 0");
+        Xdotool("windowmove --sync " + window_ + " 544 0");
         std::this_thread::sleep_for(200ms);
         return true;
     }
@@ -156,13 +156,12 @@ public:
         std::this_thread::sleep_for(200ms);
     }
 
-    // A key held long enough for a frame to see it go down, then let go. The window takes the
-    // keyboard first: without a window manager nothing else gives it back.
+    // A key held long enough for a frame to see it go down, then let go; sent to the window
+    // itself, so that it arrives wherever the keyboard focus of the shared display is.
     void Press(const std::string& key) const {
-        if (Xdotool("getwindowfocus") != window_ + "\n") Xdotool("windowfocus --sync " + window_);
-        Xdotool("keydown " + key);
+        Xdotool("keydown --window " + window_ + " " + key);
         std::this_thread::sleep_for(80ms);
-        Xdotool("keyup " + key);
+        Xdotool("keyup --window " + window_ + " " + key);
         std::this_thread::sleep_for(80ms);
     }
     void Type(const std::string& letters) const {
@@ -202,7 +201,9 @@ private:
 constexpr int kNone = -1;
 // Places in the window: the menu's "Score" and "Help", their first items.
 constexpr int kScoreMenuX = 105, kHelpMenuX = 180, kFirstItemY = 32;
-// The middle of the version box's "OK" (the box is centred on the client area).
+// The middle of the score dialog's "CANSEL" and of the version box's "OK" (the box is centred
+// on the client area).
+constexpr int kCancelX = 381, kCancelY = 358;
 constexpr int kVersionOkX = 239, kVersionOkY = 236;
 
 TEST(GlXvfbRankingTest, SendScoreFromTheMenuTypedNameAndEscapeSendsEnterCancels) {
@@ -258,6 +259,12 @@ TEST(GlXvfbRankingTest, SendScoreFromTheMenuTypedNameAndEscapeSendsEnterCancels)
             player.Type("nosend");
             player.Press("Return");
             if (!player.WaitFor(kNone)) return ADD_FAILURE() << "Enter did not close the dialog", false;
+            // CANSEL clicked with the mouse closes it too.
+            if (!player.Choose(kScoreMenuX, kFirstItemY, RankingDialog::ScoreDialog))
+                return ADD_FAILURE() << "Send Score did not open the dialog again", false;
+            for (int attempt = 0; attempt < 3 && !player.WaitFor(kNone, 1000ms); ++attempt)
+                player.Click(kCancelX, kCancelY);
+            if (!player.WaitFor(kNone)) return ADD_FAILURE() << "CANSEL did not close the dialog", false;
             pageAfterCancel = server.RankingPage();
             // Typed again, then Escape: SEND, and "Send OK!" closed with Enter. Should the keys
             // have missed the field, the refusal brings the dialog back for another try.
@@ -292,13 +299,15 @@ TEST(GlXvfbRankingTest, SendScoreFromTheMenuTypedNameAndEscapeSendsEnterCancels)
     playing.join();
 
     EXPECT_EQ(exitCode, 0);
-    // CANSEL; SEND (after a refused try or two when a click went astray); the version box.
+    // Enter; CANSEL; SEND (after a refused try or two should keys have gone astray); the
+    // version box.
     using enum RankingDialog;
-    ASSERT_GE(seen.size(), 4u);
-    EXPECT_EQ(seen.front(), ScoreDialog);
-    for (size_t i = 1; i + 1 < seen.size(); ++i) EXPECT_EQ(seen[i], i % 2 == 1 ? ScoreDialog : Message) << i;
+    ASSERT_GE(seen.size(), 5u);
+    EXPECT_EQ(seen[0], ScoreDialog);
+    EXPECT_EQ(seen[1], ScoreDialog);
+    for (size_t i = 2; i + 1 < seen.size(); ++i) EXPECT_EQ(seen[i], i % 2 == 0 ? ScoreDialog : Message) << i;
     EXPECT_EQ(seen.back(), VersionBox);
-    EXPECT_LE(seen.size(), 8u);
+    EXPECT_LE(seen.size(), 9u);
     EXPECT_NE(pageAfterCancel.find("200 OK"), std::string::npos) << pageAfterCancel;
     EXPECT_EQ(Count(pageAfterCancel, "class=\"score\""), 0u) << pageAfterCancel;
     EXPECT_EQ(Count(pageAfterSend, "class=\"score\""), 1u) << pageAfterSend;

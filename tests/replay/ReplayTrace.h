@@ -22,12 +22,12 @@ namespace replay {
 inline const std::string kSimulator = HELIXMERE_BINARY_DIR "/tools/sim/helixmere-sim";
 inline const std::filesystem::path kReplayDir = HELIXMERE_SOURCE_DIR "/tests/replay";
 
-// The stage's entry counts of formations 0 to 30 (31 enters in the ending).
 // The full-stage script and the number of frames it plays (helixmere-stageplan prints it).
 inline const std::filesystem::path kFullStageKeys = kReplayDir / "full_stage.keys";
 inline const std::filesystem::path kFullStageGolden = kReplayDir / "full_stage.sha256";
 inline constexpr int64_t kFullStageFrames = 7504;
 
+// The stage's entry counts of formations 0 to 30 (31 enters in the ending).
 inline constexpr std::array<int32_t, 31> kEntryCounts = {
     0,    70,   140,  300,  700,  900,  1100, 1150, 1200, 1250, 1300, 1400, 1500, 1600, 1700, 1900,
     2300, 2500, 2900, 3000, 3100, 3300, 3500, 3700, 3800, 3850, 3900, 3950, 4070, 4150, 5400};
@@ -45,7 +45,7 @@ inline std::string Slurp(const std::filesystem::path& path) {
     return text.str();
 }
 
-struct SimResult {
+struct SimResult {  // exit status and standard error of one run
     int status = -1;
     std::string err;
 };

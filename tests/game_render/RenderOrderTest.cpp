@@ -94,7 +94,8 @@ TEST_F(RenderOrder, AWreckedShipAndItsShotsAreNotDrawn) {
     const auto shipBuffers = rig.BuffersOf(ship);
     const auto shotBuffers = rig.BuffersOf(*ship.members[0]);
     ship.alive = 0;
-    for (const Draw& d : DrawsOf(rig.RenderCalls())) {
+    const auto calls = rig.RenderCalls();
+    for (const Draw& d : DrawsOf(calls)) {
         EXPECT_FALSE(shipBuffers.count(d.state->stream0));
         EXPECT_FALSE(shotBuffers.count(d.state->stream0));
     }

@@ -203,7 +203,8 @@ protected:
 TEST_F(GlXvfbPlayTest, TitleThenSpaceStartsAGameThatShowsShipShotsBarsAndScoreAndAQuitEndsIt) {
     ASSERT_TRUE(StartGame()) << "the game window did not appear";
 
-    // The title picture fills the client area below the menu bar; no score line yet.
+    // The loading and then the title picture fill the client area below the menu bar; no score
+    // line yet.
     Picture title;
     for (int i = 0; i < 100; ++i) {
         std::this_thread::sleep_for(100ms);
@@ -219,8 +220,16 @@ TEST_F(GlXvfbPlayTest, TitleThenSpaceStartsAGameThatShowsShipShotsBarsAndScoreAn
     EXPECT_GT(title.Count(0, bar, title.width, title.height, Lit), 5000);
     EXPECT_EQ(title.Count(10, bar + 27, 150, bar + 45, Yellow), 0);
 
-    Hold("space", 200ms);
-    std::this_thread::sleep_for(300ms);
+    // Space starts the game and the score line appears; a press while the loading picture still
+    // shows (a slow build loads for seconds) is not seen by the title screen, so press again.
+    bool started = false;
+    for (int attempt = 0; attempt < 10 && !started; ++attempt) {
+        Hold("space", 200ms);
+        std::this_thread::sleep_for(500ms);
+        const Picture now = Capture();
+        started = now.height == title.height && now.Count(10, bar + 27, 150, bar + 45, Yellow) > 50;
+    }
+    ASSERT_TRUE(started) << "space did not start a game";
     Xdotool("keydown shift");
     Hold("Left", 500ms);
     std::this_thread::sleep_for(700ms);

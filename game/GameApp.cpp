@@ -3,6 +3,7 @@
 #include "game/GameContext.h"
 #include "game/StageTimeline.h"
 #include "platform/graphics/MathUtil.h"
+#include "platform/window/RankingDialogs.h"
 #include "scene/Player.h"
 #include "scene/Random.h"
 #include "sound/SoundSystem.h"
@@ -94,4 +95,13 @@ void CGameApp::SetPictureStates() {
     device->SetTextureStageState(0, gfx::TextureStageState::ColorArg1, gfx::TaTexture);
     device->SetTextureStageState(0, gfx::TextureStageState::ColorArg2, gfx::TaDiffuse);
     device->SetTextureStageState(0, gfx::TextureStageState::ColorOp, gfx::TopModulate);
+}
+
+wnd::LResult CGameApp::HandleMessage(wnd::Window* window, uint32_t message, wnd::WParam wParam,
+                                     wnd::LParam lParam) {
+    if (message == wnd::WM_COMMAND) {
+        wnd::ImGuiRankingUi ui(Windows(), GetWindow(), &MessageBoxes());
+        if (HandleRankingCommand(wnd::LoWord(wParam), scoreDialog, BestScore(), ui, rankingServices)) return 0;
+    }
+    return CAppShell::HandleMessage(window, message, wParam, lParam);
 }

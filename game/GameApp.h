@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "ranking/RankingCommands.h"
+#include "ranking/RankingTexts.h"
 #include "ranking/ScoreDialog.h"
 #include "scene/EffectList.h"
 #include "scene/EffectSprite.h"
@@ -39,10 +41,6 @@ struct CGameTextures {
     std::shared_ptr<gfx::Texture> hp;          // head-up bars
 };
 
-// Menu items enabled while the title screen shows and grayed during play.
-constexpr uint16_t kCommandSendScore = 1011;
-constexpr uint16_t kCommandRankingPage = 1012;
-constexpr uint16_t kCommandHomePage = 1021;
 
 class CGameApp : public CAppShell {
 public:
@@ -60,6 +58,9 @@ public:
     gfx::Result ReleaseVolatile() override;
     gfx::Result ReleaseContent() override;
     gfx::Result Shutdown() override;
+    // Menu commands of the ranking (score dialog, version box, pages); the rest goes to the shell.
+    wnd::LResult HandleMessage(wnd::Window* window, uint32_t message, wnd::WParam wParam,
+                               wnd::LParam lParam) override;
 
     // The title screen's own loop: 1 when a game has been started, 0 when the application must
     // quit (the window was closed).
@@ -93,6 +94,7 @@ public:
     gfx::Matrix identity;
     CGameTextures textures;
     ScoreDialogState scoreDialog;
+    RankingServices rankingServices = DefaultRankingServices();
 
 protected:
     CGameOptions options;

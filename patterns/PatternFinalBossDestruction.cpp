@@ -40,5 +40,9 @@ void DestroyFinalBoss(const std::vector<CEntity*>& members) {
         BurstAround(part, i);
         part->running = 0;
         part->alive = 0;
+        // The part leaves play with everything it holds: its segments and bullets would
+        // otherwise stay alive (the side parts place their segments every frame), and the
+        // formation would never stop running.
+        for (CEntity* held : part->Members()) held->alive = 0;
     }
 }

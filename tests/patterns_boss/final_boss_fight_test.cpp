@@ -68,6 +68,12 @@ TEST_F(BossTest, AFinalBossFightFromEntryToDestruction) {
         EXPECT_EQ(p->destroyEffects[0].active, 1);
         EXPECT_EQ(p->destroyEffects[6].frame, -60);
     }
+    // Nothing the parts hold stays in play, even though the side parts place their segments
+    // again in the frames after: the formation can stop running.
+    for (int frame = 0; frame < 3; ++frame) {
+        for (CAnimatedEntity* p : {left, right, centre}) EXPECT_FALSE(anyAlive(p, 0, p->members.size())) << frame;
+        ApplyPattern<CPatternFinalBoss>(group);
+    }
 }
 
 }  // namespace

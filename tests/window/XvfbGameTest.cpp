@@ -66,7 +66,7 @@ protected:
             _exit(127);
         }
         for (int i = 0; i < 200; ++i) {
-            const std::string id = Xdotool("search --pid " + std::to_string(pid_) + " --name '^Helixmere$'");
+            const std::string id = Xdotool("search --all --pid " + std::to_string(pid_) + " --name '^Helixmere$'");
             if (!id.empty()) {
                 // The window is there; give the first frames a moment to draw the bar.
                 std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -117,19 +117,14 @@ Result MemoryTexture::UnlockRect(uint32_t level) {
     return kOk;
 }
 
-// ---- Vertex buffer ----
+// ---- Buffer bytes ----
 
-MemoryVertexBuffer::MemoryVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool,
-                                       std::shared_ptr<ResourceLink> link)
-    : bytes_(length, 0), usage_(usage), fvf_(fvf), pool_(pool), link_(std::move(link)) {}
+LockableBytes::LockableBytes(uint32_t length, uint32_t usage, Pool pool, std::shared_ptr<ResourceLink> link)
+    : bytes_(length, 0), usage_(usage), pool_(pool), link_(std::move(link)) {}
 
-MemoryVertexBuffer::~MemoryVertexBuffer() {
-    if (link_ && link_->state) link_->state->Forget(this);
-}
-
-Result MemoryVertexBuffer::Lock(uint32_t offset, uint32_t size, void** data, uint32_t /*flags*/) {
+Result LockableBytes::Lock(uint32_t offset, uint32_t size, void** data) {
     if (!data || locked_) return kInvalidCall;
-    const Result r = LockRange(GetSize(), offset, &size);
+    const Result r = LockRange(Size(), offset, &size);
     if (Failed(r)) return r;
     locked_ = true;
     lockOffset_ = offset;
@@ -139,10 +134,31 @@ Result MemoryVertexBuffer::Lock(uint32_t offset, uint32_t size, void** data, uin
     return kOk;
 }
 
-Result MemoryVertexBuffer::Unlock() {
+Result LockableBytes::Unlock(uint32_t* offset, uint32_t* size) {
     if (!locked_) return kInvalidCall;
     locked_ = false;
-    OnUnlock(lockOffset_, lockSize_);
+    *offset = lockOffset_;
+    *size = lockSize_;
+    return kOk;
+}
+
+// ---- Vertex buffer ----
+
+MemoryVertexBuffer::MemoryVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool,
+                                       std::shared_ptr<ResourceLink> link)
+    : bytes_(length, usage, pool, std::move(link)), fvf_(fvf) {}
+
+MemoryVertexBuffer::~MemoryVertexBuffer() { bytes_.Forget(this); }
+
+Result MemoryVertexBuffer::Lock(uint32_t offset, uint32_t size, void** data, uint32_t /*flags*/) {
+    return bytes_.Lock(offset, size, data);
+}
+
+Result MemoryVertexBuffer::Unlock() {
+    uint32_t offset = 0, size = 0;
+    const Result r = bytes_.Unlock(&offset, &size);
+    if (Failed(r)) return r;
+    OnUnlock(offset, size);
     return kOk;
 }
 
@@ -150,39 +166,30 @@ Result MemoryVertexBuffer::Unlock() {
 
 MemoryIndexBuffer::MemoryIndexBuffer(uint32_t length, uint32_t usage, Format format, Pool pool,
                                      std::shared_ptr<ResourceLink> link)
-    : bytes_(length, 0), usage_(usage), format_(format), pool_(pool), link_(std::move(link)) {}
+    : bytes_(length, usage, pool, std::move(link)), format_(format) {}
 
-MemoryIndexBuffer::~MemoryIndexBuffer() {
-    if (link_ && link_->state) link_->state->Forget(this);
-}
+MemoryIndexBuffer::~MemoryIndexBuffer() { bytes_.Forget(this); }
 
 uint32_t MemoryIndexBuffer::IndexAt(uint32_t i) const {
     if (format_ == Format::Index32) {
         uint32_t v;
-        std::memcpy(&v, bytes_.data() + 4 * static_cast<size_t>(i), 4);
+        std::memcpy(&v, bytes_.Data() + 4 * static_cast<size_t>(i), 4);
         return v;
     }
     uint16_t v;
-    std::memcpy(&v, bytes_.data() + 2 * static_cast<size_t>(i), 2);
+    std::memcpy(&v, bytes_.Data() + 2 * static_cast<size_t>(i), 2);
     return v;
 }
 
 Result MemoryIndexBuffer::Lock(uint32_t offset, uint32_t size, void** data, uint32_t /*flags*/) {
-    if (!data || locked_) return kInvalidCall;
-    const Result r = LockRange(GetSize(), offset, &size);
-    if (Failed(r)) return r;
-    locked_ = true;
-    lockOffset_ = offset;
-    lockSize_ = size;
-    ++lockCount_;
-    *data = bytes_.data() + offset;
-    return kOk;
+    return bytes_.Lock(offset, size, data);
 }
 
 Result MemoryIndexBuffer::Unlock() {
-    if (!locked_) return kInvalidCall;
-    locked_ = false;
-    OnUnlock(lockOffset_, lockSize_);
+    uint32_t offset = 0, size = 0;
+    const Result r = bytes_.Unlock(&offset, &size);
+    if (Failed(r)) return r;
+    OnUnlock(offset, size);
     return kOk;
 }
 

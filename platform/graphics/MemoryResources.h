@@ -57,30 +57,33 @@ private:
     uint32_t lockCount_ = 0;
 };
 
-class MemoryVertexBuffer : public VertexBuffer {
+// Byte storage of a buffer and its lock bookkeeping: one lock at a time, over a checked range
+// (size 0 means to the end). Vertex and index buffers both keep one.
+class LockableBytes {
 public:
-    MemoryVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool, std::shared_ptr<ResourceLink> link);
-    ~MemoryVertexBuffer() override;
+    LockableBytes(uint32_t length, uint32_t usage, Pool pool, std::shared_ptr<ResourceLink> link);
 
-    uint32_t GetSize() const override { return static_cast<uint32_t>(bytes_.size()); }
-    uint32_t GetFvf() const override { return fvf_; }
-    Result Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) override;
-    Result Unlock() override;
+    uint32_t Size() const { return static_cast<uint32_t>(bytes_.size()); }
+    Result Lock(uint32_t offset, uint32_t size, void** data);
+    // Ends the lock and returns the range it covered, for the owner's upload hook.
+    Result Unlock(uint32_t* offset, uint32_t* size);
 
     const uint8_t* Data() const { return bytes_.data(); }
     Pool GetPool() const { return pool_; }
     uint32_t GetUsage() const { return usage_; }
     uint32_t LockCount() const { return lockCount_; }
     bool IsLocked() const { return locked_; }
-
-protected:
-    virtual void OnUnlock(uint32_t /*offset*/, uint32_t /*size*/) {}
     const std::shared_ptr<ResourceLink>& Link() const { return link_; }
+
+    // Tells the device state that `owner` is gone.
+    template <class Owner>
+    void Forget(const Owner* owner) const {
+        if (link_ && link_->state) link_->state->Forget(owner);
+    }
 
 private:
     std::vector<uint8_t> bytes_;
     uint32_t usage_;
-    uint32_t fvf_;
     Pool pool_;
     std::shared_ptr<ResourceLink> link_;
     bool locked_ = false;
@@ -88,37 +91,56 @@ private:
     uint32_t lockCount_ = 0;
 };
 
+class MemoryVertexBuffer : public VertexBuffer {
+public:
+    MemoryVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool, std::shared_ptr<ResourceLink> link);
+    ~MemoryVertexBuffer() override;
+
+    uint32_t GetSize() const override { return bytes_.Size(); }
+    uint32_t GetFvf() const override { return fvf_; }
+    Result Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) override;
+    Result Unlock() override;
+
+    const uint8_t* Data() const { return bytes_.Data(); }
+    Pool GetPool() const { return bytes_.GetPool(); }
+    uint32_t GetUsage() const { return bytes_.GetUsage(); }
+    uint32_t LockCount() const { return bytes_.LockCount(); }
+    bool IsLocked() const { return bytes_.IsLocked(); }
+
+protected:
+    virtual void OnUnlock(uint32_t /*offset*/, uint32_t /*size*/) {}
+    const std::shared_ptr<ResourceLink>& Link() const { return bytes_.Link(); }
+
+private:
+    LockableBytes bytes_;
+    uint32_t fvf_;
+};
+
 class MemoryIndexBuffer : public IndexBuffer {
 public:
     MemoryIndexBuffer(uint32_t length, uint32_t usage, Format format, Pool pool, std::shared_ptr<ResourceLink> link);
     ~MemoryIndexBuffer() override;
 
-    uint32_t GetSize() const override { return static_cast<uint32_t>(bytes_.size()); }
+    uint32_t GetSize() const override { return bytes_.Size(); }
     Format GetFormat() const override { return format_; }
     Result Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) override;
     Result Unlock() override;
 
-    const uint8_t* Data() const { return bytes_.data(); }
+    const uint8_t* Data() const { return bytes_.Data(); }
     uint32_t IndexSize() const { return format_ == Format::Index32 ? 4 : 2; }
     uint32_t IndexCount() const { return GetSize() / IndexSize(); }
     uint32_t IndexAt(uint32_t i) const;
-    Pool GetPool() const { return pool_; }
-    uint32_t LockCount() const { return lockCount_; }
-    bool IsLocked() const { return locked_; }
+    Pool GetPool() const { return bytes_.GetPool(); }
+    uint32_t LockCount() const { return bytes_.LockCount(); }
+    bool IsLocked() const { return bytes_.IsLocked(); }
 
 protected:
     virtual void OnUnlock(uint32_t /*offset*/, uint32_t /*size*/) {}
-    const std::shared_ptr<ResourceLink>& Link() const { return link_; }
+    const std::shared_ptr<ResourceLink>& Link() const { return bytes_.Link(); }
 
 private:
-    std::vector<uint8_t> bytes_;
-    uint32_t usage_;
+    LockableBytes bytes_;
     Format format_;
-    Pool pool_;
-    std::shared_ptr<ResourceLink> link_;
-    bool locked_ = false;
-    uint32_t lockOffset_ = 0, lockSize_ = 0;
-    uint32_t lockCount_ = 0;
 };
 
 // Argument checks shared by the devices' Create* calls.

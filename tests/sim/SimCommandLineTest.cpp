@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "support/SimRun.h"
+
 namespace {
 
 struct Outcome {
@@ -22,35 +24,15 @@ struct Outcome {
     std::string err;
 };
 
-std::string Slurp(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string Quote(const std::string& arg) {
-    std::string q = "'";
-    for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
+using testsupport::Slurp;
 
 class SimProgram : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = std::filesystem::path(HELIXMERE_BINARY_DIR) / "sim-test" /
-              ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-    }
+    void SetUp() override { dir = testsupport::FreshTestDir("sim-test"); }
 
     Outcome Run(const std::vector<std::string>& args) {
-        std::string command = Quote(HELIXMERE_BINARY_DIR "/tools/sim/helixmere-sim");
-        for (const std::string& a : args) command += " " + Quote(a);
-        command += " >" + Quote((dir / "out").string()) + " 2>" + Quote((dir / "err").string());
-        const int raw = std::system(command.c_str());
         Outcome o;
-        o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        o.status = testsupport::RunSim(args, dir);
         o.out = Slurp(dir / "out");
         o.err = Slurp(dir / "err");
         return o;

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "support/SimRun.h"
+
 namespace {
 
 struct Outcome {
@@ -23,34 +25,16 @@ struct Outcome {
     std::string err;
 };
 
-std::string Quote(const std::string& arg) {
-    std::string q = "'";
-    for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 class SimTrace : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = std::filesystem::path(HELIXMERE_BINARY_DIR) / "sim-trace-test" /
-              ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-    }
+    void SetUp() override { dir = testsupport::FreshTestDir("sim-trace-test"); }
 
     Outcome Run(const std::vector<std::string>& args) {
-        std::string command = Quote(HELIXMERE_BINARY_DIR "/tools/sim/helixmere-sim");
-        for (const std::string& a : args) command += " " + Quote(a);
-        command += " >" + Quote((dir / "out").string()) + " 2>" + Quote((dir / "err").string());
-        const int raw = std::system(command.c_str());
         Outcome o;
-        o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        o.status = testsupport::RunSim(args, dir);
         std::ifstream out(dir / "out");
         for (std::string line; std::getline(out, line);) o.lines.push_back(line);
-        std::ifstream err(dir / "err");
-        std::ostringstream text;
-        text << err.rdbuf();
-        o.err = text.str();
+        o.err = testsupport::Slurp(dir / "err");
         return o;
     }
 

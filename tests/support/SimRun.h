@@ -1,0 +1,51 @@
+#pragma once
+
+// Runs the helixmere-sim program from a test, each test in its own fresh directory.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+inline std::string Slurp(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// One shell word, whatever the argument holds.
+inline std::string Quote(const std::string& arg) {
+    std::string q = "'";
+    for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// <binary dir>/<group>/<current test's name>, emptied and created.
+inline std::filesystem::path FreshTestDir(const char* group) {
+    const std::filesystem::path dir = std::filesystem::path(HELIXMERE_BINARY_DIR) / group /
+                                      ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+// Runs helixmere-sim with `args`, its output into dir/out and its errors into dir/err. Returns
+// its exit status, -1 when it did not exit normally.
+inline int RunSim(const std::vector<std::string>& args, const std::filesystem::path& dir) {
+    std::string command = Quote(HELIXMERE_BINARY_DIR "/tools/sim/helixmere-sim");
+    for (const std::string& a : args) command += " " + Quote(a);
+    command += " >" + Quote((dir / "out").string()) + " 2>" + Quote((dir / "err").string());
+    const int raw = std::system(command.c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+}  // namespace testsupport

@@ -16,33 +16,11 @@
 #include "scene/EffectList.h"
 #include "scene/Player.h"
 #include "scene/TargetEntity.h"
+#include "support/TempDir.h"
 
 namespace playertest {
 
-class TempDir {
-public:
-    TempDir() {
-        char pattern[] = "/tmp/helixmere-player-XXXXXX";
-        if (mkdtemp(pattern) != nullptr) path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    std::string Write(const std::string& name, const std::string& text) const {
-        const std::filesystem::path file = path_ / name;
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << text;
-        return file.string();
-    }
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using TempDir = testsupport::TempDir;
 
 // Runs the rest of a scope with `dir` as the working directory.
 class WorkingDirectory {

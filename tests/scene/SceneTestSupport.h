@@ -12,32 +12,11 @@
 #include <vector>
 
 #include "platform/graphics/RecordingDevice.h"
+#include "support/TempDir.h"
 
 namespace scenetest {
 
-class TempDir {
-public:
-    TempDir() {
-        char pattern[] = "/tmp/helixmere-scene-XXXXXX";
-        if (mkdtemp(pattern) != nullptr) path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    std::string Write(const std::string& name, const std::string& text) const {
-        const std::string file = (path_ / name).string();
-        std::ofstream(file, std::ios::binary) << text;
-        return file;
-    }
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using TempDir = testsupport::TempDir;
 
 struct MaterialDesc {
     float r, g, b, a;

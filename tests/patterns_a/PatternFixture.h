@@ -12,17 +12,10 @@
 #include "scene/EntityGroup.h"
 #include "scene/Random.h"
 #include "scene/TargetEntity.h"
+#include "support/EntityFixtures.h"
 
-class EntityPool {
+class EntityPool : public testsupport::OwnedEntities {
 public:
-    template <class T>
-    T* Make() {
-        auto owned = std::make_unique<T>();
-        T* entity = owned.get();
-        owned_.push_back(std::move(owned));
-        return entity;
-    }
-
     // Appends `count` members to the group and declares them in its memberDepth, with the kind
     // that Populate gives: 1 for formation copies, 0 for driven entities.
     template <class T>
@@ -47,24 +40,11 @@ public:
         shooter->mode = mode;
         return shooter;
     }
-
-private:
-    std::vector<std::unique_ptr<CEntity>> owned_;
 };
 
-template <class P>
-void ApplyPattern(CEntity* target, int arg = 0) {
-    P pattern;
-    target->Accept(&pattern, arg);
-}
-
-inline void SetPosition(CEntity* e, float x, float z) {
-    e->X() = x;
-    e->Y() = 0.0f;
-    e->Z() = z;
-}
-
-inline void SetAim(float x, float z) { GameContext().aimPosition = gfx::Vector3{x, 0.0f, z}; }
+using testsupport::ApplyPattern;
+using testsupport::SetAim;
+using testsupport::SetPosition;
 
 // Seeds the shared generator; expected draws come from a copy taken before the pattern runs.
 class PatternTest : public ::testing::Test {

@@ -17,6 +17,7 @@
 #include "scene/EntityGroup.h"
 #include "scene/Random.h"
 #include "scene/TargetEntity.h"
+#include "support/EntityFixtures.h"
 
 namespace bosstest {
 
@@ -24,16 +25,8 @@ inline void AddSprites(CEntity* e, int count) {
     for (int i = 0; i < count; ++i) e->destroyEffects.sprites.push_back(std::make_shared<CEffectSprite>());
 }
 
-class EntityPool {
+class EntityPool : public testsupport::OwnedEntities {
 public:
-    template <class T>
-    T* Make() {
-        auto owned = std::make_unique<T>();
-        T* entity = owned.get();
-        owned_.push_back(std::move(owned));
-        return entity;
-    }
-
     // Appends `count` members of type T to the group and declares them in its memberDepth.
     template <class T>
     std::vector<T*> Fill(CEntityGroup* group, int count) {
@@ -57,24 +50,11 @@ public:
         AddSprites(part, sprites);
         return part;
     }
-
-private:
-    std::vector<std::unique_ptr<CEntity>> owned_;
 };
 
-template <class P>
-void ApplyPattern(CEntity* target, int arg = 0) {
-    P pattern;
-    target->Accept(&pattern, arg);
-}
-
-inline void SetPosition(CEntity* e, float x, float z) {
-    e->X() = x;
-    e->Y() = 0.0f;
-    e->Z() = z;
-}
-
-inline void SetAim(float x, float z) { GameContext().aimPosition = gfx::Vector3{x, 0.0f, z}; }
+using testsupport::ApplyPattern;
+using testsupport::SetAim;
+using testsupport::SetPosition;
 
 // Places an animated part: its world matrix becomes a translation.
 inline void PlacePart(CAnimatedEntity* part, float x, float y, float z) {

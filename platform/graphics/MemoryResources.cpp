@@ -142,55 +142,17 @@ Result LockableBytes::Unlock(uint32_t* offset, uint32_t* size) {
     return kOk;
 }
 
-// ---- Vertex buffer ----
-
-MemoryVertexBuffer::MemoryVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool,
-                                       std::shared_ptr<ResourceLink> link)
-    : bytes_(length, usage, pool, std::move(link)), fvf_(fvf) {}
-
-MemoryVertexBuffer::~MemoryVertexBuffer() { bytes_.Forget(this); }
-
-Result MemoryVertexBuffer::Lock(uint32_t offset, uint32_t size, void** data, uint32_t /*flags*/) {
-    return bytes_.Lock(offset, size, data);
-}
-
-Result MemoryVertexBuffer::Unlock() {
-    uint32_t offset = 0, size = 0;
-    const Result r = bytes_.Unlock(&offset, &size);
-    if (Failed(r)) return r;
-    OnUnlock(offset, size);
-    return kOk;
-}
-
 // ---- Index buffer ----
-
-MemoryIndexBuffer::MemoryIndexBuffer(uint32_t length, uint32_t usage, Format format, Pool pool,
-                                     std::shared_ptr<ResourceLink> link)
-    : bytes_(length, usage, pool, std::move(link)), format_(format) {}
-
-MemoryIndexBuffer::~MemoryIndexBuffer() { bytes_.Forget(this); }
 
 uint32_t MemoryIndexBuffer::IndexAt(uint32_t i) const {
     if (format_ == Format::Index32) {
         uint32_t v;
-        std::memcpy(&v, bytes_.Data() + 4 * static_cast<size_t>(i), 4);
+        std::memcpy(&v, Data() + 4 * static_cast<size_t>(i), 4);
         return v;
     }
     uint16_t v;
-    std::memcpy(&v, bytes_.Data() + 2 * static_cast<size_t>(i), 2);
+    std::memcpy(&v, Data() + 2 * static_cast<size_t>(i), 2);
     return v;
-}
-
-Result MemoryIndexBuffer::Lock(uint32_t offset, uint32_t size, void** data, uint32_t /*flags*/) {
-    return bytes_.Lock(offset, size, data);
-}
-
-Result MemoryIndexBuffer::Unlock() {
-    uint32_t offset = 0, size = 0;
-    const Result r = bytes_.Unlock(&offset, &size);
-    if (Failed(r)) return r;
-    OnUnlock(offset, size);
-    return kOk;
 }
 
 }  // namespace gfx

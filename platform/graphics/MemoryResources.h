@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics/Device.h"
@@ -91,15 +92,22 @@ private:
     uint32_t lockCount_ = 0;
 };
 
-class MemoryVertexBuffer : public VertexBuffer {
+// The part of a memory buffer that vertex and index buffers share: bytes, locking, and the
+// OnUnlock hook a device overrides to send the locked range on.
+template <class Interface>
+class MemoryBuffer : public Interface {
 public:
-    MemoryVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool, std::shared_ptr<ResourceLink> link);
-    ~MemoryVertexBuffer() override;
-
     uint32_t GetSize() const override { return bytes_.Size(); }
-    uint32_t GetFvf() const override { return fvf_; }
-    Result Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) override;
-    Result Unlock() override;
+    Result Lock(uint32_t offset, uint32_t size, void** data, uint32_t /*flags*/) override {
+        return bytes_.Lock(offset, size, data);
+    }
+    Result Unlock() override {
+        uint32_t offset = 0, size = 0;
+        const Result r = bytes_.Unlock(&offset, &size);
+        if (Failed(r)) return r;
+        OnUnlock(offset, size);
+        return kOk;
+    }
 
     const uint8_t* Data() const { return bytes_.Data(); }
     Pool GetPool() const { return bytes_.GetPool(); }
@@ -108,38 +116,40 @@ public:
     bool IsLocked() const { return bytes_.IsLocked(); }
 
 protected:
+    MemoryBuffer(uint32_t length, uint32_t usage, Pool pool, std::shared_ptr<ResourceLink> link)
+        : bytes_(length, usage, pool, std::move(link)) {}
+    ~MemoryBuffer() override { bytes_.Forget(static_cast<const Interface*>(this)); }
+
     virtual void OnUnlock(uint32_t /*offset*/, uint32_t /*size*/) {}
     const std::shared_ptr<ResourceLink>& Link() const { return bytes_.Link(); }
 
 private:
     LockableBytes bytes_;
+};
+
+class MemoryVertexBuffer : public MemoryBuffer<VertexBuffer> {
+public:
+    MemoryVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool, std::shared_ptr<ResourceLink> link)
+        : MemoryBuffer(length, usage, pool, std::move(link)), fvf_(fvf) {}
+
+    uint32_t GetFvf() const override { return fvf_; }
+
+private:
     uint32_t fvf_;
 };
 
-class MemoryIndexBuffer : public IndexBuffer {
+class MemoryIndexBuffer : public MemoryBuffer<IndexBuffer> {
 public:
-    MemoryIndexBuffer(uint32_t length, uint32_t usage, Format format, Pool pool, std::shared_ptr<ResourceLink> link);
-    ~MemoryIndexBuffer() override;
+    MemoryIndexBuffer(uint32_t length, uint32_t usage, Format format, Pool pool, std::shared_ptr<ResourceLink> link)
+        : MemoryBuffer(length, usage, pool, std::move(link)), format_(format) {}
 
-    uint32_t GetSize() const override { return bytes_.Size(); }
     Format GetFormat() const override { return format_; }
-    Result Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) override;
-    Result Unlock() override;
 
-    const uint8_t* Data() const { return bytes_.Data(); }
     uint32_t IndexSize() const { return format_ == Format::Index32 ? 4 : 2; }
     uint32_t IndexCount() const { return GetSize() / IndexSize(); }
     uint32_t IndexAt(uint32_t i) const;
-    Pool GetPool() const { return bytes_.GetPool(); }
-    uint32_t LockCount() const { return bytes_.LockCount(); }
-    bool IsLocked() const { return bytes_.IsLocked(); }
-
-protected:
-    virtual void OnUnlock(uint32_t /*offset*/, uint32_t /*size*/) {}
-    const std::shared_ptr<ResourceLink>& Link() const { return bytes_.Link(); }
 
 private:
-    LockableBytes bytes_;
     Format format_;
 };
 

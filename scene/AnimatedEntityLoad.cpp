@@ -4,7 +4,7 @@
 
 #include "platform/window/MessageBox.h"
 #include "platform/window/ResourceTable.h"
-#include "platform/xfile/XFile.h"
+#include "platform/xfile/DocumentCache.h"
 #include "scene/AnimatedEntity.h"
 
 namespace {
@@ -12,12 +12,12 @@ namespace {
 // The file itself (the old ".\data\x.x" form means "./data/x.x"), else the compiled-in
 // resource of type "XFILE" under that name or, as resources are named by file name alone,
 // under the part after the last separator.
-std::unique_ptr<xfile::Document> OpenModel(const std::string& fileName, const platform::ResourceTable& resources) {
+std::shared_ptr<const xfile::Document> OpenModel(const std::string& fileName, const platform::ResourceTable& resources) {
     std::string path = fileName;
     std::replace(path.begin(), path.end(), '\\', '/');
     xfile::Error error;
     if (!path.empty()) {
-        if (auto document = xfile::Document::Load(path, &error)) return document;
+        if (auto document = xfile::DocumentCache::Process().Load(path, &error)) return document;
     }
     auto bytes = resources.Find("XFILE", fileName);
     if (!bytes) {
@@ -39,7 +39,7 @@ const char* CAnimatedEntity::Load(const char* fileName, gfx::Device* modelDevice
     // The reader needs no file object and knows the standard templates, so the first two
     // error texts never arise here.
     const platform::ResourceTable& table = resources != nullptr ? *resources : platform::ResourceTable::Executable();
-    const std::unique_ptr<xfile::Document> document = OpenModel(fileName != nullptr ? fileName : "", table);
+    const std::shared_ptr<const xfile::Document> document = OpenModel(fileName != nullptr ? fileName : "", table);
     if (!document) return kErrorEnumObject;
 
     for (const xfile::DataObject* object : document->Objects()) {

@@ -1,7 +1,7 @@
 #include "scene/SceneFile.h"
 
 #include "platform/graphics/MathUtil.h"
-#include "platform/xfile/XFile.h"
+#include "platform/xfile/DocumentCache.h"
 #include "text/DataFile.h"
 
 CSceneFile::CSceneFile() : CSceneFrame("CD3DFile_Root") {}
@@ -10,7 +10,7 @@ gfx::Result CSceneFile::Create(gfx::Device* device, const char* fileName, xfile:
     char path[kPathBufferSize];
     FindDataFile(path, fileName ? fileName : "");
     xfile::Error loadError;
-    std::unique_ptr<xfile::Document> document = xfile::Document::Load(path, &loadError);
+    const std::shared_ptr<const xfile::Document> document = xfile::DocumentCache::Process().Load(path, &loadError);
     if (!document) {
         if (error) *error = loadError;
         return gfx::kFail;

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "platform/graphics/MathUtil.h"
 #include "platform/graphics/VertexLayout.h"
+#include "platform/xfile/DocumentCache.h"
 #include "platform/xfile/FrameTree.h"
 #include "platform/xfile/MeshData.h"
 
@@ -44,8 +46,9 @@ void Fail(xfile::Error* error, std::size_t offset, const std::string& message) {
 }
 
 // Uploads converted mesh data into a new device mesh with the components the data carry.
-Result BuildMesh(const xfile::MeshData& data, const std::vector<ExtendedMaterial>& materials, uint32_t options,
-                 Device* device, LoadedMesh* out, xfile::Error* error, std::size_t offset) {
+Result BuildMesh(const xfile::MeshData& data, std::vector<uint32_t> adjacency,
+                 const std::vector<ExtendedMaterial>& materials, uint32_t options, Device* device, LoadedMesh* out,
+                 xfile::Error* error, std::size_t offset) {
     const uint32_t vertices = static_cast<uint32_t>(data.VertexCount());
     const uint32_t faces = static_cast<uint32_t>(data.TriangleCount());
     if (vertices == 0 || faces == 0) {
@@ -97,7 +100,7 @@ Result BuildMesh(const xfile::MeshData& data, const std::vector<ExtendedMaterial
     mesh->UnlockAttributeBuffer();
 
     out->mesh = std::move(mesh);
-    out->adjacency = xfile::ComputeAdjacency(data);
+    out->adjacency = std::move(adjacency);
     out->materials = materials;
     return kOk;
 }
@@ -197,16 +200,18 @@ bool MergeFrame(const xfile::FrameNode& node, const Matrix& parent, MergeState* 
 Result LoadMeshFromXof(const xfile::DataObject& meshObject, uint32_t options, Device* device, LoadedMesh* out,
                        xfile::Error* error) {
     if (!device || !out) return kInvalidCall;
-    xfile::MeshData data;
-    if (!xfile::ConvertMesh(meshObject, &data, error)) return kFail;
-    return BuildMesh(data, MaterialsOf(data), options, device, out, error, meshObject.Offset());
+    // Objects of cached files are converted once; each call still gets a mesh of its own.
+    const std::shared_ptr<const xfile::ConvertedMesh> converted = xfile::DocumentCache::Process().Convert(meshObject, error);
+    if (!converted) return kFail;
+    return BuildMesh(converted->data, converted->adjacency, MaterialsOf(converted->data), options, device, out, error,
+                     meshObject.Offset());
 }
 
 Result LoadMeshFromX(const std::string& path, uint32_t options, Device* device, LoadedMesh* out, xfile::Error* error) {
     if (!device || !out) return kInvalidCall;
     xfile::Error localError;
     xfile::Error* err = error ? error : &localError;
-    std::unique_ptr<xfile::Document> document = xfile::Document::Load(path, err);
+    const std::shared_ptr<const xfile::Document> document = xfile::DocumentCache::Process().Load(path, err);
     if (!document) return kFail;
     xfile::FrameNode root;
     if (!xfile::BuildFrameTree(*document, &root, err)) return kFail;
@@ -216,7 +221,7 @@ Result LoadMeshFromX(const std::string& path, uint32_t options, Device* device, 
         Fail(err, 0, "'" + path + "' holds no mesh");
         return kFail;
     }
-    return BuildMesh(state.merged, state.materials, options, device, out, err, 0);
+    return BuildMesh(state.merged, xfile::ComputeAdjacency(state.merged), state.materials, options, device, out, err, 0);
 }
 
 }  // namespace gfx

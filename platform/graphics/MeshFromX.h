@@ -5,6 +5,9 @@
 // mesh; LoadMeshFromXof converts one Mesh data object of a parsed file. Both give the mesh with
 // one attribute id per face, its materials with the texture file names they give, and the
 // face adjacency (three entries per face: the neighbour across each edge, or 0xFFFFFFFF).
+// Both go through the process's document cache (xfile::DocumentCache): a file is parsed and a
+// Mesh object of a cached file converted once per process; every call still builds a device
+// mesh of its own.
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,9 @@
 #include "platform/xfile/MeshData.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 
 namespace xfile {
 
@@ -280,24 +282,20 @@ std::vector<uint32_t> ComputeAdjacency(const MeshData& mesh) {
     const std::size_t triangles = mesh.indices.size() / 3;
     std::vector<uint32_t> adjacency(triangles * 3, kNoNeighbour);
     auto source = [&](uint32_t v) { return v < mesh.sourceVertex.size() ? mesh.sourceVertex[v] : v; };
-    // Directed edge (a, b) -> the triangle and edge slot that holds it.
-    std::unordered_map<uint64_t, uint32_t> edges;
-    edges.reserve(triangles * 3);
-    for (std::size_t t = 0; t < triangles; ++t) {
-        for (int e = 0; e < 3; ++e) {
-            const uint64_t a = source(mesh.indices[t * 3 + e]);
-            const uint64_t b = source(mesh.indices[t * 3 + (e + 1) % 3]);
-            edges.emplace(a << 32 | b, static_cast<uint32_t>(t * 3 + e));
-        }
-    }
-    for (std::size_t t = 0; t < triangles; ++t) {
-        for (int e = 0; e < 3; ++e) {
-            const uint64_t a = source(mesh.indices[t * 3 + e]);
-            const uint64_t b = source(mesh.indices[t * 3 + (e + 1) % 3]);
-            if (auto it = edges.find(b << 32 | a); it != edges.end() && it->second / 3 != t) {
-                adjacency[t * 3 + e] = it->second / 3;
-            }
-        }
+    auto edgeKey = [&](std::size_t slot) -> uint64_t {
+        const std::size_t t = slot / 3, e = slot % 3;
+        return uint64_t{source(mesh.indices[t * 3 + e])} << 32 | source(mesh.indices[t * 3 + (e + 1) % 3]);
+    };
+    // Directed edges (a, b) sorted with the triangle and edge slot that holds them; among equal
+    // edges the first slot in file order comes first and is the one a neighbour finds.
+    std::vector<std::pair<uint64_t, uint32_t>> edges(triangles * 3);
+    for (std::size_t slot = 0; slot < edges.size(); ++slot) edges[slot] = {edgeKey(slot), static_cast<uint32_t>(slot)};
+    std::sort(edges.begin(), edges.end());
+    for (std::size_t slot = 0; slot < edges.size(); ++slot) {
+        const uint64_t key = edgeKey(slot);
+        const uint64_t reverse = key << 32 | key >> 32;
+        const auto it = std::lower_bound(edges.begin(), edges.end(), std::pair<uint64_t, uint32_t>{reverse, 0});
+        if (it != edges.end() && it->first == reverse && it->second / 3 != slot / 3) adjacency[slot] = it->second / 3;
     }
     return adjacency;
 }

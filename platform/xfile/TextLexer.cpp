@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "platform/xfile/ParseError.h"
 
@@ -30,26 +31,71 @@ constexpr std::array<uint8_t, 256> kSkipSeparators = MakeClasses(false);
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Digits with at most one point ("173205", "0.173205", "5.", ".5") from `p` on, read as a
+// value of type T when that can be done exactly: the digits form an integer w that T holds
+// exactly and the scale 10^e is exact too, so w / 10^e is one correctly rounded division, the
+// value the library's conversion gives. Returns where the digits end (at the first character
+// that is neither a digit nor the first point), or null when there is no digit or the value
+// would not be exact; the caller then leaves the text to the library.
+template <class T>
+const char* ReadExactDecimal(const char* p, const char* end, T* magnitude) {
+    constexpr uint64_t kMaxExact = uint64_t{1} << std::numeric_limits<T>::digits;
+    constexpr int kMaxScale = std::is_same_v<T, float> ? 10 : 22;
+    static constexpr std::array<T, 23> kPowers = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* const start = p;
+    uint64_t w = 0;
+    while (p != end && static_cast<unsigned char>(*p - '0') <= 9) w = w * 10 + static_cast<unsigned>(*p++ - '0');
+    std::ptrdiff_t digits = p - start;
+    std::ptrdiff_t scale = 0;
+    if (p != end && *p == '.') {
+        const char* const fraction = ++p;
+        while (p != end && static_cast<unsigned char>(*p - '0') <= 9) w = w * 10 + static_cast<unsigned>(*p++ - '0');
+        scale = p - fraction;
+        digits += scale;
+    }
+    // More than 19 digits may have wrapped w.
+    if (digits == 0 || digits > 19 || w > kMaxExact || scale > kMaxScale) return nullptr;
+    *magnitude = static_cast<T>(w) / kPowers[static_cast<std::size_t>(scale)];
+    return p;
+}
+
+// Up to 18 decimal digits from `p` on (more could overflow); null when there are none or more.
+const char* ReadShortInteger(const char* p, const char* end, int64_t* magnitude) {
+    const char* const start = p;
+    uint64_t v = 0;  // wraps harmlessly past 18 digits, which are refused
+    while (p != end && static_cast<unsigned char>(*p - '0') <= 9) v = v * 10 + static_cast<unsigned>(*p++ - '0');
+    if (p == start || p - start > 18) return nullptr;
+    *magnitude = static_cast<int64_t>(v);
+    return p;
+}
+
 }  // namespace
 
 TextLexer::TextLexer(std::string_view data, std::size_t baseOffset) : data_(data), base_(baseOffset) {
     Scan();
 }
 
-void TextLexer::Scan() {
+std::size_t TextLexer::SkipBlank(std::size_t p) const {
     const char* const begin = data_.data();
     const std::size_t size = data_.size();
-    std::size_t p = pos_;
     const uint8_t* skip = separators_ ? kClasses.data() : kSkipSeparators.data();
-    // Skip white space and comments.
+    // White space and comments.
     for (;;) {
         while (p < size && skip[static_cast<uint8_t>(begin[p])] == kSpace) ++p;
         if (p < size && (begin[p] == '#' || (begin[p] == '/' && p + 1 < size && begin[p + 1] == '/'))) {
             while (p < size && begin[p] != '\n') ++p;
             continue;
         }
-        break;
+        return p;
     }
+}
+
+void TextLexer::Scan() {
+    const char* const begin = data_.data();
+    const std::size_t size = data_.size();
+    const std::size_t p = SkipBlank(pos_);
     Token& t = current_;
     t.offset = base_ + p;
     t.text = {};
@@ -100,32 +146,56 @@ void TextLexer::Scan() {
     pos_ = q;
 }
 
-uint64_t TextLexer::TakeList(Primitive type, uint8_t* out, uint64_t max) {
+// The number token at `pos_`'s next word, read straight from the data when it is a plain
+// decimal (or, for integers, a short run of digits) that the general path would read to the
+// same value: an optional sign, the digits, and then the end of the word. False, with nothing
+// consumed, for anything else, which then goes through Scan and the text parsers.
+template <class T>
+bool TextLexer::QuickNumber(T* value) {
+    const char* const begin = data_.data();
+    const char* const end = begin + data_.size();
+    const char* p = begin + SkipBlank(pos_);
+    bool negative = false;
+    if (p != end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+    const char* q = nullptr;
+    if constexpr (std::is_same_v<T, int64_t>) {
+        q = ReadShortInteger(p, end, value);
+    } else {
+        q = ReadExactDecimal(p, end, value);
+    }
+    if (q == nullptr || (q != end && kClasses[static_cast<uint8_t>(*q)] == kWord)) return false;
+    if (negative) *value = -*value;
+    pos_ = static_cast<std::size_t>(q - begin);
+    return true;
+}
+
+template <class T, class Parse, class Store>
+uint64_t TextLexer::TakeRun(uint64_t max, Parse parse, Store store) {
     uint64_t n = 0;
-    switch (type) {
-        case Primitive::Float:
-            for (float f; n < max && current_.kind == TokenKind::Number && ParseFloatText(current_.text, &f); ++n) {
-                std::memcpy(out + n * 4, &f, 4);
-                Scan();
-            }
-            break;
-        case Primitive::Double:
-            for (double d; n < max && current_.kind == TokenKind::Number && ParseRealText(current_.text, &d); ++n) {
-                std::memcpy(out + n * 8, &d, 8);
-                Scan();
-            }
-            break;
-        case Primitive::Dword:
-        case Primitive::Sdword:
-            for (int64_t v; n < max && current_.kind == TokenKind::Number && ParseIntegerText(current_.text, &v); ++n) {
-                const uint32_t d = static_cast<uint32_t>(v);
-                std::memcpy(out + n * 4, &d, 4);
-                Scan();
-            }
-            break;
-        default: break;
+    T value{};
+    while (n < max && current_.kind == TokenKind::Number && parse(current_.text, &value)) {
+        store(n++, value);
+        // The numbers that follow skip the token: most runs are plain decimals.
+        while (n < max && QuickNumber(&value)) store(n++, value);
+        Scan();
     }
     return n;
+}
+
+uint64_t TextLexer::TakeList(Primitive type, uint8_t* out, uint64_t max) {
+    switch (type) {
+        case Primitive::Float:
+            return TakeRun<float>(max, ParseFloatText, [out](uint64_t i, float f) { std::memcpy(out + i * 4, &f, 4); });
+        case Primitive::Double:
+            return TakeRun<double>(max, ParseRealText, [out](uint64_t i, double d) { std::memcpy(out + i * 8, &d, 8); });
+        case Primitive::Dword:
+        case Primitive::Sdword:
+            return TakeRun<int64_t>(max, ParseIntegerText, [out](uint64_t i, int64_t v) {
+                const uint32_t d = static_cast<uint32_t>(v);
+                std::memcpy(out + i * 4, &d, 4);
+            });
+        default: return 0;
+    }
 }
 
 bool ParseIntegerText(std::string_view text, int64_t* value) {
@@ -156,6 +226,11 @@ template <class T>
 bool ParseReal(std::string_view text, T* value) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     const char* end = text.data() + text.size();
+    const bool negative = !text.empty() && text.front() == '-';
+    if (T magnitude; ReadExactDecimal(text.data() + negative, end, &magnitude) == end) {
+        *value = negative ? -magnitude : magnitude;
+        return true;
+    }
     auto [ptr, ec] = std::from_chars(text.data(), end, *value);
     if (ec == std::errc::result_out_of_range) {
         // Beyond the type's range: infinity for a large magnitude, zero for a tiny one.

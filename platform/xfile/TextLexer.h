@@ -33,6 +33,11 @@ public:
 
 private:
     void Scan();
+    std::size_t SkipBlank(std::size_t p) const;
+    template <class T>
+    bool QuickNumber(T* value);
+    template <class T, class Parse, class Store>
+    uint64_t TakeRun(uint64_t max, Parse parse, Store store);
 
     std::string_view data_;
     std::size_t pos_ = 0;

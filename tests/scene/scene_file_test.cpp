@@ -224,6 +224,34 @@ TEST_F(SceneFileTest, FrameTreeMeshesSurviveAVolatileRelease) {
     EXPECT_FALSE(scene.child);
 }
 
+TEST_F(SceneFileTest, FilesLoadedAgainShareTheParseButNotTheirMeshes) {
+    const std::string file = Write(Frame("F", TriangleMesh("m", {{0.2f, 0, 0, 1}})));
+    CSceneFile first, second;
+    ASSERT_EQ(first.Create(&device_, file.c_str()), gfx::kOk);
+    ASSERT_EQ(second.Create(&device_, file.c_str()), gfx::kOk);
+    const CSceneMesh& a = *first.child->mesh;
+    const CSceneMesh& b = *second.child->mesh;
+    EXPECT_NE(&a, &b);
+    ASSERT_TRUE(a.deviceMesh && b.deviceMesh && a.systemMesh && b.systemMesh);
+    EXPECT_NE(a.deviceMesh, b.deviceMesh);
+    EXPECT_NE(a.systemMesh, b.systemMesh);
+
+    // Changing one copy's vertices leaves the other's alone.
+    void* vertices = nullptr;
+    ASSERT_EQ(first.child->mesh->deviceMesh->LockVertexBuffer(0, &vertices), gfx::kOk);
+    static_cast<float*>(vertices)[0] = 42.0f;
+    first.child->mesh->deviceMesh->UnlockVertexBuffer();
+    ASSERT_EQ(second.child->mesh->deviceMesh->LockVertexBuffer(0, &vertices), gfx::kOk);
+    EXPECT_FLOAT_EQ(static_cast<float*>(vertices)[0], 0.0f);
+    second.child->mesh->deviceMesh->UnlockVertexBuffer();
+
+    // Destroying one leaves the other drawable.
+    first.Destroy();
+    device_.ClearCalls();
+    second.Render(&device_, nullptr);
+    EXPECT_THAT(scenetest::DrawnReds(device_), ElementsAre(0.2f));
+}
+
 TEST_F(SceneFileTest, VeryLongSiblingChainsNeedNoDeepRecursion) {
     std::string body;
     body.reserve(50000 * 12);

@@ -5,6 +5,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+#include <utility>
+#include <vector>
+
 #include "XFileTestSupport.h"
 #include "platform/xfile/AnimationData.h"
 
@@ -88,6 +93,41 @@ TEST(MeshData, AdjacencyFollowsSharedEdgesAcrossSplits) {
     EXPECT_THAT(xfile::ComputeAdjacency(mesh),
                 ElementsAre(xfile::kNoNeighbour, 2, 1, 0, xfile::kNoNeighbour, xfile::kNoNeighbour, xfile::kNoNeighbour,
                             xfile::kNoNeighbour, 0));
+}
+
+// Neighbours by a map of directed edges: the first triangle (in file order) that holds the
+// reverse edge, unless that is the triangle itself.
+std::vector<uint32_t> AdjacencyByEdgeMap(const xfile::MeshData& mesh) {
+    auto source = [&](uint32_t v) { return v < mesh.sourceVertex.size() ? mesh.sourceVertex[v] : v; };
+    std::map<std::pair<uint32_t, uint32_t>, uint32_t> first;
+    const std::size_t triangles = mesh.indices.size() / 3;
+    for (std::size_t slot = 0; slot < triangles * 3; ++slot) {
+        const std::size_t t = slot / 3, e = slot % 3;
+        first.emplace(std::pair{source(mesh.indices[t * 3 + e]), source(mesh.indices[t * 3 + (e + 1) % 3])},
+                      static_cast<uint32_t>(t));
+    }
+    std::vector<uint32_t> out(triangles * 3, xfile::kNoNeighbour);
+    for (std::size_t slot = 0; slot < triangles * 3; ++slot) {
+        const std::size_t t = slot / 3, e = slot % 3;
+        auto it = first.find({source(mesh.indices[t * 3 + (e + 1) % 3]), source(mesh.indices[t * 3 + e])});
+        if (it != first.end() && it->second != t) out[slot] = it->second;
+    }
+    return out;
+}
+
+TEST(MeshData, AdjacencyOfCrowdedMeshesTakesTheFirstTriangleOfAnEdge) {
+    // Few vertices for many triangles: repeated edges, both windings, degenerate triangles,
+    // split vertices with and without an origin.
+    std::mt19937 rng(3);
+    for (int round = 0; round < 200; ++round) {
+        xfile::MeshData mesh;
+        const uint32_t vertices = 3 + rng() % 8;
+        const uint32_t triangles = 1 + rng() % 40;
+        for (uint32_t i = 0; i < triangles * 3; ++i) mesh.indices.push_back(rng() % vertices);
+        const uint32_t sources = rng() % (vertices + 1);
+        for (uint32_t v = 0; v < sources; ++v) mesh.sourceVertex.push_back(rng() % 2 ? v : rng() % vertices);
+        ASSERT_EQ(xfile::ComputeAdjacency(mesh), AdjacencyByEdgeMap(mesh)) << "round " << round;
+    }
 }
 
 struct BadMesh {

@@ -1,9 +1,7 @@
 #include "platform/xfile/MeshData.h"
 
-#include <algorithm>
 #include <cstring>
 #include <unordered_map>
-#include <utility>
 
 namespace xfile {
 
@@ -280,22 +278,38 @@ bool ConvertMesh(const DataObject& mesh, MeshData* out, Error* error) {
 
 std::vector<uint32_t> ComputeAdjacency(const MeshData& mesh) {
     const std::size_t triangles = mesh.indices.size() / 3;
-    std::vector<uint32_t> adjacency(triangles * 3, kNoNeighbour);
+    const std::size_t slots = triangles * 3;
+    std::vector<uint32_t> adjacency(slots, kNoNeighbour);
     auto source = [&](uint32_t v) { return v < mesh.sourceVertex.size() ? mesh.sourceVertex[v] : v; };
-    auto edgeKey = [&](std::size_t slot) -> uint64_t {
-        const std::size_t t = slot / 3, e = slot % 3;
-        return uint64_t{source(mesh.indices[t * 3 + e])} << 32 | source(mesh.indices[t * 3 + (e + 1) % 3]);
-    };
-    // Directed edges (a, b) sorted with the triangle and edge slot that holds them; among equal
-    // edges the first slot in file order comes first and is the one a neighbour finds.
-    std::vector<std::pair<uint64_t, uint32_t>> edges(triangles * 3);
-    for (std::size_t slot = 0; slot < edges.size(); ++slot) edges[slot] = {edgeKey(slot), static_cast<uint32_t>(slot)};
-    std::sort(edges.begin(), edges.end());
-    for (std::size_t slot = 0; slot < edges.size(); ++slot) {
-        const uint64_t key = edgeKey(slot);
-        const uint64_t reverse = key << 32 | key >> 32;
-        const auto it = std::lower_bound(edges.begin(), edges.end(), std::pair<uint64_t, uint32_t>{reverse, 0});
-        if (it != edges.end() && it->first == reverse && it->second / 3 != slot / 3) adjacency[slot] = it->second / 3;
+    std::vector<uint64_t> keys(slots);  // directed edge (a, b) of each triangle's edge slot
+    for (std::size_t t = 0; t < triangles; ++t) {
+        const uint64_t v[3] = {source(mesh.indices[t * 3]), source(mesh.indices[t * 3 + 1]),
+                               source(mesh.indices[t * 3 + 2])};
+        for (int e = 0; e < 3; ++e) keys[t * 3 + e] = v[e] << 32 | v[(e + 1) % 3];
+    }
+    // Open-addressed table of directed edges -> the first slot (in file order) that holds
+    // them, which is the one a neighbour finds; 0 marks a free place, else slot + 1.
+    int bits = 4;
+    while ((std::size_t{1} << bits) < slots * 2) ++bits;
+    const std::size_t mask = (std::size_t{1} << bits) - 1;
+    std::vector<uint64_t> tableKeys(mask + 1);
+    std::vector<uint32_t> tableSlots(mask + 1, 0);
+    auto home = [&](uint64_t key) { return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits)); };
+    for (std::size_t slot = 0; slot < slots; ++slot) {
+        std::size_t at = home(keys[slot]);
+        while (tableSlots[at] != 0 && tableKeys[at] != keys[slot]) at = (at + 1) & mask;
+        if (tableSlots[at] == 0) {
+            tableKeys[at] = keys[slot];
+            tableSlots[at] = static_cast<uint32_t>(slot + 1);
+        }
+    }
+    for (std::size_t slot = 0; slot < slots; ++slot) {
+        const uint64_t reverse = keys[slot] << 32 | keys[slot] >> 32;
+        std::size_t at = home(reverse);
+        while (tableSlots[at] != 0 && tableKeys[at] != reverse) at = (at + 1) & mask;
+        if (tableSlots[at] == 0) continue;
+        const uint32_t neighbour = (tableSlots[at] - 1) / 3;
+        if (neighbour != slot / 3) adjacency[slot] = neighbour;
     }
     return adjacency;
 }

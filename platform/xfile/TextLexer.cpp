@@ -227,7 +227,8 @@ bool ParseReal(std::string_view text, T* value) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     const char* end = text.data() + text.size();
     const bool negative = !text.empty() && text.front() == '-';
-    if (T magnitude; ReadExactDecimal(text.data() + negative, end, &magnitude) == end) {
+    T magnitude;
+    if (const char* q = ReadExactDecimal(text.data() + negative, end, &magnitude); q != nullptr && q == end) {
         *value = negative ? -magnitude : magnitude;
         return true;
     }

@@ -11,6 +11,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "XFileTestSupport.h"
@@ -102,6 +103,12 @@ TEST(NumberText, OtherFormsFollowTheLibraryOrTheOldRuntime) {
         ASSERT_TRUE(xfile::ParseFloatText(text, &value)) << text;
         EXPECT_TRUE(std::isnan(value)) << text;
     }
+    float untouched = 7;
+    EXPECT_FALSE(xfile::ParseFloatText(std::string_view{}, &untouched));
+    double alsoUntouched = 7;
+    EXPECT_FALSE(xfile::ParseRealText(std::string_view{}, &alsoUntouched));
+    int64_t integer = 7;
+    EXPECT_FALSE(xfile::ParseIntegerText(std::string_view{}, &integer));
     float negativeZero = 1;
     ASSERT_TRUE(xfile::ParseFloatText("-0.0", &negativeZero));
     EXPECT_TRUE(negativeZero == 0 && std::signbit(negativeZero));

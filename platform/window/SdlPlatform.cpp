@@ -1,3 +1,5 @@
+#include <cstdlib>
+
 #include "platform/window/GlGraphics.h"
 #include "platform/window/Platform.h"
 #include "platform/window/SdlWindowSystem.h"
@@ -6,6 +8,13 @@
 namespace wnd {
 
 Platform CreateSdlPlatform() {
+    // Mesa's software rasteriser (llvmpipe) starts a thread per core and hands each frame to
+    // all of them. For a 480 x 360 picture at 40 frames a second that costs more processor time
+    // than it saves: measured under Xvfb, the idle title screen takes about a third less with
+    // the frame rasterised on the calling thread, and a played stage averages well under its
+    // 25 ms per frame. Set before any GL driver loads; a value the user gave is kept, and other
+    // drivers do not read it.
+    setenv("LP_NUM_THREADS", "0", 0);
     Platform platform;
     platform.clock = CreateSdlClock();
     auto windows = std::make_unique<SdlWindowSystem>();

@@ -128,8 +128,10 @@ bool SdlWindowSystem::WaitForEvents(uint32_t timeoutMs) {
 }
 
 void SdlWindowSystem::ShowArrowCursor() {
-    SDL_SetCursor(SDL_GetDefaultCursor());
-    SDL_ShowCursor(SDL_ENABLE);
+    // Loops call this every pass; each SDL call would send the X server a request.
+    SDL_Cursor* arrow = SDL_GetDefaultCursor();
+    if (SDL_GetCursor() != arrow) SDL_SetCursor(arrow);
+    if (SDL_ShowCursor(SDL_QUERY) != SDL_ENABLE) SDL_ShowCursor(SDL_ENABLE);
 }
 
 bool SdlWindowSystem::RunModal(Window* owner, const std::function<bool()>& drawFrame) {

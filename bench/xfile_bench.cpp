@@ -1,6 +1,6 @@
 // Throughput of the .x reader on real model files (text and binary), in bytes per second, and
-// of the mesh conversion that follows it. The files come from the shared corpus beside the
-// repository (or from $HELIXMERE_XCORPUS_DIR).
+// of the mesh conversion that follows it. The files come from tests/fixtures/xcorpus (or from
+// $HELIXMERE_XCORPUS_DIR).
 
 #include <benchmark/benchmark.h>
 
@@ -19,7 +19,7 @@ namespace {
 
 std::filesystem::path CorpusDir() {
     if (const char* dir = std::getenv("HELIXMERE_XCORPUS_DIR")) return dir;
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "shared" / "xcorpus";
+    return std::filesystem::path(__FILE__).parent_path().parent_path() / "tests" / "fixtures" / "xcorpus";
 }
 
 std::vector<uint8_t> ReadCorpusFile(const char* name) {

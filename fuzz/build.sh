@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Builds the .x reader's libFuzzer target with clang and runs a short smoke pass.
 #   fuzz/build.sh OUTDIR [SECONDS]
-# The corpus is seeded from the shared .x files ($HELIXMERE_XCORPUS_DIR, by default
-# ../shared/xcorpus beside the repository). Exit status non-zero when the build fails or the
+# The corpus is seeded from the third-party .x files in tests/fixtures/xcorpus
+# (or $HELIXMERE_XCORPUS_DIR). Exit status non-zero when the build fails or the
 # fuzzer finds a crash, a leak or a sanitizer report.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(dirname "$here")"
 out="${1:?usage: fuzz/build.sh OUTDIR [SECONDS]}"
 seconds="${2:-20}"
-seeds="${HELIXMERE_XCORPUS_DIR:-$root/../shared/xcorpus}"
+seeds="${HELIXMERE_XCORPUS_DIR:-$root/tests/fixtures/xcorpus}"
 cxx="${CLANGXX:-clang++}"
 command -v "$cxx" >/dev/null || { echo "fuzz/build.sh: $cxx not found" >&2; exit 1; }
 

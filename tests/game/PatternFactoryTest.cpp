@@ -44,7 +44,8 @@ TEST(PatternFactoryTest, EveryIdOfTheTableMakesItsClass) {
     for (int32_t id = 0; id <= 32; ++id) {
         std::unique_ptr<CPattern> pattern(CreatePattern(id));
         ASSERT_NE(pattern, nullptr) << "id " << id;
-        EXPECT_EQ(std::type_index(typeid(*pattern)), expected[id]) << "id " << id;
+        const CPattern& made = *pattern;
+        EXPECT_EQ(std::type_index(typeid(made)), expected[id]) << "id " << id;
     }
 }
 
@@ -55,7 +56,8 @@ TEST(PatternFactoryTest, IdsOutsideTheTableMakeNone) {
 TEST(PatternFactoryTest, EachCallMakesANewObject) {
     std::unique_ptr<CPattern> a(CreatePattern(0)), b(CreatePattern(25));
     EXPECT_NE(a.get(), b.get());
-    EXPECT_EQ(std::type_index(typeid(*a)), std::type_index(typeid(*b)));
+    const CPattern &first = *a, &second = *b;
+    EXPECT_EQ(std::type_index(typeid(first)), std::type_index(typeid(second)));
 }
 
 }  // namespace

@@ -231,8 +231,6 @@ TEST(SoundSystem, SoundFontChoice) {
 // The disk driver writes what is heard, in real time, as 16-bit stereo at 44.1 kHz.
 class DiskOutput {
 public:
-    static constexpr std::uintmax_t kBytesPerSecond = 44100 * 4;
-
     explicit DiskOutput(std::filesystem::path path) : path_(std::move(path)) {}
 
     std::uintmax_t Size() const {
@@ -268,8 +266,11 @@ public:
     }
 
 private:
+    static constexpr std::uintmax_t kFramesPerSecond = 44100;
+    static constexpr std::uintmax_t kBytesPerFrame = 4;  // two 16-bit channels
+
     static std::uintmax_t Bytes(double seconds) {
-        return static_cast<std::uintmax_t>(seconds * 44100) * 4;
+        return static_cast<std::uintmax_t>(seconds * kFramesPerSecond) * kBytesPerFrame;
     }
     std::filesystem::path path_;
 };

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the normal build, then the
-# AddressSanitizer + UndefinedBehaviorSanitizer build, then the fuzz targets' smoke pass.
+# AddressSanitizer + UndefinedBehaviorSanitizer build, then a clang Release build (built, not
+# run: packagers' builds must compile), then the fuzz targets' smoke pass. Warnings are errors.
 # OpenGL tests run on SDL's offscreen driver; tests that drive a real window use the Xvfb server
 # started here (HELIXMERE_XVFB_DISPLAY).
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
-./scripts/install-deps.sh
+./scripts/install-deps.sh test
 
 jobs=$(nproc)
 export SDL_VIDEODRIVER=offscreen
@@ -36,14 +37,16 @@ run_xvfb_ctest() {  # build dir
 }
 
 echo "== build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
+  -DHELIXMERE_BENCH=ON -DHELIXMERE_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 echo "== tests"
 run_ctest build -E 'Xvfb'
 run_xvfb_ctest build
 
 echo "== sanitizer build"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHELIXMERE_SANITIZE=ON -DHELIXMERE_BENCH=OFF >/dev/null
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHELIXMERE_SANITIZE=ON \
+  -DBUILD_TESTING=ON -DHELIXMERE_BENCH=OFF -DHELIXMERE_WERROR=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 echo "== sanitizer tests"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -51,6 +54,11 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ASAN_OPTIONS=detect_leaks=1 run_ctest build-asan -E '^Gl|Xvfb'
 ASAN_OPTIONS=detect_leaks=0 run_ctest build-asan -R '^Gl' -E 'Xvfb' --no-tests=ignore
 ASAN_OPTIONS=detect_leaks=0 run_xvfb_ctest build-asan
+
+echo "== clang release build"
+CC=clang CXX=clang++ cmake -S . -B build-clang-release -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DBUILD_TESTING=ON -DHELIXMERE_BENCH=ON -DHELIXMERE_WERROR=ON >/dev/null
+cmake --build build-clang-release -j "$jobs"
 
 if [ -x fuzz/build.sh ]; then
   echo "== fuzz smoke"

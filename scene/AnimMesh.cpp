@@ -7,6 +7,7 @@
 #include "platform/graphics/TextureLoader.h"
 #include "platform/xfile/XFile.h"
 #include "text/CopyBounded.h"
+#include "text/DataFile.h"
 
 namespace {
 
@@ -30,8 +31,10 @@ std::shared_ptr<gfx::Texture> LoadTexture(gfx::Device* device, const std::string
     options.filter = kFilterTriangle | kFilterDither;
     options.mipFilter = kFilterTriangle | kFilterDither;
     options.colorKey = 0;
+    char path[kPathBufferSize];
+    FindDataFile(path, TextureFileName(name).c_str());
     std::shared_ptr<gfx::Texture> texture;
-    if (gfx::Failed(gfx::CreateTextureFromFileEx(device, TextureFileName(name), options, &texture))) return nullptr;
+    if (gfx::Failed(gfx::CreateTextureFromFileEx(device, path, options, &texture))) return nullptr;
     return texture;
 }
 

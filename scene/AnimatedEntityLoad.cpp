@@ -6,18 +6,21 @@
 #include "platform/window/ResourceTable.h"
 #include "platform/xfile/DocumentCache.h"
 #include "scene/AnimatedEntity.h"
+#include "text/DataFile.h"
 
 namespace {
 
-// The file itself (the old ".\data\x.x" form means "./data/x.x"), else the compiled-in
-// resource of type "XFILE" under that name or, as resources are named by file name alone,
-// under the part after the last separator.
+// The file found by the data-file lookup, else the compiled-in resource of type "XFILE" under
+// that name or, as resources are named by file name alone, under the part after the last
+// separator.
 std::shared_ptr<const xfile::Document> OpenModel(const std::string& fileName, const platform::ResourceTable& resources) {
     std::string path = fileName;
     std::replace(path.begin(), path.end(), '\\', '/');
     xfile::Error error;
     if (!path.empty()) {
-        if (auto document = xfile::DocumentCache::Process().Load(path, &error)) return document;
+        char found[kPathBufferSize];
+        const bool located = gfx::Succeeded(FindDataFile(found, fileName.c_str()));
+        if (auto document = xfile::DocumentCache::Process().Load(located ? found : path, &error)) return document;
     }
     auto bytes = resources.Find("XFILE", fileName);
     if (!bytes) {

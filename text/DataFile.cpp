@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <system_error>
 
+#include "HelixmereDataDirs.h"
 #include "text/CopyBounded.h"
 
 namespace {
@@ -43,7 +43,25 @@ std::string SdkMediaDirectory() {
     return result;
 }
 
-gfx::Result FindDataFile(char* path, const char* fileName, size_t pathSize) {
+std::vector<std::filesystem::path> ProgramDataDirectories(const std::filesystem::path& executable) {
+    std::vector<std::filesystem::path> dirs;
+    if (!executable.empty()) {
+        const std::filesystem::path dir = executable.parent_path();
+        dirs.push_back((dir / "data").lexically_normal());
+        dirs.push_back((dir / kDataDirFromBinDir).lexically_normal());
+    }
+    dirs.emplace_back(kInstalledDataDir);
+    return dirs;
+}
+
+std::vector<std::filesystem::path> ProgramDataDirectories() {
+    std::error_code ec;
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ProgramDataDirectories(ec ? std::filesystem::path() : executable);
+}
+
+gfx::Result FindDataFileIn(char* path, const char* fileName, size_t pathSize,
+                           std::span<const std::filesystem::path> programDataDirectories) {
     if (path == nullptr || fileName == nullptr) return gfx::kInvalidArg;
     if (pathSize == 0) return gfx::kFail;
 
@@ -68,8 +86,19 @@ gfx::Result FindDataFile(char* path, const char* fileName, size_t pathSize) {
             std::string inMedia = media + bare;
             if (CanOpenForReading(inMedia) && Deliver(path, pathSize, inMedia)) return gfx::kOk;
         }
+        for (const std::filesystem::path& dir : programDataDirectories) {
+            if (dir.empty()) continue;
+            const std::string inDir = (dir / bare).string();
+            if (CanOpenForReading(inDir) && Deliver(path, pathSize, inDir)) return gfx::kOk;
+        }
     }
 
     CopyName(path, pathSize, fileName);
     return gfx::kFail;
+}
+
+gfx::Result FindDataFile(char* path, const char* fileName, size_t pathSize) {
+    if (path == nullptr || fileName == nullptr) return gfx::kInvalidArg;
+    const std::vector<std::filesystem::path> dirs = ProgramDataDirectories();
+    return FindDataFileIn(path, fileName, pathSize, dirs);
 }

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "HelixmereDataDirs.h"
 #include "text/DataFile.h"
 
 namespace fs = std::filesystem;
@@ -16,6 +18,8 @@ namespace {
 // Runs each case in a fresh directory tree:
 //   <root>/work        the current directory, holding data/inner.x and bare.x
 //   <root>/media       the media directory, holding media.x
+//   <root>/bin/data, <root>/share/helixmere/data, <root>/installed
+//                      the program's own data folders, empty
 class FindDataFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -28,6 +32,7 @@ protected:
         Touch(root_ / "work" / "bare.x");
         Touch(root_ / "media" / "media.x");
         fs::create_directories(root_ / "work" / "data" / "folder.x");
+        for (const fs::path& dir : ProgramDirs()) fs::create_directories(dir);
         oldCwd_ = fs::current_path();
         fs::current_path(root_ / "work");
         unsetenv("HELIXMERE_MEDIA_DIR");
@@ -39,6 +44,10 @@ protected:
     }
     static void Touch(const fs::path& p) { std::ofstream(p) << "x"; }
     std::string Work(const char* rel) const { return (root_ / "work" / rel).string(); }
+    // As for a program at <root>/bin/helixmere installed under <root>.
+    std::vector<fs::path> ProgramDirs() const {
+        return {root_ / "bin" / "data", root_ / "share" / "helixmere" / "data", root_ / "installed"};
+    }
 
     fs::path root_;
     fs::path oldCwd_;
@@ -120,6 +129,73 @@ TEST_F(FindDataFileTest, NullPointers) {
     char path[kPathBufferSize];
     EXPECT_EQ(FindDataFile(nullptr, "bare.x"), gfx::kInvalidArg);
     EXPECT_EQ(FindDataFile(path, nullptr), gfx::kInvalidArg);
+}
+
+// The program's data folders come after the working directory and the media directory, in
+// their own order; each case puts one file in the places named and expects the first.
+TEST_F(FindDataFileTest, ProgramDataFoldersComeAfterWorkingAndMediaDirectories) {
+    setenv("HELIXMERE_MEDIA_DIR", (root_ / "media").c_str(), 1);
+    const std::vector<fs::path> program = ProgramDirs();
+    enum Place { kCwd, kMedia, kBesideExe, kShare, kInstalled };
+    const fs::path places[] = {root_ / "work", root_ / "media", program[0], program[1], program[2]};
+    struct Case {
+        std::vector<Place> in;
+        Place expected;
+    };
+    const Case cases[] = {
+        {{kCwd, kMedia, kBesideExe, kShare, kInstalled}, kCwd},
+        {{kMedia, kBesideExe, kShare, kInstalled}, kMedia},
+        {{kBesideExe, kShare, kInstalled}, kBesideExe},
+        {{kShare, kInstalled}, kShare},
+        {{kInstalled}, kInstalled},
+        {{kBesideExe, kInstalled}, kBesideExe},
+        {{kCwd, kInstalled}, kCwd},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string file = "order" + std::to_string(n++) + ".x";
+        for (Place place : c.in) Touch(places[place] / file);
+        const std::string expected = c.expected == kCwd ? file : (places[c.expected] / file).string();
+        for (const std::string& name : {".\\data\\" + file, "data/" + file, file}) {
+            char path[kPathBufferSize];
+            EXPECT_EQ(FindDataFileIn(path, name.c_str(), sizeof path, program), gfx::kOk) << name;
+            // A bare name in the working directory is found there as its full path.
+            EXPECT_EQ(std::string(path), name == file && c.expected == kCwd ? Work(file.c_str()) : expected) << name;
+        }
+    }
+    // Found nowhere: the name unchanged, as before.
+    char path[kPathBufferSize];
+    EXPECT_EQ(FindDataFileIn(path, ".\\data\\none.x", sizeof path, program), gfx::kFail);
+    EXPECT_STREQ(path, ".\\data\\none.x");
+}
+
+TEST_F(FindDataFileTest, ProgramDataFoldersFollowTheExecutable) {
+    const std::vector<fs::path> dirs = ProgramDataDirectories("/opt/hx/bin/helixmere");
+    ASSERT_EQ(dirs.size(), 3u);
+    EXPECT_EQ(dirs[0], fs::path("/opt/hx/bin/data"));
+    EXPECT_EQ(dirs[1], (fs::path("/opt/hx/bin") / kDataDirFromBinDir).lexically_normal());
+    EXPECT_EQ(dirs[2], fs::path(kInstalledDataDir));
+    EXPECT_TRUE(fs::path(kInstalledDataDir).is_absolute());
+    EXPECT_EQ(fs::path(kInstalledDataDir).filename(), "data");
+
+    // The running program: its own folder's data/ first.
+    const std::vector<fs::path> own = ProgramDataDirectories();
+    ASSERT_EQ(own.size(), 3u);
+    EXPECT_EQ(own[0], fs::read_symlink("/proc/self/exe").parent_path() / "data");
+    EXPECT_EQ(ProgramDataDirectories(fs::path()), std::vector<fs::path>{fs::path(kInstalledDataDir)});
+}
+
+TEST_F(FindDataFileTest, ProgramDataFolderOfTheRunningExecutableIsSearched) {
+    // The real lookup reads the executable's place itself.
+    const fs::path besideExe = fs::read_symlink("/proc/self/exe").parent_path() / "data";
+    const bool made = fs::create_directories(besideExe);
+    const fs::path file = besideExe / "helixmere-datafile-test-beside.x";
+    Touch(file);
+    char path[kPathBufferSize];
+    EXPECT_EQ(FindDataFile(path, ".\\data\\helixmere-datafile-test-beside.x"), gfx::kOk);
+    EXPECT_EQ(std::string(path), file.string());
+    fs::remove(file);
+    if (made) fs::remove(besideExe);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "support/TempDir.h"
-#include "support/XvfbGame.h"
+#include "support/GameProcess.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -40,7 +40,7 @@ Ran RunCommand(const std::string& command) {
     return run;
 }
 
-bool Have(const std::string& program) { return !testsupport::CommandOutput("command -v " + program).empty(); }
+bool Have(const std::string& program) { return !testsupport::ShellOutput("command -v " + program).empty(); }
 
 std::string Quote(const fs::path& path) { return "'" + path.string() + "'"; }
 
@@ -167,32 +167,42 @@ TEST_F(InstallTest, InstalledSimulatorStartedFromRootFindsItsData) {
 // go to a log instead of the screen.
 class XvfbInstallTest : public InstallTest {};
 
+void Hold(const std::string& display, const std::string& key, std::chrono::milliseconds time) {
+    testsupport::Xdotool(display, "keydown " + key);
+    std::this_thread::sleep_for(time);
+    testsupport::Xdotool(display, "keyup " + key);
+}
+
 TEST_F(XvfbInstallTest, InstalledGamePlaysFromRoot) {
-    const std::string display = testsupport::XvfbGame::DisplayFromEnvironment();
-    if (display.empty()) GTEST_SKIP() << "HELIXMERE_XVFB_DISPLAY is not set (test.sh starts Xvfb and sets it)";
+    const char* variable = std::getenv("HELIXMERE_XVFB_DISPLAY");
+    if (variable == nullptr || *variable == '\0')
+        GTEST_SKIP() << "HELIXMERE_XVFB_DISPLAY is not set (test.sh starts Xvfb and sets it)";
     if (!Have("xdotool")) GTEST_SKIP() << "xdotool is needed";
-    const fs::path log = temp_.Path() / "messages.log";
-    testsupport::XvfbGame game(display);
-    ASSERT_TRUE(game.Start((prefix_ / "bin" / "helixmere").string(), "/",
-                           {{"HELIXMERE_MESSAGE_LOG", log.string()}, {"HELIXMERE_MEDIA_DIR", ""}}));
+    const std::string display = variable;
+    testsupport::GameProcess game(display);
+    testsupport::GameProcess::Launch launch;
+    launch.program = (prefix_ / "bin" / "helixmere").string();
+    launch.workingDirectory = "/";
+    launch.environment = {{"HELIXMERE_MEDIA_DIR", ""}};
+    game.Start(launch);
     const std::string window = game.WaitForWindow(20s);
-    ASSERT_FALSE(window.empty()) << "the game window did not appear";
+    ASSERT_FALSE(window.empty()) << "the game window did not appear; messages: " << game.Messages();
     // Keys go to the window under the pointer (there is no window manager).
-    game.Xdotool("mousemove --window " + window + " 240 300");
+    testsupport::Xdotool(display, "mousemove --window " + window + " 240 300");
     std::this_thread::sleep_for(3s);  // loading, then the title picture
     for (int i = 0; i < 3; ++i) {
-        game.Hold("space", 200ms);
+        Hold(display, "space", 200ms);
         std::this_thread::sleep_for(500ms);
     }
-    game.Xdotool("keydown shift");
-    game.Hold("Left", 500ms);
-    game.Hold("Right", 500ms);
-    game.Xdotool("keyup shift");
-    EXPECT_TRUE(game.Running()) << "the game ended while playing";
-    EXPECT_EQ(game.Stop(SIGTERM, 10s), 0);  // SDL turns it into a quit request
+    testsupport::Xdotool(display, "keydown shift");
+    Hold(display, "Left", 500ms);
+    Hold(display, "Right", 500ms);
+    testsupport::Xdotool(display, "keyup shift");
+    EXPECT_FALSE(game.Exited()) << "the game ended while playing; messages: " << game.Messages();
+    game.Signal(SIGTERM);  // SDL turns it into a quit request
+    EXPECT_EQ(game.WaitForExit(10s), 0);
 
-    std::ifstream in(log);
-    const std::string boxes{std::istreambuf_iterator<char>(in), {}};
+    const std::string boxes = game.Messages();
     EXPECT_EQ(boxes.find("Could not load required media."), std::string::npos) << boxes;
     EXPECT_EQ(boxes.find("Error"), std::string::npos) << boxes;
 }

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "tools/common/ProgramFlags.h"
+
 namespace rankingserver {
 namespace {
 
@@ -38,20 +40,16 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
         return std::nullopt;
     };
     for (size_t i = 0; i < args.size(); ++i) {
-        std::string flag = args[i];
-        std::string value;
-        bool inlineValue = false;
-        if (auto eq = flag.find('='); flag.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = flag.substr(eq + 1);
-            flag = flag.substr(0, eq);
-            inlineValue = true;
-        }
-        if (flag == "--help" || flag == "-h") {
+        programflags::Argument argument = programflags::SplitArgument(args[i]);
+        const std::string& flag = argument.name;
+        std::string& value = argument.value;
+        const bool inlineValue = argument.hasValue;
+        if (flag == "--help" || flag == "-h" || flag == "--version") {
             if (inlineValue) return fail("option " + flag + " takes no value");
-            options.help = true;
+            (flag == "--version" ? options.version : options.help) = true;
             continue;
         }
-        if (flag != "--listen" && flag != "--db") return fail("unknown option '" + args[i] + "'");
+        if (flag != "--listen" && flag != "--db") return fail(programflags::UnknownOption(args[i]));
         if (!inlineValue) {
             if (i + 1 >= args.size()) return fail("option " + flag + " needs a value");
             value = args[++i];

@@ -1,6 +1,6 @@
 #pragma once
 
-// The command line of helixmere-ranking:  [--listen ADDR:PORT] [--db FILE] [--help]
+// The command line of helixmere-ranking:  [--listen ADDR:PORT] [--db FILE] [--help] [--version]
 
 #include <optional>
 #include <string>
@@ -13,6 +13,7 @@ struct ServerOptions {
     int port = 8080;         // 0: any free port
     std::string database;    // empty: the default file under the user's data directory
     bool help = false;
+    bool version = false;
 };
 
 inline constexpr const char* kUsage =
@@ -20,7 +21,9 @@ inline constexpr const char* kUsage =
     "  --listen ADDR:PORT  address to serve on (default 127.0.0.1:8080; port 0 picks a free one;\n"
     "                      an IPv6 address goes in brackets, [::1]:8080)\n"
     "  --db FILE           SQLite database of the entries (default\n"
-    "                      $XDG_DATA_HOME/helixmere/ranking.sqlite3, or ~/.local/share/...)\n";
+    "                      $XDG_DATA_HOME/helixmere/ranking.sqlite3, or ~/.local/share/...)\n"
+    "  --help              show this help and exit\n"
+    "  --version           show the version and exit\n";
 
 // The options given by `args` (without the program name), or nullopt with the reason.
 std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& args, std::string* error);

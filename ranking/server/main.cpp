@@ -12,20 +12,16 @@
 #include "ranking/server/RankingServer.h"
 #include "ranking/server/RankingStore.h"
 #include "ranking/server/ServerOptions.h"
+#include "tools/common/ProgramFlags.h"
 
 using namespace rankingserver;
 
 int main(int argc, char** argv) {
     std::string error;
     auto options = ParseServerOptions(std::vector<std::string>(argv + 1, argv + argc), &error);
-    if (!options) {
-        std::fprintf(stderr, "helixmere-ranking: %s\n%s", error.c_str(), kUsage);
-        return 2;
-    }
-    if (options->help) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
+    if (!options) return programflags::BadUsage("helixmere-ranking", error);
+    if (options->help) return programflags::PrintUsage(kUsage);
+    if (options->version) return programflags::PrintVersion("helixmere-ranking");
     std::string database = options->database;
     if (database.empty()) {
         auto path = DefaultDatabasePath(&error);

@@ -67,7 +67,7 @@ TEST(RankingServerProgram, BadCommandLinesAreExplainedAndFail) {
         ProgramRun run = RunToEnd(c.args);
         EXPECT_EQ(run.exitCode, 2) << c.message;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find("usage: helixmere-ranking"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
         EXPECT_TRUE(run.out.empty());
     }
     ProgramRun help = RunToEnd({"--help"});

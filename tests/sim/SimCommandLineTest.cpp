@@ -94,8 +94,8 @@ TEST_F(SimProgram, ABadFlagOrValueIsNamedAndExitsWithStatusTwo) {
         const char* message;
     };
     const std::vector<Bad> bad{
-        {{"--bogus"}, "unknown option: --bogus"},
-        {{"frames"}, "unknown option: frames"},
+        {{"--bogus"}, "helixmere-sim: unknown option '--bogus' (try --help)\n"},
+        {{"frames"}, "unknown option 'frames'"},
         {{"--frames"}, "--frames needs a number"},
         {{"--frames", "ten"}, "--frames: \"ten\" is not a whole number"},
         {{"--frames", "-1"}, "--frames: \"-1\""},
@@ -118,7 +118,7 @@ TEST_F(SimProgram, ABadFlagOrValueIsNamedAndExitsWithStatusTwo) {
         const Outcome o = Run(b.args);
         EXPECT_EQ(o.status, 2) << b.args[0];
         EXPECT_NE(o.err.find(b.message), std::string::npos) << b.args[0] << " gave: " << o.err;
-        EXPECT_NE(o.err.find("usage:"), std::string::npos);
+        EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << "one line: " << o.err;
         EXPECT_TRUE(o.out.empty());
     }
 }

@@ -6,6 +6,8 @@
 #include <limits>
 #include <sstream>
 
+#include "tools/common/ProgramFlags.h"
+
 const char* const kSimUsage =
     "usage: helixmere-sim [--data DIR] [--frames N] [--keys SCRIPT] [--seed S] [--trace]\n"
     "                     [--members I]... [--gl --shot K:FILE.png ...] [--no-auto-start] [--invincible]\n"
@@ -18,7 +20,9 @@ const char* const kSimUsage =
     "  --gl             draw with OpenGL offscreen instead of the recording device\n"
     "  --shot K:FILE    with --gl: write frame K (or 'title') as a PNG (repeatable)\n"
     "  --no-auto-start  do not hold space on title screens; a title without space ends the run\n"
-    "  --invincible     restore the player's hit points after every tick\n";
+    "  --invincible     restore the player's hit points after every tick\n"
+    "  --help           show this help and exit\n"
+    "  --version        show the version and exit\n";
 
 namespace {
 
@@ -83,14 +87,10 @@ bool ParseShot(const std::string& value, CShotRequest* shot, std::string* error)
 bool ParseSimOptions(int argc, const char* const* argv, CSimOptions* options, std::string* error) {
     CSimOptions o;
     for (int i = 1; i < argc; ++i) {
-        std::string flag = argv[i];
-        std::string value;
-        bool hasValue = false;
-        if (const size_t eq = flag.find('='); flag.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = flag.substr(eq + 1);
-            flag.resize(eq);
-            hasValue = true;
-        }
+        programflags::Argument argument = programflags::SplitArgument(argv[i]);
+        const std::string& flag = argument.name;
+        std::string& value = argument.value;
+        const bool hasValue = argument.hasValue;
         const auto takesValue = [&](const char* what) {
             if (hasValue) return true;
             if (i + 1 >= argc) {
@@ -108,6 +108,9 @@ bool ParseSimOptions(int argc, const char* const* argv, CSimOptions* options, st
         if (flag == "--help" || flag == "-h") {
             if (!noValue()) return false;
             o.help = true;
+        } else if (flag == "--version") {
+            if (!noValue()) return false;
+            o.version = true;
         } else if (flag == "--data") {
             if (!takesValue("a directory")) return false;
             std::error_code ec;
@@ -156,7 +159,7 @@ bool ParseSimOptions(int argc, const char* const* argv, CSimOptions* options, st
             if (!noValue()) return false;
             o.invincible = true;
         } else {
-            *error = "unknown option: " + std::string(argv[i]);
+            *error = programflags::UnknownOption(argv[i]);
             return false;
         }
     }

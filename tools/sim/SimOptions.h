@@ -27,6 +27,7 @@ struct CSimOptions {
     bool noAutoStart = false;
     bool invincible = false;
     bool help = false;
+    bool version = false;
 };
 
 extern const char* const kSimUsage;

@@ -23,6 +23,7 @@
 #include "scene/AnimatedEntity.h"
 #include "scene/EntityGroup.h"
 #include "scene/Player.h"
+#include "tools/common/ProgramFlags.h"
 
 namespace {
 
@@ -30,7 +31,9 @@ const char* const kUsage =
     "usage: helixmere-stageplan OUT.keys [--max-frames N] [--after-ending N]\n"
     "  Run from the repository root (data/ under the working directory).\n"
     "  --max-frames N    give up after N frames (default 12000)\n"
-    "  --after-ending N  frames played once the ending has begun (default 60)\n";
+    "  --after-ending N  frames played once the ending has begun (default 60)\n"
+    "  --help            show this help and exit\n"
+    "  --version         show the version and exit\n";
 
 enum KeyIndex { kLeft, kRight, kUp, kDown, kShift, kSpace, kKeyCount };
 const int kVirtualKeys[kKeyCount] = {wnd::VK_LEFT, wnd::VK_RIGHT, wnd::VK_UP, wnd::VK_DOWN, wnd::VK_SHIFT, wnd::VK_SPACE};
@@ -137,29 +140,35 @@ void WriteScript(std::ostream& out, const std::vector<FrameKeys>& frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    constexpr const char* kProgram = "helixmere-stageplan";
     std::string outFile;
     int64_t maxFrames = 12000;
     int64_t afterEnding = 60;
+    bool help = false, version = false;
     for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if ((arg == "--max-frames" || arg == "--after-ending") && i + 1 < argc) {
-            if (!ParseCount(argv[++i], arg == "--max-frames" ? &maxFrames : &afterEnding)) {
-                std::fprintf(stderr, "helixmere-stageplan: %s needs a whole number, got \"%s\"\n%s", arg.c_str(), argv[i], kUsage);
-                return 2;
+        programflags::Argument arg = programflags::SplitArgument(argv[i]);
+        if (arg.name == "--max-frames" || arg.name == "--after-ending") {
+            if (!arg.hasValue) {
+                if (i + 1 >= argc) return programflags::BadUsage(kProgram, arg.name + " needs a whole number");
+                arg.value = argv[++i];
             }
-        } else if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (!arg.empty() && arg[0] != '-' && outFile.empty()) {
-            outFile = arg;
+            if (!ParseCount(arg.value.c_str(), arg.name == "--max-frames" ? &maxFrames : &afterEnding))
+                return programflags::BadUsage(kProgram, arg.name + " needs a whole number, got \"" + arg.value + "\"");
+        } else if ((arg.name == "--help" || arg.name == "-h" || arg.name == "--version") && !arg.hasValue) {
+            (arg.name == "--version" ? version : help) = true;
+        } else if (programflags::IsOption(arg.name)) {
+            return programflags::BadUsage(kProgram, programflags::UnknownOption(argv[i]));
+        } else if (outFile.empty()) {
+            outFile = arg.name;
         } else {
-            std::fprintf(stderr, "helixmere-stageplan: unexpected argument \"%s\"\n%s", arg.c_str(), kUsage);
-            return 2;
+            return programflags::BadUsage(kProgram, "unexpected argument \"" + arg.name + "\"");
         }
     }
+    if (help) return programflags::PrintUsage(kUsage);
+    if (version) return programflags::PrintVersion(kProgram);
     if (outFile.empty()) {
         std::fputs(kUsage, stderr);
-        return 2;
+        return programflags::kExitBadUsage;
     }
 
     // The platform and options of helixmere-sim --invincible.

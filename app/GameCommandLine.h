@@ -1,0 +1,49 @@
+#pragma once
+
+// The game's command line. The game reads only --help and --version today; an option of its
+// own goes into GameCommandLine, kGameUsage and one branch of ParseGameCommandLine.
+// Header-only: the game program is built from app/main.cpp alone.
+
+#include <string>
+
+#include "tools/common/ProgramFlags.h"
+
+inline constexpr const char* kGameProgram = "helixmere";
+
+inline constexpr const char* kGameUsage =
+    "usage: helixmere [--help] [--version]\n"
+    "Helixmere, a 3D shoot-'em-up. Its settings are environment variables: see helixmere(6).\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n";
+
+struct GameCommandLine {
+    bool help = false;
+    bool version = false;
+};
+
+// False with the reason in *error on an option the game does not know or an argument it does
+// not take.
+inline bool ParseGameCommandLine(int argc, const char* const* argv, GameCommandLine* commandLine,
+                                 std::string* error) {
+    GameCommandLine c;
+    for (int i = 1; i < argc; ++i) {
+        const programflags::Argument arg = programflags::SplitArgument(argv[i]);
+        if ((arg.name == "--help" || arg.name == "-h" || arg.name == "--version") && arg.hasValue) {
+            *error = arg.name + " takes no value";
+            return false;
+        }
+        if (arg.name == "--help" || arg.name == "-h") {
+            c.help = true;
+        } else if (arg.name == "--version") {
+            c.version = true;
+        } else if (programflags::IsOption(arg.name)) {
+            *error = programflags::UnknownOption(argv[i]);
+            return false;
+        } else {
+            *error = "unexpected argument '" + arg.name + "'";
+            return false;
+        }
+    }
+    *commandLine = c;
+    return true;
+}

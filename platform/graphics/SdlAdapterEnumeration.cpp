@@ -114,14 +114,18 @@ Format FormatFromSdlPixelFormat(uint32_t f) {
     }
 }
 
-bool IsSoftwareRenderer(std::string_view renderer) {
+RendererClass ClassifyRenderer(std::string_view renderer) {
     std::string lower(renderer);
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    for (std::string_view name : {"llvmpipe", "softpipe", "swrast", "software rasterizer", "swiftshader"}) {
-        if (lower.find(name) != std::string::npos) return true;
-    }
-    return false;
+    const auto names = [&](std::initializer_list<std::string_view> list) {
+        return std::any_of(list.begin(), list.end(),
+                           [&](std::string_view name) { return lower.find(name) != std::string::npos; });
+    };
+    // A layered renderer (ANGLE, zink) names the rasteriser below it; the slow names win.
+    if (names({"softpipe", "swrast", "software rasterizer", "swiftshader"})) return RendererClass::SlowReference;
+    if (names({"llvmpipe"})) return RendererClass::FastSoftware;
+    return RendererClass::Hardware;
 }
 
 SdlAdapterEnumeration SdlAdapterEnumeration::Probe() {
@@ -155,7 +159,7 @@ SdlAdapterEnumeration SdlAdapterEnumeration::Probe() {
     e.maxTextureSize_ = gl.maxTextureSize;
     e.rendersToWindow_ = gl.context;
     e.hasRef_ = gl.context;
-    e.hasHal_ = gl.context && !IsSoftwareRenderer(gl.renderer) && e.videoDriver_ != "offscreen";
+    e.hasHal_ = gl.context && ClassifyRenderer(gl.renderer) != RendererClass::SlowReference;
 
     if (!wasRunning) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return e;

@@ -1,15 +1,15 @@
 #pragma once
 
 // The machine's adapters as SDL and OpenGL show them: every display SDL sees is an adapter,
-// with its desktop mode and display modes. The hardware device (HAL) is an OpenGL 3.3 core
-// driver that renders in hardware; the reference device (REF) is the same OpenGL device on a
-// software rasteriser (Mesa's llvmpipe, softpipe or swrast). A driver whose renderer is a
-// software rasteriser, or any driver on SDL's offscreen video driver, is offered as REF only.
-// With no OpenGL at all (SDL's dummy driver) there is no device.
-//
-// On a machine without a GPU (Mesa llvmpipe), under X or offscreen, each display therefore has
-// one REF device that renders windowed, and the selection starts on it with "no hardware
-// device" as the reason.
+// with its desktop mode and display modes. The devices follow the OpenGL renderer as it is:
+// a hardware driver, and Mesa's llvmpipe (software, but it draws the 480 x 360 frame well
+// within its 25 ms), are the hardware device (HAL); the reference device (REF) is the same
+// OpenGL device on a software rasteriser and is always there with a context. A renderer that
+// is one of the slow reference rasterisers (Mesa's softpipe, the old swrast) is offered as REF
+// only, so the selection starts on it with "no hardware device" as the reason and the
+// switching-to-reference warning appears only where it is true. SDL's offscreen video driver is
+// the same Mesa without a display and follows its renderer too. With no OpenGL at all (SDL's
+// dummy driver) there is no device.
 
 #include <cstdint>
 #include <string>
@@ -25,8 +25,12 @@ namespace gfx {
 // anything else to Format::Unknown.
 Format FormatFromSdlPixelFormat(uint32_t sdlFormat);
 
-// True for the names Mesa and others give their software rasterisers in GL_RENDERER.
-bool IsSoftwareRenderer(std::string_view renderer);
+// What a GL_RENDERER string names. FastSoftware is a software rasteriser known to reach the
+// frame budget (llvmpipe, also under zink on lavapipe, whose name it keeps). SlowReference is a
+// reference rasteriser: softpipe, swrast ("Software Rasterizer"), and SwiftShader, which gives
+// a desktop OpenGL 3.3 context only through a translation layer and is not known to keep up.
+enum class RendererClass { Hardware, FastSoftware, SlowReference };
+RendererClass ClassifyRenderer(std::string_view renderer);
 
 class SdlAdapterEnumeration final : public AdapterEnumeration {
 public:

@@ -28,6 +28,16 @@ public:
 // SDL's native message box; writes the text to standard error when no box can be shown.
 std::unique_ptr<MessageBoxes> CreateSdlMessageBoxes();
 
+// The boxes of a run that nobody watches: each box is appended to `file` as one record and
+// answered OK at once. The game takes them instead of SDL's when the environment variable
+// HELIXMERE_MESSAGE_LOG names a file, so that tests never wait on a modal.
+std::unique_ptr<MessageBoxes> CreateMessageLogBoxes(std::string file);
+
+// One record of that file: caption TAB icon TAB text and a line break. The icon is "none",
+// "error", "warning" or "information"; backslash, tab, carriage return and line break in the
+// caption and text are written as \\, \t, \r and \n.
+std::string MessageLogRecord(std::string_view caption, MessageBoxIcon icon, std::string_view text);
+
 // Keeps every box it was asked to show and answers OK at once; optionally echoes each box to
 // a stream (the simulator prints what the game would show).
 class RecordingMessageBoxes : public MessageBoxes {

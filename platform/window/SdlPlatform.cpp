@@ -20,7 +20,11 @@ Platform CreateSdlPlatform() {
     auto windows = std::make_unique<SdlWindowSystem>();
     windows->SetIconLoader(LoadResourceIcon);  // icon 101 from the compiled-in resources
     platform.windows = std::move(windows);
-    platform.boxes = CreateSdlMessageBoxes();
+    // HELIXMERE_MESSAGE_LOG=FILE: every box is appended to FILE and answered OK instead of
+    // shown (for runs nobody watches, such as tests).
+    const char* messageLog = std::getenv("HELIXMERE_MESSAGE_LOG");
+    platform.boxes = messageLog != nullptr && *messageLog != '\0' ? CreateMessageLogBoxes(messageLog)
+                                                                  : CreateSdlMessageBoxes();
     platform.createGraphics = [] { return CreateGlGraphicsInterface(); };
     return platform;
 }

@@ -7,54 +7,21 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "platform/window/Screenshot.h"
+#include "support/GameProcess.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, p)) out += buffer;
-        pclose(p);
-    }
-    return out;
-}
-
-uint32_t Be32(const std::vector<uint8_t>& bytes, size_t at) {
-    return (uint32_t{bytes[at]} << 24) | (uint32_t{bytes[at + 1]} << 16) | (uint32_t{bytes[at + 2]} << 8) |
-           uint32_t{bytes[at + 3]};
-}
-
-// A part of the screen as top-down RGBA rows.
-struct Picture {
-    std::vector<uint8_t> rgba;
-    int width = 0, height = 0;
-
-    const uint8_t* At(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
-    template <typename Test>
-    int Count(int x0, int y0, int x1, int y1, Test test) const {
-        int n = 0;
-        for (int y = std::max(y0, 0); y < std::min(y1, height); ++y)
-            for (int x = std::max(x0, 0); x < std::min(x1, width); ++x) n += test(At(x, y)) ? 1 : 0;
-        return n;
-    }
-};
+using testsupport::Picture;
 
 bool Lit(const uint8_t* p) { return p[0] + p[1] + p[2] > 150; }
 bool Yellow(const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] < 80; }
@@ -64,115 +31,27 @@ bool Cyan(const uint8_t* p) { return p[2] > 160 && p[1] > 140 && p[0] < 130; }
 class GlXvfbPlayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (Output("command -v Xvfb").empty() || Output("command -v xdotool").empty())
-            GTEST_SKIP() << "Xvfb and xdotool are needed";
-        ASSERT_TRUE(std::filesystem::exists(HELIXMERE_BINARY_DIR "/helixmere")) << "the helixmere program is not built";
-        char pattern[] = "/tmp/helixmere-xvfb-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        screenDir_ = pattern;
-        for (int n = 140; n < 200 && display_.empty(); ++n)
-            if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
-                !std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-                display_ = ":" + std::to_string(n);
-        ASSERT_FALSE(display_.empty()) << "no free X display number";
-        server_ = fork();
-        if (server_ == 0) {
-            execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "800x600x24", "-fbdir", screenDir_.c_str(),
-                   "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        const std::string socket = "/tmp/.X11-unix/X" + display_.substr(1);
-        for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i) std::this_thread::sleep_for(50ms);
-        ASSERT_TRUE(std::filesystem::exists(socket)) << "Xvfb did not start on " << display_;
+        if (!testsupport::XvfbServer::Available()) GTEST_SKIP() << "Xvfb and xdotool are needed";
+        ASSERT_TRUE(std::filesystem::exists(testsupport::GameProcess::BuiltProgram())) << "the helixmere program is not built";
+        std::string why;
+        ASSERT_TRUE(server_.Start(&why)) << why;
+        game_ = std::make_unique<testsupport::GameProcess>(server_.Display());
     }
 
-    void TearDown() override {
-        Stop(game_, SIGKILL);
-        Stop(server_, SIGTERM);
-        std::error_code ec;
-        if (!screenDir_.empty()) std::filesystem::remove_all(screenDir_, ec);
-    }
-
-    static void Stop(pid_t& pid, int signal) {
-        if (pid <= 0) return;
-        kill(pid, signal);
-        waitpid(pid, nullptr, 0);
-        pid = -1;
-    }
-
-    std::string Xdotool(const std::string& args) { return Output("DISPLAY=" + display_ + " xdotool " + args + " 2>/dev/null"); }
-
-    // Starts the game from the repository root and waits for its window.
+    // Starts the game and waits for its window.
     bool StartGame() {
-        game_ = fork();
-        if (game_ == 0) {
-            setenv("DISPLAY", display_.c_str(), 1);
-            setenv("SDL_VIDEODRIVER", "x11", 1);
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-            if (chdir(HELIXMERE_SOURCE_DIR) != 0) _exit(126);
-            const char* game = HELIXMERE_BINARY_DIR "/helixmere";
-            execl(game, game, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        for (int i = 0; i < 200; ++i) {
-            if (!Window().empty()) return true;
-            std::this_thread::sleep_for(50ms);
-        }
-        return false;
+        game_->Start();
+        return !game_->WaitForWindow(10s).empty();
     }
 
-    // The game's window that is on the screen now (windows it made and dropped while starting
-    // no longer have a place), with its position and size.
-    std::string Window(int* x = nullptr, int* y = nullptr, int* w = nullptr, int* h = nullptr) {
-        const std::string ids = Xdotool("search --onlyvisible --pid " + std::to_string(game_) + " --name '^Helixmere$'");
-        size_t from = 0;
-        for (size_t end = ids.find('\n'); end != std::string::npos; from = end + 1, end = ids.find('\n', from)) {
-            const std::string id = ids.substr(from, end - from);
-            const std::string geometry = Xdotool("getwindowgeometry " + id);
-            lastGeometry_ = geometry;
-            int px = 0, py = 0, pw = 0, ph = 0;
-            const size_t at = geometry.find("Position:"), size = geometry.find("Geometry:");
-            if (at == std::string::npos || size == std::string::npos ||
-                std::sscanf(geometry.c_str() + at, "Position: %d,%d", &px, &py) != 2 ||
-                std::sscanf(geometry.c_str() + size, "Geometry: %dx%d", &pw, &ph) != 2)
-                continue;
-            if (x) *x = px;
-            if (y) *y = py;
-            if (w) *w = pw;
-            if (h) *h = ph;
-            return id;
-        }
-        return {};
-    }
+    std::string Window() { return game_->Window(); }
+    std::string Xdotool(const std::string& args) { return testsupport::Xdotool(server_.Display(), args); }
 
     // The window's client area from the server's screen file.
     Picture Capture() {
-        Picture picture;
-        int x = 0, y = 0, w = 0, h = 0;
-        if (Window(&x, &y, &w, &h).empty()) return picture;
-        std::ifstream in(screenDir_ + "/Xvfb_screen0", std::ios::binary);
-        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-        if (bytes.size() < 100) return picture;
-        const uint32_t headerSize = Be32(bytes, 0), screenWidth = Be32(bytes, 16), screenHeight = Be32(bytes, 20);
-        const uint32_t bitsPerPixel = Be32(bytes, 44), bytesPerLine = Be32(bytes, 48), colours = Be32(bytes, 76);
-        const size_t pixels = headerSize + size_t{colours} * 12;
-        if (bitsPerPixel != 32 || x < 0 || y < 0 || x + w > static_cast<int>(screenWidth) ||
-            y + h > static_cast<int>(screenHeight) || bytes.size() < pixels + size_t{bytesPerLine} * screenHeight)
-            return picture;
-        picture.width = w;
-        picture.height = h;
-        picture.rgba.resize(static_cast<size_t>(w) * h * 4);
-        for (int row = 0; row < h; ++row)
-            for (int col = 0; col < w; ++col) {
-                // Pixels in the server's order: blue, green, red, unused.
-                const uint8_t* p = &bytes[pixels + static_cast<size_t>(y + row) * bytesPerLine + (x + col) * 4];
-                uint8_t* q = &picture.rgba[(static_cast<size_t>(row) * w + col) * 4];
-                q[0] = p[2];
-                q[1] = p[1];
-                q[2] = p[0];
-                q[3] = 255;
-            }
-        return picture;
+        testsupport::WindowGeometry g;
+        if (game_->Window(true, &g).empty()) return {};
+        return server_.Capture(g);
     }
 
     void Hold(const std::string& key, std::chrono::milliseconds time) {
@@ -181,23 +60,8 @@ protected:
         Xdotool("keyup " + key);
     }
 
-    int WaitForExit(std::chrono::milliseconds limit) {
-        for (auto waited = 0ms; waited < limit; waited += 50ms) {
-            int status = 0;
-            if (waitpid(game_, &status, WNOHANG) == game_) {
-                game_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        return -1;
-    }
-
-    std::string screenDir_;
-    std::string display_;
-    std::string lastGeometry_;  // what the last capture found of the window
-    pid_t server_ = -1;
-    pid_t game_ = -1;
+    testsupport::XvfbServer server_;
+    std::unique_ptr<testsupport::GameProcess> game_;  // ends before the server
 };
 
 TEST_F(GlXvfbPlayTest, TitleThenSpaceStartsAGameThatShowsShipShotsBarsAndScoreAndAQuitEndsIt) {
@@ -214,7 +78,7 @@ TEST_F(GlXvfbPlayTest, TitleThenSpaceStartsAGameThatShowsShipShotsBarsAndScoreAn
         title = Capture();
         if (title.height > 360 && title.Count(0, title.height - 360, title.width, title.height, Lit) > 5000) break;
     }
-    ASSERT_GT(title.height, 360) << "the game's window: " << lastGeometry_;
+    ASSERT_GT(title.height, 360) << "the game's window: " << game_->LastGeometry();
     const int bar = title.height - 360;  // the menu bar's height
     wnd::WritePng(HELIXMERE_BINARY_DIR "/xvfb-title.png", title.rgba, title.width, title.height);
     EXPECT_GT(title.Count(0, bar, title.width, title.height, Lit), 5000);
@@ -245,8 +109,12 @@ TEST_F(GlXvfbPlayTest, TitleThenSpaceStartsAGameThatShowsShipShotsBarsAndScoreAn
     EXPECT_GT(play.Count(0, bar + 260, 240, bar + 350, Lit), 150);
     EXPECT_GT(play.Count(0, bar + 50, play.width, bar + 300, Cyan), 30);
 
-    kill(game_, SIGTERM);  // SDL turns it into a quit request, as the close box is
-    EXPECT_EQ(WaitForExit(10s), 0);
+    // The machine's own renderer (a hardware driver or llvmpipe) is the hardware-class device:
+    // the game got here without any box.
+    EXPECT_EQ(game_->Messages(), "");
+
+    game_->Signal(SIGTERM);  // SDL turns it into a quit request, as the close box is
+    EXPECT_EQ(game_->WaitForExit(10s), 0);
 }
 
 }  // namespace

@@ -28,54 +28,59 @@ TEST(SdlFormatMapping, PixelFormatsMapToFormatCodes) {
     for (const auto& c : cases) EXPECT_EQ(gfx::FormatFromSdlPixelFormat(c.sdl), c.expected) << c.name;
 }
 
-TEST(SdlFormatMapping, SoftwareRenderersAreRecognised) {
+// What the renderer is decides the device: hardware and llvmpipe are offered as HAL, the slow
+// reference rasterisers as REF only.
+TEST(SdlFormatMapping, RenderersAreClassifiedByWhatTheyAre) {
+    using gfx::RendererClass;
     const struct {
         const char* renderer;
-        bool software;
+        RendererClass expected;
     } cases[] = {
-        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
-        {"softpipe", true},
-        {"Mesa X11 swrast", true},
-        {"Software Rasterizer", true},
-        {"Google SwiftShader", true},
-        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)", false},
-        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
-        {"", false},
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", RendererClass::FastSoftware},
+        {"zink (llvmpipe (LLVM 15.0.6, 256 bits))", RendererClass::FastSoftware},
+        {"softpipe", RendererClass::SlowReference},
+        {"Mesa X11 swrast", RendererClass::SlowReference},
+        {"Software Rasterizer", RendererClass::SlowReference},
+        {"Google SwiftShader", RendererClass::SlowReference},
+        {"ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (LLVM 10.0.0)), SwiftShader driver)",
+         RendererClass::SlowReference},
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)", RendererClass::Hardware},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", RendererClass::Hardware},
+        {"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", RendererClass::Hardware},
+        {"", RendererClass::Hardware},
     };
-    for (const auto& c : cases) EXPECT_EQ(gfx::IsSoftwareRenderer(c.renderer), c.software) << c.renderer;
+    for (const auto& c : cases) EXPECT_EQ(gfx::ClassifyRenderer(c.renderer), c.expected) << c.renderer;
 }
 
-// Sets SDL's video driver for one test and puts the old value back.
-class VideoDriverScope {
+// Sets an environment variable for one test and puts the old value back.
+class EnvironmentScope {
 public:
-    explicit VideoDriverScope(const char* driver) {
-        if (const char* old = std::getenv("SDL_VIDEODRIVER")) old_ = old;
-        setenv("SDL_VIDEODRIVER", driver, 1);
+    EnvironmentScope(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        setenv(name, value, 1);
     }
-    ~VideoDriverScope() {
+    ~EnvironmentScope() {
         if (old_)
-            setenv("SDL_VIDEODRIVER", old_->c_str(), 1);
+            setenv(name_.c_str(), old_->c_str(), 1);
         else
-            unsetenv("SDL_VIDEODRIVER");
+            unsetenv(name_.c_str());
     }
 
 private:
+    std::string name_;
     std::optional<std::string> old_;
 };
 
-// SDL's offscreen driver renders OpenGL through Mesa with no display: the device it offers is
-// the reference device only, and the selection starts on it for want of a hardware device.
-TEST(GlAdapterEnumeration, OffscreenDriverOffersTheReferenceDeviceOnly) {
-    VideoDriverScope driver("offscreen");
-    const gfx::SdlAdapterEnumeration e = gfx::SdlAdapterEnumeration::Probe();
-    EXPECT_EQ(e.VideoDriver(), "offscreen");
+// What a probe offers and where the selection starts, for the probe's own renderer.
+void ExpectDevicesFollowTheRenderer(const gfx::SdlAdapterEnumeration& e) {
     ASSERT_GE(e.GetAdapterCount(), 1u);
-    ASSERT_TRUE(e.HasReferenceDevice()) << "no OpenGL 3.3 core context on the offscreen driver";
-    EXPECT_FALSE(e.HasHardwareDevice());
-    EXPECT_FALSE(e.Renderer().empty());
+    ASSERT_TRUE(e.HasReferenceDevice()) << "no OpenGL 3.3 core context on " << e.VideoDriver();
+    ASSERT_FALSE(e.Renderer().empty());
+    const bool slow = gfx::ClassifyRenderer(e.Renderer()) == gfx::RendererClass::SlowReference;
+    EXPECT_EQ(e.HasHardwareDevice(), !slow) << e.Renderer();
 
     gfx::Caps caps;
-    EXPECT_EQ(e.GetDeviceCaps(0, gfx::DeviceHal, &caps), gfx::kNotAvailable);
+    EXPECT_EQ(e.GetDeviceCaps(0, gfx::DeviceHal, &caps), slow ? gfx::kNotAvailable : gfx::kOk);
     ASSERT_EQ(e.GetDeviceCaps(0, gfx::DeviceRef, &caps), gfx::kOk);
     EXPECT_NE(caps.caps2 & gfx::kCaps2CanRenderWindowed, 0u);
     EXPECT_EQ(caps.primitiveMiscCaps & gfx::kPmiscCapsNullReference, 0u);
@@ -84,45 +89,56 @@ TEST(GlAdapterEnumeration, OffscreenDriverOffersTheReferenceDeviceOnly) {
     CDeviceList list;
     const auto result = list.Build(e, CDeviceList::Options{true, 16, 0}, {});
     ASSERT_EQ(result.code, gfx::kOk);
-    EXPECT_EQ(result.referenceReason, CDeviceList::kNoHardwareDevice);
-    EXPECT_EQ(list.CurrentDevice().type, gfx::DeviceRef);
+    EXPECT_EQ(result.referenceReason, slow ? CDeviceList::kNoHardwareDevice : gfx::kOk);
+    EXPECT_EQ(list.CurrentDevice().type, slow ? gfx::DeviceRef : gfx::DeviceHal);
     EXPECT_TRUE(list.Windowed());
-    EXPECT_EQ(list.CurrentAdapter().desktopMode.format, Format::X8R8G8B8);
     EXPECT_EQ(list.CurrentMode().depthStencilFormat, Format::D16);
-    // With SDL's video stopped, the desktop mode is the one read at the probe.
+}
+
+// SDL's offscreen driver renders OpenGL through the same Mesa with no display; its devices
+// follow the renderer as under X. With SDL's video stopped, the desktop mode is the one read
+// at the probe.
+TEST(GlAdapterEnumeration, OffscreenDriverFollowsTheRenderer) {
+    EnvironmentScope driver("SDL_VIDEODRIVER", "offscreen");
+    const gfx::SdlAdapterEnumeration e = gfx::SdlAdapterEnumeration::Probe();
+    EXPECT_EQ(e.VideoDriver(), "offscreen");
+    ExpectDevicesFollowTheRenderer(e);
+
+    CDeviceList list;
+    ASSERT_EQ(list.Build(e, CDeviceList::Options{true, 16, 0}, {}).code, gfx::kOk);
+    EXPECT_EQ(list.CurrentAdapter().desktopMode.format, Format::X8R8G8B8);
     EXPECT_EQ(list.RefreshDesktopMode(e), gfx::kOk);
     EXPECT_EQ(list.CurrentAdapter().desktopMode.format, Format::X8R8G8B8);
 }
 
-// Under X the hardware device is offered only when the driver renders in hardware.
-TEST(GlAdapterEnumeration, X11DriverOffersHardwareOnlyForAHardwareRenderer) {
+// Mesa's softpipe is the slow reference rasteriser: REF only, chosen for want of a hardware
+// device (the switching-to-reference warning).
+TEST(GlAdapterEnumeration, SoftpipeOffersTheReferenceDeviceOnly) {
+    EnvironmentScope driver("SDL_VIDEODRIVER", "offscreen");
+    EnvironmentScope gallium("GALLIUM_DRIVER", "softpipe");
+    const gfx::SdlAdapterEnumeration e = gfx::SdlAdapterEnumeration::Probe();
+    ASSERT_TRUE(e.HasReferenceDevice()) << "no OpenGL 3.3 core context on softpipe";
+    EXPECT_EQ(e.Renderer(), "softpipe");
+    EXPECT_FALSE(e.HasHardwareDevice());
+    ExpectDevicesFollowTheRenderer(e);
+}
+
+// Under X the same: the hardware device is offered unless the renderer is a slow one.
+TEST(GlAdapterEnumeration, X11DriverFollowsTheRenderer) {
     const char* xvfb = std::getenv("HELIXMERE_XVFB_DISPLAY");
     if (!xvfb) GTEST_SKIP() << "HELIXMERE_XVFB_DISPLAY is not set";
-    std::optional<std::string> oldDisplay;
-    if (const char* d = std::getenv("DISPLAY")) oldDisplay = d;
-    setenv("DISPLAY", xvfb, 1);
     gfx::SdlAdapterEnumeration e;
     {
-        VideoDriverScope driver("x11");
+        EnvironmentScope display("DISPLAY", xvfb);
+        EnvironmentScope driver("SDL_VIDEODRIVER", "x11");
         e = gfx::SdlAdapterEnumeration::Probe();
     }
-    if (oldDisplay)
-        setenv("DISPLAY", oldDisplay->c_str(), 1);
-    else
-        unsetenv("DISPLAY");
-
     ASSERT_EQ(e.VideoDriver(), "x11");
-    ASSERT_TRUE(e.HasReferenceDevice());
-    EXPECT_EQ(e.HasHardwareDevice(), !gfx::IsSoftwareRenderer(e.Renderer())) << e.Renderer();
-    CDeviceList list;
-    const auto result = list.Build(e, CDeviceList::Options{true, 16, 0}, {});
-    ASSERT_EQ(result.code, gfx::kOk);
-    EXPECT_EQ(list.CurrentDevice().type, e.HasHardwareDevice() ? gfx::DeviceHal : gfx::DeviceRef);
-    EXPECT_TRUE(list.Windowed());
+    ExpectDevicesFollowTheRenderer(e);
 }
 
 TEST(GlAdapterEnumeration, DummyDriverHasNoDevice) {
-    VideoDriverScope driver("dummy");
+    EnvironmentScope driver("SDL_VIDEODRIVER", "dummy");
     const gfx::SdlAdapterEnumeration e = gfx::SdlAdapterEnumeration::Probe();
     EXPECT_FALSE(e.HasReferenceDevice());
     EXPECT_FALSE(e.HasHardwareDevice());

@@ -1,288 +1,21 @@
 #include "platform/graphics/GlDevice.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
-#include <cmath>
 #include <cstring>
 
+#include "platform/graphics/DrawValidation.h"
+#include "platform/graphics/GlDrawBinding.h"
+#include "platform/graphics/GlFixedProgram.h"
 #include "platform/graphics/GlResources.h"
 #include "platform/graphics/GlShaders.h"
-#include "platform/graphics/VertexLayout.h"
+#include "platform/graphics/GlTranslate.h"
 
 namespace gfx {
 
-namespace {
-
-constexpr size_t kMaxDeclarationTokens = 256;
-constexpr uint32_t kMaxAttributes = 16;
-
-struct Rgb {
-    float r, g, b;
-};
-
-Rgb ColorToRgb(Color c) {
-    return {static_cast<float>((c >> 16) & 0xFF) / 255.0f, static_cast<float>((c >> 8) & 0xFF) / 255.0f,
-            static_cast<float>(c & 0xFF) / 255.0f};
-}
-
-GLenum CompareFunc(uint32_t cmp) {
-    switch (cmp) {
-    case CmpNever: return GL_NEVER;
-    case CmpLess: return GL_LESS;
-    case CmpEqual: return GL_EQUAL;
-    case CmpLessEqual: return GL_LEQUAL;
-    case CmpGreater: return GL_GREATER;
-    case CmpNotEqual: return GL_NOTEQUAL;
-    case CmpGreaterEqual: return GL_GEQUAL;
-    default: return GL_ALWAYS;
-    }
-}
-
-GLenum BlendFactor(uint32_t blend) {
-    switch (blend) {
-    case 1: return GL_ZERO;
-    case 2: return GL_ONE;
-    case 3: return GL_SRC_COLOR;
-    case 4: return GL_ONE_MINUS_SRC_COLOR;
-    case 5: return GL_SRC_ALPHA;
-    case 6: return GL_ONE_MINUS_SRC_ALPHA;
-    case 7: return GL_DST_ALPHA;
-    case 8: return GL_ONE_MINUS_DST_ALPHA;
-    case 9: return GL_DST_COLOR;
-    case 10: return GL_ONE_MINUS_DST_COLOR;
-    case 11: return GL_SRC_ALPHA_SATURATE;
-    default: return GL_ONE;
-    }
-}
-
-GLenum BlendEquation(uint32_t op) {
-    switch (op) {
-    case 2: return GL_FUNC_SUBTRACT;
-    case 3: return GL_FUNC_REVERSE_SUBTRACT;
-    case 4: return GL_MIN;
-    case 5: return GL_MAX;
-    default: return GL_FUNC_ADD;
-    }
-}
-
-GLint AddressMode(uint32_t mode) {
-    switch (mode) {
-    case TaddressMirror: return GL_MIRRORED_REPEAT;
-    case TaddressClamp: return GL_CLAMP_TO_EDGE;
-    case 4: return GL_CLAMP_TO_BORDER;
-    case 5: return GL_CLAMP_TO_EDGE;  // mirror once
-    default: return GL_REPEAT;
-    }
-}
-
-GLint MinFilter(uint32_t min, uint32_t mip) {
-    const bool linear = min >= TexFilterLinear;
-    if (mip == TexFilterNone) return linear ? GL_LINEAR : GL_NEAREST;
-    if (mip == TexFilterPoint) return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-    return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-}
-
-// Upper 3 x 3 of the world matrix, inverted and transposed, laid out so that the shader's
-// `mat3 * n` equals the row vector n times that matrix.
-void NormalMatrix(const Matrix& w, float out[9]) {
-    const float a = w.m[0][0], b = w.m[0][1], c = w.m[0][2];
-    const float d = w.m[1][0], e = w.m[1][1], f = w.m[1][2];
-    const float g = w.m[2][0], h = w.m[2][1], i = w.m[2][2];
-    const float A = e * i - f * h, B = -(d * i - f * g), C = d * h - e * g;
-    const float det = a * A + b * B + c * C;
-    if (std::fabs(det) < 1e-20f) {
-        for (int r = 0; r < 3; ++r) {
-            for (int col = 0; col < 3; ++col) out[r * 3 + col] = w.m[r][col];
-        }
-        return;
-    }
-    const float inv = 1.0f / det;
-    // Inverse = adjugate / det; the rows of its transpose are the cofactor rows.
-    const float cof[3][3] = {{A, B, C},
-                             {-(b * i - c * h), a * i - c * g, -(a * h - b * g)},
-                             {b * f - c * e, -(a * f - c * d), a * e - b * d}};
-    for (int r = 0; r < 3; ++r) {
-        for (int col = 0; col < 3; ++col) out[r * 3 + col] = cof[r][col] * inv;
-    }
-}
-
-// One input register fed from a stream, from a vertex shader declaration.
-struct Element {
-    uint32_t stream = 0;
-    uint32_t reg = 0;
-    uint32_t type = 0;
-    uint32_t offset = 0;
-};
-
-uint32_t ElementSize(uint32_t type) {
-    switch (type) {
-    case 0: return 4;   // FLOAT1
-    case 1: return 8;   // FLOAT2
-    case 2: return 12;  // FLOAT3
-    case 3: return 16;  // FLOAT4
-    case 4: return 4;   // D3DCOLOR
-    case 5: return 4;   // UBYTE4
-    case 6: return 4;   // SHORT2
-    case 7: return 8;   // SHORT4
-    default: return 0;
-    }
-}
-
-// Parses declaration tokens; constants given in the declaration are written to `state`.
-Result ParseDeclaration(const uint32_t* tokens, std::vector<Element>* elements, DeviceState* state) {
-    uint32_t stream = 0, offset = 0;
-    for (size_t i = 0; i < kMaxDeclarationTokens; ++i) {
-        const uint32_t t = tokens[i];
-        if (t == kVsdEnd) return kOk;
-        switch (t >> 29) {
-        case 0: break;  // nop
-        case 1:         // stream selector
-            if (t & 0x10000000u) break;  // tessellator stream: nothing to read
-            stream = t & 0xF;
-            offset = 0;
-            break;
-        case 2:  // register or skip
-            if (t & 0x10000000u) {
-                offset += 4 * ((t >> 16) & 0xF);
-            } else {
-                Element e{stream, t & 0x1F, (t >> 16) & 0xF, offset};
-                const uint32_t size = ElementSize(e.type);
-                if (size == 0 || e.reg >= kMaxAttributes || e.stream >= kMaxStreams) return kInvalidCall;
-                elements->push_back(e);
-                offset += size;
-            }
-            break;
-        case 3: break;  // tessellator
-        case 4: {       // constants: count registers at an address, four floats each
-            const uint32_t count = (t >> 25) & 0xF, address = t & 0x7F;
-            if (i + 4 * count >= kMaxDeclarationTokens) return kInvalidCall;
-            if (Failed(state->SetVertexShaderConstant(address, tokens + i + 1, count))) return kInvalidCall;
-            i += 4 * count;
-            break;
-        }
-        case 5: i += (t >> 24) & 0x1F; break;  // extension data
-        default: return kInvalidCall;
-        }
-    }
-    return kInvalidCall;
-}
-
-// One build of the fixed-function program and where its uniforms are (-1 for those a build has
-// made constants: setting them is then a no-op).
-struct FixedLocations {
-    GLuint program = 0;
-    GLint worldViewProj, normalMatrix, transformed, screenSize, pixelOffset, lighting, normalize,
-        vertexDiffuseMaterial, vertexAmbientMaterial, hasDiffuse, matDiffuse, matAmbient, matEmissive, globalAmbient,
-        lightCount, lightDirection, lightDiffuse, lightAmbient;
-    GLint texture, hasTexture, colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2, textureFactor,
-        alphaFunc, alphaRef;
-
-    void Locate() {
-        auto at = [this](const char* name) { return glGetUniformLocation(program, name); };
-        worldViewProj = at("uWorldViewProj");
-        normalMatrix = at("uNormalMatrix");
-        transformed = at("uTransformed");
-        screenSize = at("uScreenSize");
-        pixelOffset = at("uPixelOffset");
-        lighting = at("uLighting");
-        normalize = at("uNormalize");
-        vertexDiffuseMaterial = at("uVertexDiffuseMaterial");
-        vertexAmbientMaterial = at("uVertexAmbientMaterial");
-        hasDiffuse = at("uHasDiffuse");
-        matDiffuse = at("uMatDiffuse");
-        matAmbient = at("uMatAmbient");
-        matEmissive = at("uMatEmissive");
-        globalAmbient = at("uGlobalAmbient");
-        lightCount = at("uLightCount");
-        lightDirection = at("uLightDirection");
-        lightDiffuse = at("uLightDiffuse");
-        lightAmbient = at("uLightAmbient");
-        texture = at("uTexture");
-        hasTexture = at("uHasTexture");
-        colorOp = at("uColorOp");
-        colorArg1 = at("uColorArg1");
-        colorArg2 = at("uColorArg2");
-        alphaOp = at("uAlphaOp");
-        alphaArg1 = at("uAlphaArg1");
-        alphaArg2 = at("uAlphaArg2");
-        textureFactor = at("uTextureFactor");
-        alphaFunc = at("uAlphaFunc");
-        alphaRef = at("uAlphaRef");
-    }
-};
-
-// Texture stage 0 and the alpha test as a fragment program sees them: has texture, colour op
-// and arguments, alpha op and arguments, alpha function (0: no test).
-using StageKey = std::array<GLint, 8>;
-
-// Settings that take the same path share a key; false when a value is outside what a build
-// of the program is made for.
-bool NormalizedStageKey(StageKey* key) {
-    for (GLint v : *key) {
-        if (v < 0 || v > 255) return false;
-    }
-    StageKey& k = *key;
-    if (k[0] == 0 || k[1] == 1) k = {0, 1, 0, 0, 0, 0, 0, k[7]};  // the stage passes the diffuse colour
-    if (k[4] == 1) k[5] = k[6] = 0;                                 // alpha from the diffuse colour
-    if (k[7] > 7) k[7] = 0;                                         // "always" passes like no test
-    return true;
-}
-
-std::string StageDefines(const StageKey& k) {
-    char text[256];
-    std::snprintf(text, sizeof text,
-                  "#define HX_STAGE\n#define HX_HAS_TEXTURE %s\n#define HX_COLOR_OP %d\n#define HX_COLOR_ARG1 %d\n"
-                  "#define HX_COLOR_ARG2 %d\n#define HX_ALPHA_OP %d\n#define HX_ALPHA_ARG1 %d\n"
-                  "#define HX_ALPHA_ARG2 %d\n#define HX_ALPHA_FUNC %d\n",
-                  k[0] ? "true" : "false", k[1], k[2], k[3], k[4], k[5], k[6], k[7]);
-    return text;
-}
-
-// Defines go after the `#version` line, which must come first.
-std::string WithDefines(const std::string& source, const std::string& defines) {
-    const size_t eol = source.find('\n');
-    if (eol == std::string::npos) return source;
-    return source.substr(0, eol + 1) + defines + source.substr(eol + 1);
-}
-
-// More builds than this and the stage state is unusual: the rest share the uniform build.
-constexpr size_t kMaxStageBuilds = 64;
-
-}  // namespace
-
-// The fixed-function program. The uniform build serves any state; each stage setting in use
-// also gets its own build with the stage folded in. A software rasteriser runs the fragment
-// program for every pixel and cannot skip the branches of a uniform switch, so the folded
-// build draws a full-screen textured quad several times faster.
-struct GlDevice::FixedProgram {
-    std::string vertexSource;
-    FixedLocations generic;
-    std::map<StageKey, FixedLocations> builds;
-
-    const FixedLocations& ForStage(StageKey key) {
-        if (!NormalizedStageKey(&key)) return generic;
-        const auto found = builds.find(key);
-        if (found != builds.end()) return found->second.program ? found->second : generic;
-        if (builds.size() >= kMaxStageBuilds) return generic;
-        FixedLocations& made = builds[key];
-        std::string log;
-        made.program = BuildProgram(vertexSource, WithDefines(FixedFragmentSource(), StageDefines(key)), &log);
-        if (made.program) made.Locate();
-        return made.program ? made : generic;  // a failed build is remembered and not retried
-    }
-
-    ~FixedProgram() {
-        if (generic.program) glDeleteProgram(generic.program);
-        for (const auto& [key, build] : builds) {
-            if (build.program) glDeleteProgram(build.program);
-        }
-    }
-};
-
+// A game vertex shader: its program, its declaration and where its uniforms are.
 struct GlDevice::ShaderProgram {
     GLuint program = 0;
-    std::vector<Element> elements;
+    VertexDeclaration inputs;
     GLint constants = -1, alphaFunc = -1, alphaRef = -1, pixelOffset = -1;
     uint64_t uploadedVersion = 0;
 };
@@ -329,12 +62,9 @@ Result GlDevice::Init(std::string* error) {
     glGenVertexArrays(1, &vertexArray_);
     glGenSamplers(1, &sampler_);
 
-    fixed_ = std::make_unique<FixedProgram>();
+    fixed_ = std::make_unique<GlFixedProgram>();
     std::string log;
-    fixed_->vertexSource = FixedVertexSource(!clipControl_);
-    fixed_->generic.program = BuildProgram(fixed_->vertexSource, FixedFragmentSource(), &log);
-    if (!fixed_->generic.program) return fail("the fixed-function program does not build: " + log);
-    fixed_->generic.Locate();
+    if (!fixed_->Build(!clipControl_, &log)) return fail("the fixed-function program does not build: " + log);
 
     GLint maxTexture = 4096;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
@@ -386,7 +116,7 @@ Result GlDevice::Clear(Color color, float z, uint32_t stencil) {
     glDepthMask(GL_TRUE);
     glStencilMask(0xFF);
     const Rgb c = ColorToRgb(color);
-    glClearColor(c.r, c.g, c.b, static_cast<float>(color >> 24) / 255.0f);
+    glClearColor(c.r, c.g, c.b, ColorAlpha(color));
     glClearDepth(std::clamp(z, 0.0f, 1.0f));
     glClearStencil(static_cast<GLint>(stencil & 0xFF));
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -556,11 +286,10 @@ Result GlDevice::CreateIndexBuffer(uint32_t length, uint32_t usage, Format forma
 
 Result GlDevice::CreateVertexShader(const uint32_t* declaration, std::string_view source, uint32_t* handle,
                                     uint32_t /*usage*/) {
-    if (!declaration || !handle) return kInvalidCall;
+    if (!handle) return kInvalidCall;
     auto shader = std::make_unique<ShaderProgram>();
-    Result r = ParseDeclaration(declaration, &shader->elements, &state_);
+    const Result r = ParseVertexDeclaration(declaration, &shader->inputs);
     if (Failed(r)) return r;
-    ++constantsVersion_;
     std::string vertexSource;
     if (!WrapGameVertexShader(source, !clipControl_, &vertexSource)) {
         shaderLog_ = "the shader has no main function";
@@ -572,6 +301,10 @@ Result GlDevice::CreateVertexShader(const uint32_t* declaration, std::string_vie
     shader->alphaFunc = glGetUniformLocation(shader->program, "uAlphaFunc");
     shader->alphaRef = glGetUniformLocation(shader->program, "uAlphaRef");
     shader->pixelOffset = glGetUniformLocation(shader->program, "hxPixelOffset");
+    for (const DeclarationConstants& c : shader->inputs.constants) {
+        state_.SetVertexShaderConstant(c.reg, c.values.data(), static_cast<uint32_t>(c.values.size() / 4));
+    }
+    ++constantsVersion_;
     const uint32_t h = kShaderHandleTag | nextShader_++;
     shaders_.emplace(h, std::move(shader));
     *handle = h;
@@ -589,273 +322,65 @@ Result GlDevice::DeleteVertexShader(uint32_t handle) {
 
 // ---- draws ----
 
-void GlDevice::ApplyRasterState() {
-    BindRenderTarget();
-    auto rs = [this](RenderState s) { return state_.Rs(static_cast<uint32_t>(s)); };
-
-    if (rs(RenderState::ZEnable)) {
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(CompareFunc(state_.Rs(rs::kZFunc)));
-        glDepthMask(rs(RenderState::ZWriteEnable) ? GL_TRUE : GL_FALSE);
-    } else {
-        glDisable(GL_DEPTH_TEST);
-    }
-
-    if (rs(RenderState::AlphaBlendEnable)) {
-        glEnable(GL_BLEND);
-        glBlendEquation(BlendEquation(state_.Rs(rs::kBlendOp)));
-        uint32_t src = rs(RenderState::SrcBlend), dst = rs(RenderState::DestBlend);
-        if (src == 12) {  // both source alpha
-            src = BlendSrcAlpha;
-            dst = BlendInvSrcAlpha;
-        } else if (src == 13) {  // both inverse source alpha
-            src = BlendInvSrcAlpha;
-            dst = BlendSrcAlpha;
-        }
-        glBlendFunc(BlendFactor(src), BlendFactor(dst));
-    } else {
-        glDisable(GL_BLEND);
-    }
-
-    // The picture keeps the old orientation on screen, so a clockwise triangle on screen is
-    // clockwise for GL too; counter-clockwise culling removes GL's back faces with CW as front.
-    const uint32_t cull = rs(RenderState::CullMode);
-    if (cull == CullCCW || cull == CullCW) {
-        glEnable(GL_CULL_FACE);
-        glFrontFace(GL_CW);
-        glCullFace(cull == CullCCW ? GL_BACK : GL_FRONT);
-    } else {
-        glDisable(GL_CULL_FACE);
-    }
-
-    const uint32_t fill = rs(RenderState::FillMode);
-    glPolygonMode(GL_FRONT_AND_BACK, fill == FillPoint ? GL_POINT : (fill == FillWireframe ? GL_LINE : GL_FILL));
-    const uint32_t mask = state_.Rs(rs::kColorWriteEnable);
-    glColorMask((mask & 4) ? GL_TRUE : GL_FALSE, (mask & 2) ? GL_TRUE : GL_FALSE, (mask & 1) ? GL_TRUE : GL_FALSE,
-                (mask & 8) ? GL_TRUE : GL_FALSE);
+const GlDevice::ShaderProgram* GlDevice::CurrentShader() const {
+    const auto it = shaders_.find(state_.VertexShader());
+    return it == shaders_.end() ? nullptr : it->second.get();
 }
 
-Result GlDevice::PrepareDraw(uint32_t maxVertex) {
+void GlDevice::PrepareDraw() {
+    BindRenderTarget();
+    ApplyRasterState(state_);
     const uint32_t vs = state_.VertexShader();
     if (IsShaderHandle(vs)) {
-        const auto it = shaders_.find(vs);
-        if (it == shaders_.end()) return kInvalidCall;
-        return BindShader(*it->second, maxVertex);
+        BindShader(*shaders_.at(vs));
+    } else {
+        BindFixedFunction(GetFvfLayout(vs));
     }
-    return BindFixedFunction(vs, maxVertex);
 }
 
-Result GlDevice::BindFixedFunction(uint32_t fvf, uint32_t maxVertex) {
-    const FvfLayout layout = GetFvfLayout(fvf);
-    if (layout.positionCount == 0) return kInvalidCall;
-    const StreamSource& stream = state_.Stream(0);
-    auto* vb = static_cast<GlVertexBuffer*>(stream.buffer);
-    if (!vb || stream.stride == 0) return kInvalidCall;
-    if (static_cast<uint64_t>(maxVertex) * stream.stride + layout.size > vb->GetSize()) return kInvalidCall;
-
-    ApplyRasterState();
-    auto* texture = static_cast<GlTexture*>(state_.TextureAt(0));
-    const bool alphaTest = state_.Rs(static_cast<uint32_t>(RenderState::AlphaTestEnable)) != 0;
-    auto tss = [this](TextureStageState s) { return static_cast<GLint>(state_.Tss(0, s)); };
-    const StageKey stage = {texture ? 1 : 0,
-                            tss(TextureStageState::ColorOp),
-                            tss(TextureStageState::ColorArg1),
-                            tss(TextureStageState::ColorArg2),
-                            tss(TextureStageState::AlphaOp),
-                            tss(TextureStageState::AlphaArg1),
-                            tss(TextureStageState::AlphaArg2),
-                            alphaTest ? static_cast<GLint>(state_.Rs(static_cast<uint32_t>(RenderState::AlphaFunc))) : 0};
+void GlDevice::BindFixedFunction(const FvfLayout& layout) {
+    const StageKey stage = CurrentStageKey(state_);
     const FixedLocations& p = fixed_->ForStage(stage);
     glUseProgram(p.program);
-    glBindVertexArray(vertexArray_);
-    glBindBuffer(GL_ARRAY_BUFFER, vb->Name());
-    const GLsizei stride = static_cast<GLsizei>(stream.stride);
-    auto offset = [](int32_t o) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(o)); };
-    for (GLuint i = 0; i < kMaxAttributes; ++i) glDisableVertexAttribArray(i);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, static_cast<GLint>(layout.positionCount), GL_FLOAT, GL_FALSE, stride, offset(0));
-    if (layout.normal >= 0) {
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, offset(layout.normal));
-    } else {
-        glVertexAttrib3f(1, 0, 0, 0);
-    }
-    if (layout.diffuse >= 0) {
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, offset(layout.diffuse));
-    } else {
-        glVertexAttrib4f(2, 1, 1, 1, 1);
-    }
-    const uint32_t set = state_.Tss(0, TextureStageState::TexCoordIndex) & 0xFFFF;
-    if (set < layout.texCoordSets) {
-        glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, static_cast<GLint>(layout.texCoordFloats[set]), GL_FLOAT, GL_FALSE, stride,
-                              offset(layout.texCoord[set]));
-    } else {
-        glVertexAttrib4f(3, 0, 0, 0, 1);
-    }
-
-    // Transform and lighting.
-    Matrix wvp;
-    const Matrix& world = state_.World();
-    const Matrix& view = state_.View();
-    const Matrix& proj = state_.Projection();
-    for (int pass = 0; pass < 2; ++pass) {
-        const Matrix& a = pass == 0 ? world : wvp;
-        const Matrix& b = pass == 0 ? view : proj;
-        Matrix r;
-        for (int i = 0; i < 4; ++i) {
-            for (int j = 0; j < 4; ++j) {
-                r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
-            }
-        }
-        wvp = r;
-    }
-    glUniformMatrix4fv(p.worldViewProj, 1, GL_FALSE, &wvp.m[0][0]);
-    float normal[9];
-    NormalMatrix(world, normal);
-    glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, normal);
-    glUniform1i(p.transformed, layout.transformed ? 1 : 0);
-    const float w = static_cast<float>(options_.backBufferWidth), h = static_cast<float>(options_.backBufferHeight);
-    glUniform2f(p.screenSize, w, h);
-    glUniform2f(p.pixelOffset, 1.0f / w, -1.0f / h);
-
-    const bool lighting = state_.Rs(static_cast<uint32_t>(RenderState::Lighting)) != 0 && !layout.transformed;
-    const bool colorVertex = state_.Rs(rs::kColorVertex) != 0 && layout.diffuse >= 0;
-    glUniform1i(p.lighting, lighting ? 1 : 0);
-    glUniform1i(p.normalize, state_.Rs(static_cast<uint32_t>(RenderState::NormalizeNormals)) ? 1 : 0);
-    glUniform1i(p.vertexDiffuseMaterial, colorVertex && state_.Rs(rs::kDiffuseMaterialSource) == McsColor1);
-    glUniform1i(p.vertexAmbientMaterial, colorVertex && state_.Rs(rs::kAmbientMaterialSource) == McsColor1);
-    glUniform1i(p.hasDiffuse, layout.diffuse >= 0 ? 1 : 0);
-    const Material& m = state_.CurrentMaterial();
-    glUniform4f(p.matDiffuse, m.diffuse.r, m.diffuse.g, m.diffuse.b, m.diffuse.a);
-    glUniform4f(p.matAmbient, m.ambient.r, m.ambient.g, m.ambient.b, m.ambient.a);
-    glUniform4f(p.matEmissive, m.emissive.r, m.emissive.g, m.emissive.b, m.emissive.a);
-    const Rgb ambient = ColorToRgb(state_.Rs(static_cast<uint32_t>(RenderState::Ambient)));
-    glUniform3f(p.globalAmbient, ambient.r, ambient.g, ambient.b);
-    float directions[kMaxLights * 3], diffuse[kMaxLights * 3], lightAmbient[kMaxLights * 3];
-    GLint lights = 0;
-    for (uint32_t i = 0; i < kMaxLights; ++i) {
-        const Light& l = state_.LightAt(i);
-        if (!state_.LightEnabled(i) || l.type != LightType::Directional) continue;
-        Vector3 d = l.direction;
-        const float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-        if (len > 0) d = {d.x / len, d.y / len, d.z / len};
-        const float values[3][3] = {{d.x, d.y, d.z},
-                                    {l.diffuse.r, l.diffuse.g, l.diffuse.b},
-                                    {l.ambient.r, l.ambient.g, l.ambient.b}};
-        std::memcpy(&directions[lights * 3], values[0], sizeof values[0]);
-        std::memcpy(&diffuse[lights * 3], values[1], sizeof values[1]);
-        std::memcpy(&lightAmbient[lights * 3], values[2], sizeof values[2]);
-        ++lights;
-    }
-    glUniform1i(p.lightCount, lights);
-    if (lights > 0) {
-        glUniform3fv(p.lightDirection, lights, directions);
-        glUniform3fv(p.lightDiffuse, lights, diffuse);
-        glUniform3fv(p.lightAmbient, lights, lightAmbient);
-    }
-
-    // Texture stage 0.
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture ? texture->Name() : 0);
-    glBindSampler(0, sampler_);
-    glSamplerParameteri(sampler_, GL_TEXTURE_MAG_FILTER,
-                        state_.Tss(0, TextureStageState::MagFilter) >= TexFilterLinear ? GL_LINEAR : GL_NEAREST);
-    glSamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER,
-                        MinFilter(state_.Tss(0, TextureStageState::MinFilter), state_.Tss(0, TextureStageState::MipFilter)));
-    glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_S, AddressMode(state_.Tss(0, TextureStageState::AddressU)));
-    glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_T, AddressMode(state_.Tss(0, TextureStageState::AddressV)));
-    glUniform1i(p.texture, 0);
-    glUniform1i(p.hasTexture, stage[0]);
-    glUniform1i(p.colorOp, stage[1]);
-    glUniform1i(p.colorArg1, stage[2]);
-    glUniform1i(p.colorArg2, stage[3]);
-    glUniform1i(p.alphaOp, stage[4]);
-    glUniform1i(p.alphaArg1, stage[5]);
-    glUniform1i(p.alphaArg2, stage[6]);
-    const Color factor = state_.Rs(rs::kTextureFactor);
-    const Rgb f = ColorToRgb(factor);
-    glUniform4f(p.textureFactor, f.r, f.g, f.b, static_cast<float>(factor >> 24) / 255.0f);
-    glUniform1i(p.alphaFunc, stage[7]);
-    glUniform1f(p.alphaRef, static_cast<float>(state_.Rs(static_cast<uint32_t>(RenderState::AlphaRef)) & 0xFF));
-    return kOk;
+    BindFixedInputs(vertexArray_, state_, layout);
+    SetFixedUniforms(p, state_, layout, stage, options_.backBufferWidth, options_.backBufferHeight);
+    BindStage0Texture(sampler_, state_);
 }
 
-Result GlDevice::BindShader(ShaderProgram& shader, uint32_t maxVertex) {
-    for (const Element& e : shader.elements) {
-        const StreamSource& s = state_.Stream(e.stream);
-        if (!s.buffer || s.stride == 0) return kInvalidCall;
-        if (static_cast<uint64_t>(maxVertex) * s.stride + e.offset + ElementSize(e.type) > s.buffer->GetSize()) {
-            return kInvalidCall;
-        }
-    }
-    ApplyRasterState();
+void GlDevice::BindShader(ShaderProgram& shader) {
     glUseProgram(shader.program);
-    glBindVertexArray(vertexArray_);
-    // Registers the declaration does not feed read (0, 0, 0, 1).
-    for (GLuint i = 0; i < kMaxAttributes; ++i) {
-        glDisableVertexAttribArray(i);
-        glVertexAttrib4f(i, 0, 0, 0, 1);
-    }
-    for (const Element& e : shader.elements) {
-        const StreamSource& s = state_.Stream(e.stream);
-        glBindBuffer(GL_ARRAY_BUFFER, static_cast<GlVertexBuffer*>(s.buffer)->Name());
-        const GLsizei stride = static_cast<GLsizei>(s.stride);
-        const void* offset = reinterpret_cast<const void*>(static_cast<uintptr_t>(e.offset));
-        glEnableVertexAttribArray(e.reg);
-        switch (e.type) {
-        case 4: glVertexAttribPointer(e.reg, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, offset); break;
-        case 5: glVertexAttribPointer(e.reg, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride, offset); break;
-        case 6: glVertexAttribPointer(e.reg, 2, GL_SHORT, GL_FALSE, stride, offset); break;
-        case 7: glVertexAttribPointer(e.reg, 4, GL_SHORT, GL_FALSE, stride, offset); break;
-        default: glVertexAttribPointer(e.reg, static_cast<GLint>(e.type + 1), GL_FLOAT, GL_FALSE, stride, offset); break;
-        }
-    }
+    BindDeclarationInputs(vertexArray_, state_, shader.inputs);
     if (shader.uploadedVersion != constantsVersion_) {
         glUniform4fv(shader.constants, kNumShaderConstants, state_.Constants());
         shader.uploadedVersion = constantsVersion_;
     }
     const float w = static_cast<float>(options_.backBufferWidth), h = static_cast<float>(options_.backBufferHeight);
     glUniform2f(shader.pixelOffset, 1.0f / w, -1.0f / h);
-    const bool alphaTest = state_.Rs(static_cast<uint32_t>(RenderState::AlphaTestEnable)) != 0;
-    glUniform1i(shader.alphaFunc,
-                alphaTest ? static_cast<GLint>(state_.Rs(static_cast<uint32_t>(RenderState::AlphaFunc))) : 0);
+    glUniform1i(shader.alphaFunc, AlphaTestFunc(state_));
     glUniform1f(shader.alphaRef, static_cast<float>(state_.Rs(static_cast<uint32_t>(RenderState::AlphaRef)) & 0xFF));
-    return kOk;
+}
+
+const VertexDeclaration* GlDevice::CurrentDeclaration() const {
+    const ShaderProgram* shader = CurrentShader();
+    return shader ? &shader->inputs : nullptr;
 }
 
 Result GlDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) {
-    if (!inScene_ || type != PrimitiveType::TriangleList) return kInvalidCall;
-    if (primitiveCount == 0) return kOk;
-    const uint64_t count = 3ull * primitiveCount;
-    if (startVertex + count - 1 > 0xFFFFFFFFull) return kInvalidCall;
-    const Result r = PrepareDraw(static_cast<uint32_t>(startVertex + count - 1));
-    if (Failed(r)) return r;
-    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
+    const Result r = CheckDrawPrimitive(state_, inScene_, CurrentDeclaration(), type, startVertex, primitiveCount);
+    if (Failed(r) || primitiveCount == 0) return r;
+    PrepareDraw();
+    DrawTriangles(startVertex, primitiveCount);
     return kOk;
 }
 
-Result GlDevice::DrawIndexedPrimitive(PrimitiveType type, uint32_t /*minIndex*/, uint32_t /*numVertices*/,
+Result GlDevice::DrawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint32_t numVertices,
                                       uint32_t startIndex, uint32_t primitiveCount) {
-    if (!inScene_ || type != PrimitiveType::TriangleList) return kInvalidCall;
-    auto* ib = static_cast<GlIndexBuffer*>(state_.Indices());
-    if (!ib) return kInvalidCall;
-    if (primitiveCount == 0) return kOk;
-    const uint64_t count = 3ull * primitiveCount;
-    if (startIndex + count > ib->IndexCount()) return kInvalidCall;
-    const uint32_t base = state_.BaseVertexIndex();
-    // The whole buffer's largest index usually proves the draw safe; otherwise look at the range.
-    Result r = PrepareDraw(base + ib->MaxIndex());
-    if (Failed(r)) {
-        r = PrepareDraw(base + ib->MaxIndexIn(startIndex, static_cast<uint32_t>(count)));
-        if (Failed(r)) return r;
-    }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ib->Name());
-    const GLenum indexType = ib->GetFormat() == Format::Index32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
-    glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(count), indexType,
-                             reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * ib->IndexSize()),
-                             static_cast<GLint>(base));
+    const Result r = CheckDrawIndexedPrimitive(state_, inScene_, CurrentDeclaration(), type, minIndex, numVertices,
+                                               startIndex, primitiveCount);
+    if (Failed(r) || primitiveCount == 0) return r;
+    PrepareDraw();
+    DrawIndexedTriangles(*static_cast<const GlIndexBuffer*>(state_.Indices()), state_.BaseVertexIndex(), startIndex,
+                         primitiveCount);
     return kOk;
 }
 

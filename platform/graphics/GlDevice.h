@@ -19,8 +19,12 @@
 #include "platform/graphics/Device.h"
 #include "platform/graphics/DeviceState.h"
 #include "platform/graphics/GlPresentTarget.h"
+#include "platform/graphics/VertexDeclaration.h"
+#include "platform/graphics/VertexLayout.h"
 
 namespace gfx {
+
+class GlFixedProgram;
 
 struct GlDeviceOptions {
     uint32_t backBufferWidth = 480;
@@ -88,19 +92,20 @@ public:
     Result DrawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint32_t numVertices, uint32_t startIndex,
                                 uint32_t primitiveCount) override;
 
-    struct FixedProgram;
     struct ShaderProgram;
 
 private:
     explicit GlDevice(const GlDeviceOptions& options);
     Result Init(std::string* error);
-    // Draw set-up: all GL state, attributes from the current format or shader. `maxVertex` is
-    // the highest vertex index the draw reads (relative to the streams' starts).
-    Result PrepareDraw(uint32_t maxVertex);
-    Result BindFixedFunction(uint32_t fvf, uint32_t maxVertex);
-    Result BindShader(ShaderProgram& shader, uint32_t maxVertex);
+    const ShaderProgram* CurrentShader() const;
+    // The current shader's declaration; nullptr for a vertex format or an unknown handle.
+    const VertexDeclaration* CurrentDeclaration() const;
+    // Draw set-up for a validated draw: all GL state, the program and its inputs and uniforms
+    // for the current vertex format or shader.
+    void PrepareDraw();
+    void BindFixedFunction(const FvfLayout& layout);
+    void BindShader(ShaderProgram& shader);
     void BindRenderTarget();
-    void ApplyRasterState();
 
     GlDeviceOptions options_;
     GlPresentTarget* target_ = nullptr;
@@ -112,7 +117,7 @@ private:
     GLuint framebuffer_ = 0, colorBuffer_ = 0, depthBuffer_ = 0;
     GLuint vertexArray_ = 0;
     GLuint sampler_ = 0;
-    std::unique_ptr<FixedProgram> fixed_;
+    std::unique_ptr<GlFixedProgram> fixed_;
     std::map<uint32_t, std::unique_ptr<ShaderProgram>> shaders_;
     uint32_t nextShader_ = 1;
     uint64_t constantsVersion_ = 1;

@@ -108,15 +108,9 @@ GlIndexBuffer::~GlIndexBuffer() {
     if (Link()->state) glDeleteBuffers(1, &name_);
 }
 
-uint32_t GlIndexBuffer::MaxIndexIn(uint32_t first, uint32_t count) const {
-    uint32_t m = 0;
-    for (uint32_t i = first; i < first + count; ++i) m = std::max(m, IndexAt(i));
-    return m;
-}
-
 void GlIndexBuffer::OnUnlock(uint32_t offset, uint32_t size) {
+    MemoryIndexBuffer::OnUnlock(offset, size);
     if (size > 0) UploadBuffer(name_, offset, size, Data());
-    maxIndex_ = IndexCount() ? MaxIndexIn(0, IndexCount()) : 0;
 }
 
 }  // namespace gfx

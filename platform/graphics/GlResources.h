@@ -40,15 +40,10 @@ public:
     GlIndexBuffer(uint32_t length, uint32_t usage, Format format, Pool pool, std::shared_ptr<ResourceLink> link);
     ~GlIndexBuffer() override;
     GLuint Name() const { return name_; }
-    // The largest index in the buffer, kept up to date at unlock.
-    uint32_t MaxIndex() const { return maxIndex_; }
-    // The largest index among `count` indices from `first`.
-    uint32_t MaxIndexIn(uint32_t first, uint32_t count) const;
 
 private:
     void OnUnlock(uint32_t offset, uint32_t size) override;
     GLuint name_ = 0;
-    uint32_t maxIndex_ = 0;
 };
 
 }  // namespace gfx

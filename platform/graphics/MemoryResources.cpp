@@ -51,14 +51,6 @@ Result CheckIndexFormat(Format format) {
     return (format == Format::Index16 || format == Format::Index32) ? kOk : kInvalidCall;
 }
 
-Result CheckStreamRange(const VertexBuffer* buffer, uint32_t stride, uint32_t firstVertex, uint32_t vertexCount) {
-    if (vertexCount == 0) return kOk;
-    if (!buffer || stride == 0) return kInvalidCall;
-    const uint64_t end = (static_cast<uint64_t>(firstVertex) + vertexCount) * stride;
-    if (end > buffer->GetSize()) return kInvalidCall;
-    return kOk;
-}
-
 // ---- Texture ----
 
 Result MemoryTexture::Create(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format,
@@ -153,6 +145,16 @@ uint32_t MemoryIndexBuffer::IndexAt(uint32_t i) const {
     uint16_t v;
     std::memcpy(&v, Data() + 2 * static_cast<size_t>(i), 2);
     return v;
+}
+
+uint32_t MemoryIndexBuffer::MaxIndexIn(uint32_t first, uint32_t count) const {
+    uint32_t m = 0;
+    for (uint32_t i = first; i < first + count; ++i) m = std::max(m, IndexAt(i));
+    return m;
+}
+
+void MemoryIndexBuffer::OnUnlock(uint32_t /*offset*/, uint32_t /*size*/) {
+    maxIndex_ = MaxIndexIn(0, IndexCount());
 }
 
 }  // namespace gfx

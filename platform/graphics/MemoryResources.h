@@ -148,18 +148,22 @@ public:
     uint32_t IndexSize() const { return format_ == Format::Index32 ? 4 : 2; }
     uint32_t IndexCount() const { return GetSize() / IndexSize(); }
     uint32_t IndexAt(uint32_t i) const;
+    // The largest index in the buffer, kept up to date at unlock.
+    uint32_t MaxIndex() const { return maxIndex_; }
+    // The largest index among `count` indices from `first`.
+    uint32_t MaxIndexIn(uint32_t first, uint32_t count) const;
+
+protected:
+    void OnUnlock(uint32_t offset, uint32_t size) override;
 
 private:
     Format format_;
+    uint32_t maxIndex_ = 0;  // a new buffer holds zeros
 };
 
 // Argument checks shared by the devices' Create* calls.
 Result CheckTextureArgs(uint32_t width, uint32_t height, Format format);
 Result CheckBufferLength(uint32_t length);
 Result CheckIndexFormat(Format format);
-
-// The vertex range a draw reads through one stream must lie inside its buffer. Returns kOk or
-// kInvalidCall. `vertexCount` 0 passes.
-Result CheckStreamRange(const VertexBuffer* buffer, uint32_t stride, uint32_t firstVertex, uint32_t vertexCount);
 
 }  // namespace gfx

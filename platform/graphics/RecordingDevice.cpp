@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "platform/graphics/DrawValidation.h"
+
 namespace gfx {
 
 namespace {
-
-constexpr size_t kMaxDeclarationTokens = 256;
 
 const char* const kCallKindNames[] = {
     "Clear", "BeginScene", "EndScene", "Present", "TestCooperativeLevel", "Reset", "GetDeviceCaps",
@@ -281,20 +281,15 @@ Result RecordingDevice::CreateIndexBuffer(uint32_t length, uint32_t usage, Forma
 
 Result RecordingDevice::CreateVertexShader(const uint32_t* declaration, std::string_view source, uint32_t* handle,
                                            uint32_t usage) {
-    Result r = (declaration && handle) ? kOk : kInvalidCall;
     ShaderRecord record;
-    if (Succeeded(r)) {
-        size_t n = 0;
-        while (n < kMaxDeclarationTokens && declaration[n] != kVsdEnd) ++n;
-        if (n == kMaxDeclarationTokens) {
-            r = kInvalidCall;
-        } else {
-            record.declaration.assign(declaration, declaration + n + 1);
-        }
-    }
+    Result r = handle ? ParseVertexDeclaration(declaration, &record.inputs) : kInvalidCall;
     if (Succeeded(r)) r = NextCreateResult();
     uint32_t h = 0;
     if (Succeeded(r)) {
+        for (const DeclarationConstants& c : record.inputs.constants) {
+            state_.SetVertexShaderConstant(c.reg, c.values.data(), static_cast<uint32_t>(c.values.size() / 4));
+        }
+        record.declaration.assign(declaration, declaration + record.inputs.tokenCount);
         record.source.assign(source);
         record.usage = usage;
         h = kShaderHandleTag | nextShader_++;
@@ -342,20 +337,13 @@ Result RecordingDevice::SetIndices(IndexBuffer* buffer, uint32_t baseVertexIndex
 
 // ---- draws ----
 
-// A draw must run inside a scene with a vertex format or a known shader and its vertices inside
-// stream 0's buffer.
-Result RecordingDevice::CheckDraw(uint32_t firstVertex, uint32_t vertexCount) const {
-    if (!inScene_) return kInvalidCall;
-    const uint32_t vs = state_.VertexShader();
-    if (vs == 0) return kInvalidCall;
-    if (IsShaderHandle(vs)) return shaders_.count(vs) ? kOk : kInvalidCall;
-    const StreamSource& s = state_.Stream(0);
-    return CheckStreamRange(s.buffer, s.stride, firstVertex, vertexCount);
+const VertexDeclaration* RecordingDevice::CurrentDeclaration() const {
+    const auto it = shaders_.find(state_.VertexShader());
+    return it == shaders_.end() ? nullptr : &it->second.inputs;
 }
 
 Result RecordingDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) {
-    Result r = type == PrimitiveType::TriangleList ? kOk : kInvalidCall;
-    if (Succeeded(r)) r = CheckDraw(startVertex, primitiveCount * 3);
+    const Result r = CheckDrawPrimitive(state_, inScene_, CurrentDeclaration(), type, startVertex, primitiveCount);
     if (Succeeded(r)) {
         ++stats_.drawCalls;
         stats_.primitives += primitiveCount;
@@ -366,14 +354,8 @@ Result RecordingDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, 
 
 Result RecordingDevice::DrawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint32_t numVertices,
                                              uint32_t startIndex, uint32_t primitiveCount) {
-    Result r = type == PrimitiveType::TriangleList ? kOk : kInvalidCall;
-    if (Succeeded(r)) {
-        const IndexBuffer* ib = state_.Indices();
-        const uint32_t indexSize = ib && ib->GetFormat() == Format::Index32 ? 4 : 2;
-        const uint64_t end = (static_cast<uint64_t>(startIndex) + 3ull * primitiveCount) * indexSize;
-        if (!ib || end > ib->GetSize()) r = kInvalidCall;
-    }
-    if (Succeeded(r)) r = CheckDraw(state_.BaseVertexIndex() + minIndex, numVertices);
+    const Result r = CheckDrawIndexedPrimitive(state_, inScene_, CurrentDeclaration(), type, minIndex, numVertices,
+                                               startIndex, primitiveCount);
     if (Succeeded(r)) {
         ++stats_.drawCalls;
         stats_.primitives += primitiveCount;

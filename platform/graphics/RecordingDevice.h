@@ -17,6 +17,7 @@
 #include "platform/graphics/Device.h"
 #include "platform/graphics/DeviceState.h"
 #include "platform/graphics/MemoryResources.h"
+#include "platform/graphics/VertexDeclaration.h"
 
 namespace gfx {
 
@@ -145,6 +146,7 @@ public:
 
     struct ShaderRecord {
         std::vector<uint32_t> declaration;  // up to and including the end token
+        VertexDeclaration inputs;
         std::string source;
         uint32_t usage = 0;
     };
@@ -211,7 +213,8 @@ private:
     }
     Result NextCreateResult();
     call::DrawState Snapshot() const;
-    Result CheckDraw(uint32_t firstVertex, uint32_t vertexCount) const;
+    // The current shader's declaration; nullptr for a vertex format or an unknown handle.
+    const VertexDeclaration* CurrentDeclaration() const;
 
     RecordingDeviceOptions options_;
     RecordMode mode_;

@@ -121,7 +121,26 @@ enum class RenderState : uint32_t {
     IndexedVertexBlendEnable = 167,
 };
 
-enum Blend : uint32_t { BlendZero = 1, BlendOne = 2, BlendSrcAlpha = 5, BlendInvSrcAlpha = 6 };
+enum Blend : uint32_t {
+    BlendZero = 1,
+    BlendOne = 2,
+    BlendSrcColor = 3,
+    BlendInvSrcColor = 4,
+    BlendSrcAlpha = 5,
+    BlendInvSrcAlpha = 6,
+    BlendDestAlpha = 7,
+    BlendInvDestAlpha = 8,
+    BlendDestColor = 9,
+    BlendInvDestColor = 10,
+    BlendSrcAlphaSat = 11,
+    BlendBothSrcAlpha = 12,     // source SRCALPHA, destination INVSRCALPHA
+    BlendBothInvSrcAlpha = 13,  // source INVSRCALPHA, destination SRCALPHA
+};
+enum BlendOperation : uint32_t {
+    BlendOpAdd = 1, BlendOpSubtract = 2, BlendOpRevSubtract = 3, BlendOpMin = 4, BlendOpMax = 5
+};
+// COLORWRITEENABLE bits.
+enum ColorWrite : uint32_t { ColorWriteRed = 1, ColorWriteGreen = 2, ColorWriteBlue = 4, ColorWriteAlpha = 8 };
 enum Cull : uint32_t { CullNone = 1, CullCW = 2, CullCCW = 3 };
 enum Compare : uint32_t {
     CmpNever = 1, CmpLess, CmpEqual, CmpLessEqual, CmpGreater, CmpNotEqual, CmpGreaterEqual, CmpAlways
@@ -147,8 +166,12 @@ enum class TextureStageState : uint32_t {
 
 enum TextureOp : uint32_t { TopDisable = 1, TopSelectArg1 = 2, TopSelectArg2 = 3, TopModulate = 4 };
 enum TextureArg : uint32_t { TaDiffuse = 0, TaCurrent = 1, TaTexture = 2 };
-enum TextureFilter : uint32_t { TexFilterNone = 0, TexFilterPoint = 1, TexFilterLinear = 2 };
-enum TextureAddress : uint32_t { TaddressWrap = 1, TaddressMirror = 2, TaddressClamp = 3 };
+enum TextureFilter : uint32_t {
+    TexFilterNone = 0, TexFilterPoint = 1, TexFilterLinear = 2, TexFilterAnisotropic = 3
+};
+enum TextureAddress : uint32_t {
+    TaddressWrap = 1, TaddressMirror = 2, TaddressClamp = 3, TaddressBorder = 4, TaddressMirrorOnce = 5
+};
 
 // Flexible vertex format bits.
 enum Fvf : uint32_t {
@@ -168,10 +191,29 @@ enum LockFlags : uint32_t { LockReadOnly = 0x10, LockDiscard = 0x2000, LockNoOve
 
 enum DeviceType : uint32_t { DeviceHal = 1, DeviceRef = 2 };
 
-// Vertex shader declaration tokens used by the morph shader.
-constexpr uint32_t VsdStream(uint32_t stream) { return 0x20000000u | stream; }
-constexpr uint32_t VsdRegFloat3(uint32_t reg) { return 0x40020000u | reg; }
-constexpr uint32_t VsdRegColor(uint32_t reg) { return 0x40040000u | reg; }
+// Vertex shader declaration tokens. The top three bits give the token's kind.
+enum VsdToken : uint32_t {
+    VsdNop = 0, VsdStreamSelect = 1, VsdStreamData = 2, VsdTessellator = 3, VsdConstants = 4, VsdExtension = 5
+};
+// Types of the registers a declaration feeds (the old API's numbers).
+enum DeclType : uint32_t {
+    DeclFloat1 = 0,
+    DeclFloat2 = 1,
+    DeclFloat3 = 2,
+    DeclFloat4 = 3,
+    DeclColor = 4,  // packed ARGB, read as four normalised bytes
+    DeclUByte4 = 5,
+    DeclShort2 = 6,
+    DeclShort4 = 7,
+};
+constexpr uint32_t VsdStream(uint32_t stream) { return (VsdStreamSelect << 29) | stream; }
+constexpr uint32_t VsdReg(uint32_t reg, DeclType type) { return (VsdStreamData << 29) | (type << 16) | reg; }
+constexpr uint32_t VsdRegFloat3(uint32_t reg) { return VsdReg(reg, DeclFloat3); }
+constexpr uint32_t VsdRegColor(uint32_t reg) { return VsdReg(reg, DeclColor); }
+// Skips `dwords` four-byte words of the stream's vertex.
+constexpr uint32_t VsdSkip(uint32_t dwords) { return (VsdStreamData << 29) | 0x10000000u | (dwords << 16); }
+// Loads `count` constant registers from `reg`; 4 x count float words follow the token.
+constexpr uint32_t VsdConst(uint32_t reg, uint32_t count) { return (VsdConstants << 29) | (count << 25) | reg; }
 constexpr uint32_t kVsdEnd = 0xFFFFFFFFu;
 
 // Vertex shader handles are tagged so that SetVertexShader can tell them from FVF codes.

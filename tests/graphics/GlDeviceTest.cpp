@@ -5,11 +5,10 @@
 
 #include <epoxy/gl.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "platform/graphics/GlContext.h"
+#include "graphics/GlTestContext.h"
 #include "platform/graphics/GlDevice.h"
 #include "platform/graphics/MathUtil.h"
 
@@ -23,17 +22,10 @@ struct Rgb {
 // Run with the context's clip control and with the shaders' own depth conversion.
 class GlDeviceTest : public ::testing::TestWithParam<bool> {
 protected:
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        context_ = GlContext::Create(&error_).release();
-    }
-    static void TearDownTestSuite() {
-        delete context_;
-        context_ = nullptr;
-    }
+    static void SetUpTestSuite() { context_.Open(); }
+    static void TearDownTestSuite() { context_.Close(); }
     void SetUp() override {
-        ASSERT_NE(context_, nullptr) << error_;
-        context_->MakeCurrent();
+        ASSERT_TRUE(context_.MakeCurrent());
         std::string error;
         GlDeviceOptions options;
         options.allowClipControl = GetParam();
@@ -65,8 +57,7 @@ protected:
         return vb;
     }
 
-    static inline GlContext* context_ = nullptr;
-    static inline std::string error_;
+    static inline GlTestContext context_;
     std::unique_ptr<GlDevice> device_;
     std::vector<uint8_t> pixels_;
 };

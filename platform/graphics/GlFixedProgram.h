@@ -1,0 +1,64 @@
+#pragma once
+
+// The program that emulates the fixed-function state: its builds (one generic build with every
+// setting a uniform, and one per texture-stage setting in use with the stage folded in), the
+// choice of build for the current state, and the uniforms it takes from the device state.
+
+#include <epoxy/gl.h>
+
+#include <array>
+#include <map>
+#include <string>
+
+#include "platform/graphics/DeviceState.h"
+#include "platform/graphics/VertexLayout.h"
+
+namespace gfx {
+
+// One build of the program and where its uniforms are (-1 for those a build has made
+// constants: setting them is then a no-op).
+struct FixedLocations {
+    GLuint program = 0;
+    GLint worldViewProj, normalMatrix, transformed, screenSize, pixelOffset, lighting, normalize,
+        vertexDiffuseMaterial, vertexAmbientMaterial, hasDiffuse, matDiffuse, matAmbient, matEmissive, globalAmbient,
+        lightCount, lightDirection, lightDiffuse, lightAmbient;
+    GLint texture, hasTexture, colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2, textureFactor,
+        alphaFunc, alphaRef;
+
+    void Locate();
+};
+
+// Texture stage 0 and the alpha test as a fragment program sees them: has texture, colour op
+// and arguments, alpha op and arguments, alpha function (0: no test).
+using StageKey = std::array<GLint, 8>;
+
+StageKey CurrentStageKey(const DeviceState& state);
+// The alpha function both programs test with (the old comparison number): 0 when the test is off.
+GLint AlphaTestFunc(const DeviceState& state);
+
+class GlFixedProgram {
+public:
+    GlFixedProgram() = default;
+    GlFixedProgram(const GlFixedProgram&) = delete;
+    GlFixedProgram& operator=(const GlFixedProgram&) = delete;
+    ~GlFixedProgram();
+
+    // Builds the generic program; false with the compiler's log in *log.
+    bool Build(bool zToGl, std::string* log);
+    // The build for a stage setting, made on first use; the generic build when the setting is
+    // unusual, there are already many builds, or the build failed (a failure is not retried).
+    const FixedLocations& ForStage(StageKey key);
+
+private:
+    std::string vertexSource_;
+    FixedLocations generic_;
+    std::map<StageKey, FixedLocations> builds_;
+};
+
+// Sets every uniform of `p` from the state: transforms, lighting, material, lights and stage 0
+// as `stage` gives it. `layout` is the current vertex format; the back buffer size places
+// pre-transformed vertices and the half-pixel offset.
+void SetFixedUniforms(const FixedLocations& p, const DeviceState& state, const FvfLayout& layout,
+                      const StageKey& stage, uint32_t backBufferWidth, uint32_t backBufferHeight);
+
+}  // namespace gfx

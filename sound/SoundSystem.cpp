@@ -1,6 +1,8 @@
 #include "sound/SoundSystem.h"
 
 #include <array>
+#include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "platform/window/ResourceTable.h"
@@ -9,15 +11,23 @@ namespace {
 
 constexpr uint32_t kPerformanceChannels = 16;
 
+// The one line the game prints when it goes on without sound.
+bool RunSilently(const std::string& why) {
+    std::fprintf(stderr, "helixmere: %s; running without sound\n", why.c_str());
+    return false;
+}
+
 }  // namespace
 
 bool CSoundSystem::Initialize() {
     audio::StartAudio();
     performance = audio::Performance::Create();
-    if (!performance) return false;
-    if (!performance->InitAudio(kPerformanceChannels)) return false;
-    loader = audio::Loader::Create();
-    return loader != nullptr;
+    if (!performance) return RunSilently("the mixer cannot play MIDI music");
+    std::string why;
+    if (!performance->InitAudio(kPerformanceChannels, &why)) return RunSilently("no audio device (" + why + ")");
+    loader = audio::Loader::Create(&why);
+    if (!loader) return RunSilently(why);
+    return true;
 }
 
 bool CSoundSystem::LoadSounds() { return LoadSounds(platform::ResourceTable::Executable()); }

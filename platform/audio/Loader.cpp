@@ -70,10 +70,22 @@ std::string ChooseSoundFont() {
     return {};
 }
 
-std::unique_ptr<Loader> Loader::Create() {
+std::unique_ptr<Loader> Loader::Create(std::string* why) {
     std::string soundFont = ChooseSoundFont();
-    if (soundFont.empty()) return nullptr;
-    if (!Mix_SetSoundFonts(soundFont.c_str())) return nullptr;
+    if (soundFont.empty()) {
+        if (why != nullptr) {
+            const char* chosen = std::getenv("HELIXMERE_SOUNDFONT");
+            *why = chosen != nullptr && *chosen != '\0'
+                       ? "cannot read the soundfont " + std::string(chosen) + " (HELIXMERE_SOUNDFONT)"
+                       : std::string("no General MIDI soundfont is installed (timgm6mb-soundfont) and "
+                                     "HELIXMERE_SOUNDFONT is unset");
+        }
+        return nullptr;
+    }
+    if (!Mix_SetSoundFonts(soundFont.c_str())) {
+        if (why != nullptr) *why = "the mixer cannot use the soundfont " + soundFont + ": " + Mix_GetError();
+        return nullptr;
+    }
     return std::unique_ptr<Loader>(new Loader(std::move(soundFont)));
 }
 

@@ -17,8 +17,8 @@ std::string ChooseSoundFont();
 
 class Loader {
 public:
-    // nullptr when no soundfont can be read.
-    static std::unique_ptr<Loader> Create();
+    // nullptr when no soundfont can be read, with the reason in *why when given.
+    static std::unique_ptr<Loader> Create(std::string* why = nullptr);
 
     const std::string& SoundFont() const { return soundFont_; }
 

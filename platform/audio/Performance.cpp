@@ -33,9 +33,16 @@ std::unique_ptr<Performance> Performance::Create() {
 
 Performance::~Performance() { CloseDown(); }
 
-bool Performance::InitAudio(uint32_t channels) {
+bool Performance::InitAudio(uint32_t channels, std::string* why) {
     if (open_) return true;
-    if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, 2, kChunkFrames) != 0) return false;
+    // Muted until the device is closed again: restoring ALSA's handler while the audio thread
+    // runs would race with it.
+    alsaMuted_ = std::make_unique<AlsaMessagesMuted>();
+    if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, 2, kChunkFrames) != 0) {
+        if (why != nullptr) *why = Mix_GetError();
+        alsaMuted_.reset();
+        return false;
+    }
     open_ = true;
     Mix_AllocateChannels(static_cast<int>(channels));
     return true;
@@ -109,6 +116,7 @@ void Performance::CloseDown() {
     StopAll();
     Mix_CloseAudio();
     open_ = false;
+    alsaMuted_.reset();
 }
 
 }  // namespace audio

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
+#include "platform/audio/AlsaMessages.h"
 #include "platform/audio/Segment.h"
 
 namespace audio {
@@ -24,8 +26,9 @@ public:
     Performance& operator=(const Performance&) = delete;
 
     // Opens the audio device (44.1 kHz, 16-bit stereo) with `channels` clip channels; false when
-    // there is no device.
-    bool InitAudio(uint32_t channels);
+    // there is no device, with the audio library's reason in *why when given. ALSA's own
+    // messages stay quiet from here until CloseDown.
+    bool InitAudio(uint32_t channels, std::string* why = nullptr);
     bool IsOpen() const { return open_; }
 
     bool Download(Segment& segment);
@@ -44,6 +47,7 @@ public:
 private:
     Performance() = default;
     bool open_ = false;
+    std::unique_ptr<AlsaMessagesMuted> alsaMuted_;  // while the device is open (or being opened)
     const void* currentMusic_ = nullptr;
 };
 

@@ -1,23 +1,21 @@
 // Every program answers --help and --version and refuses an option it does not know, the way
-// Linux programs do; and the game, started where there is no data, says so and fails.
+// Linux programs do.
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "HelixmereVersion.h"
+#include "ProgramRun.h"
 #include "support/SimRun.h"
-#include "text/DataFile.h"
 
 namespace {
 
 using testsupport::Quote;
-using testsupport::Slurp;
+using programrun::Outcome;
+using programrun::RunIn;
 
 struct Program {
     const char* name;
@@ -36,24 +34,6 @@ const std::vector<Program>& Programs() {
         {"helixmere-stageplan", "tools/stageplan/helixmere-stageplan"},
     };
     return programs;
-}
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs `command` (one shell command line) in `dir`, its output and errors into files there.
-Outcome RunIn(const std::filesystem::path& dir, const std::string& command) {
-    const std::string line = "cd " + Quote(dir.string()) + " && " + command + " >" + Quote((dir / "out").string()) +
-                             " 2>" + Quote((dir / "err").string()) + " </dev/null";
-    const int raw = std::system(line.c_str());
-    Outcome o;
-    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    o.out = Slurp(dir / "out");
-    o.err = Slurp(dir / "err");
-    return o;
 }
 
 std::string ProgramPath(const Program& p) { return std::string(HELIXMERE_BINARY_DIR) + "/" + p.path; }
@@ -104,26 +84,6 @@ TEST_F(ProgramFlags, TheGameTakesNoArguments) {
     const Outcome o = RunIn(dir, Quote(std::string(HELIXMERE_BINARY_DIR) + "/helixmere") + " level1");
     EXPECT_EQ(o.status, 2);
     EXPECT_EQ(o.err, "helixmere: unexpected argument 'level1' (try --help)\n");
-}
-
-// The game started in an empty folder finds none of its data: the fatal box says so and the
-// process fails. Drawn offscreen, with no X display, so that no real box can open; the box
-// goes to HELIXMERE_MESSAGE_LOG where the platform honours it, else to standard error.
-TEST_F(ProgramFlags, TheGameWithoutItsDataReportsTheMissingMediaAndExitsWithStatusOne) {
-    const std::filesystem::path exe = std::string(HELIXMERE_BINARY_DIR) + "/helixmere";
-    for (const std::filesystem::path& d : ProgramDataDirectories(exe)) {
-        if (std::filesystem::exists(d / "mm.x")) GTEST_SKIP() << "the game finds data in " << d;
-    }
-    const std::filesystem::path log = dir / "boxes.log";
-    const Outcome o = RunIn(dir, "env -u HELIXMERE_MEDIA_DIR -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen "
-                                 "SDL_AUDIODRIVER=dummy HELIXMERE_MESSAGE_LOG=" +
-                                     Quote(log.string()) + " " + Quote(exe.string()));
-    EXPECT_EQ(o.status, 1) << o.err;
-    const std::string boxes = Slurp(log);
-    EXPECT_TRUE(boxes.find("Could not load required media.") != std::string::npos ||
-                o.err.find("Could not load required media.") != std::string::npos)
-        << "boxes: " << boxes << "\nstderr: " << o.err;
-    EXPECT_EQ(o.out, "");
 }
 
 }  // namespace

@@ -232,6 +232,7 @@ void CAppShell::Pause(bool pause) {
 
 Result CAppShell::ReportError(Result code, ErrorOutcome outcome) {
     boxes->Show(window, ErrorMessage(code, outcome), windowTitle, ErrorIcon(outcome));
+    if (outcome == ErrorOutcome::Fatal) failed = true;
     if (outcome == ErrorOutcome::Fatal && window != nullptr)
         windows->SendMessage(window, wnd::WM_CLOSE, 0, 0);
     return code;
@@ -252,7 +253,7 @@ int32_t CAppShell::Run() {
     wnd::Message msg{};
     // No accelerator table is defined, so none is consulted.
     if (windows->PeekMessage(&msg, false) && msg.message == wnd::WM_QUIT)
-        return static_cast<int32_t>(msg.wParam);
+        return failed ? 1 : static_cast<int32_t>(msg.wParam);
 
     for (;;) {
         bool got;
@@ -271,15 +272,17 @@ int32_t CAppShell::Run() {
 
         const double now = static_cast<double>(clock->Milliseconds()) * 0.04;
         if (now - static_cast<double>(lastFrameTime) > 1.0) {
-            if (ready && active && Failed(PresentFrame()))
+            if (ready && active && Failed(PresentFrame())) {
+                failed = true;
                 windows->SendMessage(window, wnd::WM_CLOSE, 0, 0);
+            }
             lastFrameTime = static_cast<float>(now);
         } else {
             // Sleep until the next frame is due or an event arrives instead of spinning.
             windows->WaitMessage(MillisecondsUntilNextFrame());
         }
     }
-    return static_cast<int32_t>(msg.wParam);
+    return failed ? 1 : static_cast<int32_t>(msg.wParam);
 }
 
 Result CAppShell::PresentFrame() {

@@ -46,7 +46,8 @@ public:
     // Builds the device choice, creates the window with its menu, starts the timer and creates
     // the device (RestoreState and LoadContent included).
     virtual gfx::Result Create();
-    // The message loop; returns the exit code carried by WM_QUIT.
+    // The message loop; returns the exit code carried by WM_QUIT, or 1 when the loop ended
+    // because a frame failed or a fatal error was reported, so that a failure never exits 0.
     virtual int32_t Run();
     virtual wnd::LResult HandleMessage(wnd::Window* window, uint32_t message, wnd::WParam wParam,
                                        wnd::LParam lParam);
@@ -94,6 +95,8 @@ protected:
     bool ready = false;
     bool active = false;
     bool frameMoving = true;
+    // Set when a fatal error was reported or a frame failed: the process must not exit 0.
+    bool failed = false;
     wnd::PresentParameters presentParameters{};
     wnd::Window* window = nullptr;
     wnd::Window* focusWindow = nullptr;

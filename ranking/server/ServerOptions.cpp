@@ -49,7 +49,7 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
             (flag == "--version" ? options.version : options.help) = true;
             continue;
         }
-        if (flag != "--listen" && flag != "--db") return fail(programflags::UnknownOption(args[i]));
+        if (flag != "--listen" && flag != "--db") return fail("unknown option '" + std::string(args[i]) + "'");
         if (!inlineValue) {
             if (i + 1 >= args.size()) return fail("option " + flag + " needs a value");
             value = args[++i];

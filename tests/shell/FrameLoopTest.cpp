@@ -167,7 +167,7 @@ TEST_F(ShellTest, AFailedResetClosesTheWindow) {
     CreateAndClearLog();
     Device().inner.SetCooperativeLevel(gfx::kDeviceNotReset);
     Device().inner.SetResetResult(gfx::kFail);
-    EXPECT_EQ(app->Run(), 0);
+    EXPECT_EQ(app->Run(), 1) << "a failed reset must not end the process as a success";
     EXPECT_THAT(log, ElementsAre("TestCooperativeLevel", "ReleaseVolatile", "Reset", "ReleaseVolatile",
                                  "ReleaseContent", "Shutdown"));
     EXPECT_FALSE(app->GetWindow()->IsAlive());
@@ -183,7 +183,7 @@ class StepFailureTest : public ShellTest, public ::testing::WithParamInterface<S
 TEST_P(StepFailureTest, AFailingStepEndsTheFrameAndClosesTheWindow) {
     CreateAndClearLog();
     (GetParam().failTick ? app->tickResult : app->renderResult) = gfx::kFail;
-    EXPECT_EQ(app->Run(), 0);
+    EXPECT_EQ(app->Run(), 1) << "a failed frame must not end the process as a success";
     EventLog expected{"TestCooperativeLevel", "timer", "timer", "Tick fc=0"};
     if (!GetParam().failTick) expected.push_back("Render fc=0");
     for (const char* step : {"ReleaseVolatile", "ReleaseContent", "Shutdown"}) expected.push_back(step);

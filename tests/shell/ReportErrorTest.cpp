@@ -131,8 +131,8 @@ TEST_F(ShellTest, WhenNeitherDeviceCanBeCreatedCreateFailsAndTheWindowCloses) {
     EXPECT_EQ(boxes->shown[1].text, ErrorMessage(gfx::kOutOfMemory, ErrorOutcome::Fatal));
     EXPECT_EQ(boxes->shown[1].icon, wnd::MessageBoxIcon::Error);
     EXPECT_FALSE(app->GetWindow()->IsAlive());
-    // The loop then finds the quit message at once.
-    EXPECT_EQ(app->Run(), 0);
+    // The loop then finds the quit message at once, and reports the failure.
+    EXPECT_EQ(app->Run(), 1);
 }
 
 TEST_F(ShellTest, WithoutAHardwareDeviceTheSelectionSaysWhyItTakesTheReferenceDevice) {

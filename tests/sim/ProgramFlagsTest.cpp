@@ -75,8 +75,11 @@ TEST_F(ProgramFlags, AnUnknownOptionIsOneLineOnStandardErrorAndExitStatusTwo) {
             EXPECT_NE(o.err.find("(try --help)"), std::string::npos) << p.name << " " << flag << ": " << o.err;
             EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << p.name << " " << flag << ": one line, got " << o.err;
         }
+        // The ranking server keeps the wording it always had.
+        const std::string named = std::string(p.name) == "helixmere-ranking" ? "unknown option '--no-such-flag'"
+                                                                             : "unknown option: --no-such-flag";
         const Outcome unknown = RunIn(dir, Quote(ProgramPath(p)) + " --no-such-flag");
-        EXPECT_EQ(unknown.err, std::string(p.name) + ": unknown option '--no-such-flag' (try --help)\n");
+        EXPECT_EQ(unknown.err, std::string(p.name) + ": " + named + " (try --help)\n");
     }
 }
 

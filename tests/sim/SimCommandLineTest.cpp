@@ -94,8 +94,8 @@ TEST_F(SimProgram, ABadFlagOrValueIsNamedAndExitsWithStatusTwo) {
         const char* message;
     };
     const std::vector<Bad> bad{
-        {{"--bogus"}, "helixmere-sim: unknown option '--bogus' (try --help)\n"},
-        {{"frames"}, "unknown option 'frames'"},
+        {{"--bogus"}, "helixmere-sim: unknown option: --bogus (try --help)\n"},
+        {{"frames"}, "unknown option: frames"},
         {{"--frames"}, "--frames needs a number"},
         {{"--frames", "ten"}, "--frames: \"ten\" is not a whole number"},
         {{"--frames", "-1"}, "--frames: \"-1\""},

@@ -39,7 +39,7 @@ inline Argument SplitArgument(std::string_view arg) {
 // True for an argument that names an option ("-x", "--name"), not an operand ("file", "-").
 inline bool IsOption(std::string_view arg) { return arg.size() > 1 && arg.front() == '-'; }
 
-inline std::string UnknownOption(std::string_view arg) { return "unknown option '" + std::string(arg) + "'"; }
+inline std::string UnknownOption(std::string_view arg) { return "unknown option: " + std::string(arg); }
 
 inline int PrintUsage(const char* usage) {
     std::fputs(usage, stdout);

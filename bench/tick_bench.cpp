@@ -13,7 +13,7 @@
 #include <stdexcept>
 
 #include "game/GameApp.h"
-#include "game/GameContext.h"
+#include "scene/GameContext.h"
 #include "platform/window/HeadlessWindowSystem.h"
 #include "platform/window/RecordingGraphics.h"
 #include "scene/EntityGroup.h"

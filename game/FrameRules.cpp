@@ -2,7 +2,7 @@
 // bar with the stage-end bonus, the ending counter and the two notices.
 
 #include "game/GameApp.h"
-#include "game/GameContext.h"
+#include "scene/GameContext.h"
 #include "game/HudDraw.h"
 #include "scene/Player.h"
 #include "sound/SoundSystem.h"

@@ -1,9 +1,9 @@
 #include "game/GameApp.h"
 
-#include "game/GameContext.h"
+#include "scene/GameContext.h"
 #include "game/StageTimeline.h"
 #include "platform/graphics/MathUtil.h"
-#include "platform/window/RankingDialogs.h"
+#include "ranking/ui/ImGuiRankingUi.h"
 #include "scene/Player.h"
 #include "scene/Random.h"
 #include "sound/SoundSystem.h"
@@ -100,7 +100,7 @@ void CGameApp::SetPictureStates() {
 wnd::LResult CGameApp::HandleMessage(wnd::Window* window, uint32_t message, wnd::WParam wParam,
                                      wnd::LParam lParam) {
     if (message == wnd::WM_COMMAND) {
-        wnd::ImGuiRankingUi ui(Windows(), GetWindow(), &MessageBoxes());
+        rankingui::ImGuiRankingUi ui(Windows(), GetWindow(), &MessageBoxes());
         if (HandleRankingCommand(wnd::LoWord(wParam), scoreDialog, BestScore(), ui, rankingServices)) return 0;
     }
     return CAppShell::HandleMessage(window, message, wParam, lParam);

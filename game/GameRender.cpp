@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "game/GameApp.h"
-#include "game/GameContext.h"
+#include "scene/GameContext.h"
 #include "game/StageTimeline.h"
 #include "scene/Player.h"
 #include "text/BitmapFont.h"

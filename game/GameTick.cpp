@@ -2,7 +2,7 @@
 // formations' patterns, in this order.
 
 #include "game/GameApp.h"
-#include "game/GameContext.h"
+#include "scene/GameContext.h"
 #include "game/StageTimeline.h"
 #include "game/Steering.h"
 #include "platform/graphics/MathUtil.h"

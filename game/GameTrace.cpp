@@ -5,7 +5,7 @@
 #include <string>
 
 #include "game/GameApp.h"
-#include "game/GameContext.h"
+#include "scene/GameContext.h"
 #include "scene/AnimatedEntity.h"
 #include "scene/EntityGroup.h"
 #include "scene/Player.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/GameApp.h"
-#include "game/GameContext.h"
+#include "scene/GameContext.h"
 #include "game/SceneQuads.h"
 #include "game/StageTimeline.h"
 #include "platform/graphics/MathUtil.h"

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "game/GameContext.h"
+#include "scene/GameContext.h"
 #include "game/StageTimeline.h"
 #include "scene/AnimatedEntity.h"
 #include "scene/Player.h"

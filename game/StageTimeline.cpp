@@ -4,7 +4,7 @@
 #include <array>
 #include <memory>
 
-#include "game/GameContext.h"
+#include "scene/GameContext.h"
 #include "patterns/PatternFactory.h"
 #include "scene/EntityGroup.h"
 #include "scene/EntityStore.h"

@@ -2,7 +2,7 @@
 
 // Bases of the movement patterns and of the enemy-shot patterns. Their own Apply does nothing.
 
-#include "patterns/Command.h"
+#include "scene/Command.h"
 
 class CPattern : public CCommand {};
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/GameContext.h"
+#include "scene/GameContext.h"
 #include "patterns/MemberMotion.h"
 #include "scene/Entity.h"
 

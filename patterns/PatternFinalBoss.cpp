@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/GameContext.h"
+#include "scene/GameContext.h"
 #include "patterns/PatternBossCentrePart.h"
 #include "patterns/PatternBossDasher.h"
 #include "patterns/PatternBossLeftPart.h"

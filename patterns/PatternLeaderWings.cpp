@@ -1,6 +1,6 @@
 #include "patterns/PatternLeaderWings.h"
 
-#include "game/GameContext.h"
+#include "scene/GameContext.h"
 #include "patterns/MemberMotion.h"
 #include "patterns/ShotBursts.h"
 #include "patterns/WeaveStep.h"

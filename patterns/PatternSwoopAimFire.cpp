@@ -1,6 +1,6 @@
 #include "patterns/PatternSwoopAimFire.h"
 
-#include "game/GameContext.h"
+#include "scene/GameContext.h"
 #include "patterns/FaceAlong.h"
 #include "patterns/MemberMotion.h"
 #include "patterns/PatternAimedDash.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/GameContext.h"
+#include "scene/GameContext.h"
 #include "platform/graphics/MathUtil.h"
 #include "scene/AnimatedEntity.h"
 #include "scene/Entity.h"

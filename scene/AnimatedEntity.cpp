@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "patterns/Command.h"
+#include "scene/Command.h"
 #include "platform/graphics/MathUtil.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "patterns/Command.h"
+#include "scene/Command.h"
 #include "scene/EntityStore.h"
 #include "scene/TargetEntity.h"
 

@@ -1,6 +1,6 @@
 #include "scene/Player.h"
 
-#include "patterns/Command.h"
+#include "scene/Command.h"
 
 void CPlayer::Accept(CCommand* command, int32_t arg) { command->Apply(this, arg); }
 

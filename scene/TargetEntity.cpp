@@ -1,6 +1,6 @@
 #include "scene/TargetEntity.h"
 
-#include "patterns/Command.h"
+#include "scene/Command.h"
 
 void CDrivenEntity::Accept(CCommand* command, int32_t arg) { command->Apply(this, arg); }
 

@@ -3,7 +3,7 @@
 #include "platform/window/GlGraphics.h"
 #include "platform/window/Platform.h"
 #include "platform/window/SdlWindowSystem.h"
-#include "platform/window/VersionBoxView.h"
+#include "platform/window/ResourceIcon.h"
 
 namespace wnd {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "GameHarness.h"
-#include "game/GameContext.h"
+#include "scene/GameContext.h"
 #include "game/StageTimeline.h"
 #include "platform/graphics/MathUtil.h"
 #include "scene/EntityStore.h"

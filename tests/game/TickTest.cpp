@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "GameHarness.h"
-#include "game/GameContext.h"
+#include "scene/GameContext.h"
 #include "game/StageTimeline.h"
 #include "scene/EntityGroup.h"
 

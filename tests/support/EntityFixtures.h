@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/GameContext.h"
+#include "scene/GameContext.h"
 #include "scene/TargetEntity.h"
 
 namespace testsupport {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "game/GameApp.h"
-#include "game/GameContext.h"
+#include "scene/GameContext.h"
 #include "platform/window/HeadlessWindowSystem.h"
 #include "platform/window/RecordingGraphics.h"
 #include "scene/AnimatedEntity.h"

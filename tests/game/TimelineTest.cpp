@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "tests/support/PlayerTestSupport.h"
+#include "scene/GameContext.h"
+#include "game/StageTimeline.h"
+#include "scene/EntityGroup.h"
+
+namespace {
+
+constexpr std::array<int32_t, 32> kSchedule = {
+    0,    70,   140,  300,  700,  900,  1100, 1150, 1200, 1250, 1300, 1400, 1500, 1600, 1700, 1900,
+    2300, 2500, 2900, 3000, 3100, 3300, 3500, 3700, 3800, 3850, 3900, 3950, 4070, 4150, 5400, -5,
+};
+
+// The process-wide formation list filled with formations of one member each (which has one of
+// its own), emptied again afterwards.
+class TimelineTest : public ::testing::Test {
+protected:
+    void Build(size_t count) {
+        formations.clear();
+        FormationList().clear();
+        for (size_t i = 0; i < count; ++i) {
+            auto formation = std::make_unique<CFormation>();
+            auto member = std::make_unique<CFormation>();
+            auto inner = std::make_unique<CDrivenEntity>();
+            member->members.push_back(inner.get());
+            member->memberDepth = 1;
+            formation->members.push_back(member.get());
+            formation->memberDepth = 1;
+            FormationList().push_back(formation.get());
+            formations.push_back(std::move(formation));
+            formations.push_back(std::move(member));
+            formations.push_back(std::move(inner));
+        }
+    }
+    void TearDown() override { FormationList().clear(); }
+
+    std::vector<int32_t> Running() const {
+        std::vector<int32_t> flags;
+        for (CFormation* f : FormationList()) flags.push_back(f->running);
+        return flags;
+    }
+    CFormation* At(size_t i) const { return FormationList()[i]; }
+
+    CStageTimeline stage;
+    std::vector<std::unique_ptr<CEntity>> formations;
+};
+
+TEST_F(TimelineTest, FormationsEnterAtTheirScheduledCounts) {
+    Build(32);
+    std::array<int32_t, 32> entered;
+    entered.fill(1 << 30);
+    auto step = [&](int32_t count) {
+        stage.ActivateDue(count);
+        for (size_t i = 0; i < 32; ++i) {
+            if (At(i)->running == 1 && entered[i] == (1 << 30)) entered[i] = count;
+        }
+    };
+    for (int32_t count = 0; count <= 5450; ++count) step(count);
+    // The ending: -6 lets nothing enter, -5 the last formation, -4 nothing.
+    step(-6);
+    EXPECT_EQ(At(31)->running, 0);
+    step(-5);
+    step(-4);
+    EXPECT_EQ(entered, kSchedule);
+    EXPECT_EQ(stage.runningCursor, 31u);
+    // Alternating -5 / -4 for ever walks no further than the end.
+    for (int i = 0; i < 5; ++i) {
+        step(-5);
+        step(-4);
+    }
+    EXPECT_LE(stage.runningCursor, 32u);
+}
+
+TEST_F(TimelineTest, CountsOutsideTheScheduleChangeNothing) {
+    Build(32);
+    stage.ActivateDue(0);
+    for (int32_t count : {71, 5401, 1, -1, -2, -4, -6, 69, 141}) {
+        stage.ActivateDue(count);
+        stage.ShowDue(count);
+    }
+    EXPECT_EQ(stage.runningCursor, 0u);
+    EXPECT_EQ(stage.aliveCursor, 0u);
+    EXPECT_EQ(Running()[1], 0);
+}
+
+TEST_F(TimelineTest, MinusFiveMakesExactlyOneFormationEnter) {
+    Build(32);
+    stage.runningCursor = 30;
+    stage.ActivateDue(-5);
+    EXPECT_EQ(stage.runningCursor, 31u);
+    std::vector<int32_t> want(32, 0);
+    want[31] = 1;
+    EXPECT_EQ(Running(), want);
+}
+
+TEST_F(TimelineTest, ZeroRestartsBothCursors) {
+    Build(32);
+    for (int32_t count : {0, 70, 140, 300}) {
+        stage.ActivateDue(count);
+        stage.ShowDue(count);
+    }
+    EXPECT_EQ(stage.runningCursor, 3u);
+    EXPECT_EQ(stage.aliveCursor, 3u);
+    At(0)->running = 0;
+    At(0)->alive = 0;
+    stage.ActivateDue(0);
+    stage.ShowDue(0);
+    EXPECT_EQ(stage.runningCursor, 0u);
+    EXPECT_EQ(stage.aliveCursor, 0u);
+    EXPECT_EQ(At(0)->running, 1);
+    EXPECT_EQ(At(0)->alive, 1);
+    // Any scheduled count moves one on, whatever its place in the table.
+    stage.ActivateDue(5400);
+    EXPECT_EQ(stage.runningCursor, 1u);
+    EXPECT_EQ(At(1)->running, 1);
+}
+
+TEST_F(TimelineTest, AShortListStopsTheCursorsAtItsEnd) {
+    Build(3);
+    for (int32_t count : {0, 70, 140, 300, 700, 900, -5}) {
+        stage.ActivateDue(count);
+        stage.ShowDue(count);
+    }
+    EXPECT_EQ(Running(), (std::vector<int32_t>{1, 1, 1}));
+    EXPECT_LE(stage.runningCursor, 3u);
+    EXPECT_LE(stage.aliveCursor, 3u);
+    Build(0);
+    stage.ActivateDue(0);
+    stage.ShowDue(0);
+    stage.ActivateDue(70);
+}
+
+TEST_F(TimelineTest, ShowDueMakesOnlyDirectMembersAlive) {
+    Build(2);
+    stage.ShowDue(0);
+    stage.ShowDue(70);
+    CFormation* second = At(1);
+    EXPECT_EQ(second->alive, 1);
+    EXPECT_EQ(second->running, 0);
+    CEntity* member = second->members[0];
+    EXPECT_EQ(member->alive, 1);
+    EXPECT_EQ(member->Members()[0]->alive, 0);
+}
+
+TEST_F(TimelineTest, ResetStageIdlesEveryFormationAndResetsItsMembers) {
+    Build(2);
+    for (CFormation* f : FormationList()) {
+        f->hitPoints = 3;
+        f->velocityX = f->velocityY = f->velocityZ = 1.5f;
+        f->alive = f->running = f->patternStarted = 1;
+        f->memberFrame = f->groupFrame = f->phase = 7;
+        f->orbitAngle = f->orbitSin = f->orbitCos = f->orbitRadius = 2.5f;
+        f->mode = 9;
+        auto* member = static_cast<CFormation*>(f->members[0]);
+        member->kind = 1;
+        member->maxHitPoints = 120;
+        member->hitPoints = -4;
+        member->alive = 1;
+    }
+    stage.ResetStage();
+    for (CFormation* f : FormationList()) {
+        EXPECT_EQ(f->hitPoints, 500);
+        EXPECT_EQ(f->velocityX, 0.0f);
+        EXPECT_EQ(f->velocityY, 1.5f);  // kept
+        EXPECT_EQ(f->velocityZ, 0.0f);
+        EXPECT_EQ(f->alive, 0);
+        EXPECT_EQ(f->running, 0);
+        EXPECT_EQ(f->patternStarted, 0);
+        EXPECT_EQ(f->memberFrame, 0);
+        EXPECT_EQ(f->groupFrame, 0);
+        EXPECT_EQ(f->phase, 0);
+        EXPECT_EQ(f->orbitAngle, 0.0f);
+        EXPECT_EQ(f->orbitSin, 0.0f);
+        EXPECT_EQ(f->orbitCos, 0.0f);
+        EXPECT_EQ(f->orbitRadius, 0.0f);
+        EXPECT_EQ(f->mode, 9);
+        EXPECT_EQ(f->members[0]->hitPoints, 120);
+        EXPECT_EQ(f->members[0]->alive, 0);
+    }
+}
+
+TEST_F(TimelineTest, OnlyAliveFormationsAreDrawn) {
+    playertest::TempDir dir;
+    const std::string model = dir.Write("e.x", playertest::OneTriangleModel("enemy", 1.0f));
+    gfx::RecordingDevice device;
+    Build(0);
+    CFormation a, b;
+    for (CFormation* f : {&a, &b}) {
+        f->Populate(&device, model.c_str(), 2, 1);
+        f->memberDepth = 2;
+        for (CEntity* m : f->members) m->alive = 1;
+        FormationList().push_back(f);
+    }
+    a.alive = 1;
+    device.ClearCalls();
+    stage.DrawFormations(&device, nullptr);
+    EXPECT_EQ(device.CountCalls(gfx::CallKind::DrawIndexedPrimitive), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+#pragma once
+
+// Small bosses built as the scene setup builds them: the spinning boss is a formation with 24
+// escort formations; the final boss parts are animated entities holding driven bullets and
+// segments, each with a list of explosion sprites (without meshes: nothing is drawn here).
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+#include "scene/GameContext.h"
+#include "platform/graphics/MathUtil.h"
+#include "scene/AnimatedEntity.h"
+#include "scene/EntityGroup.h"
+#include "scene/Random.h"
+#include "scene/TargetEntity.h"
+#include "support/EntityFixtures.h"
+
+namespace bosstest {
+
+inline void AddSprites(CEntity* e, int count) {
+    for (int i = 0; i < count; ++i) e->destroyEffects.sprites.push_back(std::make_shared<CEffectSprite>());
+}
+
+class EntityPool : public testsupport::OwnedEntities {
+public:
+    // Appends `count` members of type T to the group and declares them in its memberDepth.
+    template <class T>
+    std::vector<T*> Fill(CEntityGroup* group, int count) {
+        std::vector<T*> added;
+        for (int i = 0; i < count; ++i) {
+            T* m = Make<T>();
+            m->kind = std::is_same_v<T, CFormation> ? 1 : 0;
+            group->members.push_back(m);
+            added.push_back(m);
+        }
+        group->memberDepth = static_cast<int32_t>(group->members.size());
+        return added;
+    }
+
+    // An animated part with `members` driven members and `sprites` explosion sprites.
+    CAnimatedEntity* Part(int members, int sprites) {
+        auto* part = Make<CAnimatedEntity>();
+        part->kind = 2;
+        part->hitPoints = 50000;
+        Fill<CDrivenEntity>(part, members);
+        AddSprites(part, sprites);
+        return part;
+    }
+};
+
+using testsupport::ApplyPattern;
+using testsupport::SetAim;
+using testsupport::SetPosition;
+
+// Places an animated part: its world matrix becomes a translation.
+inline void PlacePart(CAnimatedEntity* part, float x, float y, float z) {
+    gfx::Matrix w;
+    gfx::MatrixTranslation(&w, x, y, z);
+    part->SetWorldMatrix(w);
+}
+
+inline gfx::Vector3 PartPosition(const CAnimatedEntity* part) {
+    gfx::Vector3 p;
+    part->GetPosition(&p);
+    return p;
+}
+
+// The first seed whose first draws have the given parities (rand() % 2 of each); tests that
+// depend on coin tosses pick their seed with it.
+inline uint32_t SeedWithDrawParities(std::initializer_list<int> parities) {
+    for (uint32_t seed = 1;; ++seed) {
+        CRandomGenerator g;
+        g.Seed(seed);
+        bool match = true;
+        for (int p : parities) match = match && g.Rand() % 2 == p;
+        if (match) return seed;
+    }
+}
+
+// Seeds the shared generator; expected draws come from a copy taken before the pattern runs.
+class BossTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SharedRandom().Seed(777u);
+        SetAim(0.0f, -12.0f);
+        GameContext().bossStrength = 0;
+    }
+    EntityPool pool;
+};
+
+}  // namespace bosstest

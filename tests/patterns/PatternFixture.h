@@ -1,0 +1,57 @@
+#pragma once
+
+// Small formations built as the scene setup builds them: shootable members are formations
+// (they may hold bullets of their own), bullets and plain members are driven entities.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "scene/GameContext.h"
+#include "scene/EntityGroup.h"
+#include "scene/Random.h"
+#include "scene/TargetEntity.h"
+#include "support/EntityFixtures.h"
+
+class EntityPool : public testsupport::OwnedEntities {
+public:
+    // Appends `count` members to the group and declares them in its memberDepth, with the kind
+    // that Populate gives: 1 for formation copies, 0 for driven entities.
+    template <class T>
+    std::vector<T*> Fill(CEntity* group, int count) {
+        auto* asGroup = dynamic_cast<CEntityGroup*>(group);
+        std::vector<T*> added;
+        for (int i = 0; i < count; ++i) {
+            T* m = Make<T>();
+            m->kind = std::is_same_v<T, CFormation> ? 1 : 0;
+            asGroup->members.push_back(m);
+            added.push_back(m);
+        }
+        group->memberDepth = count;
+        return added;
+    }
+
+    // A shooter holding `bullets` driven bullets, with the given mode.
+    CFormation* Shooter(int bullets, int mode) {
+        CFormation* shooter = Make<CFormation>();
+        shooter->kind = 1;
+        Fill<CDrivenEntity>(shooter, bullets);
+        shooter->mode = mode;
+        return shooter;
+    }
+};
+
+using testsupport::ApplyPattern;
+using testsupport::SetAim;
+using testsupport::SetPosition;
+
+// Seeds the shared generator; expected draws come from a copy taken before the pattern runs.
+class PatternTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SharedRandom().Seed(20240611u);
+        SetAim(0.0f, -12.0f);
+    }
+    EntityPool pool;
+};

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+
+#include "tests/ranking/TestSupport.h"
+#include "ranking/RankingClient.h"
+#include "ranking/server/RankingPage.h"
+
+namespace {
+
+using rankingtest::RunningServer;
+
+TEST(RankingServerEndToEnd, GameSubmissionsWithHostileNamesArriveIntactAndShowAsText) {
+    RunningServer server;
+    ASSERT_TRUE(server.ok());
+    RankingEndpoint endpoint;
+    endpoint.rankingHost = "localhost";
+    endpoint.port = static_cast<uint16_t>(server.port());
+    const SendRecord sent[] = {
+        {1200, "a&score=999999", "http://x.example/?q=1&r=2", "50% = half & more"},
+        {1100, "<script>alert(1)", "javascript:alert(1)", "</td><script>x()</script>"},
+        {1000, "\"quoted\" 'single'", "http://", ""},
+        {900, "名前テスト", "", "ｺﾒﾝﾄ é ü"},
+        {-5, "=%=&&", "", "+ +"},
+    };
+    for (const SendRecord& record : sent) SubmitScore(record, endpoint);
+
+    auto stored = server.WaitForEntries(std::size(sent));
+    ASSERT_EQ(stored.size(), std::size(sent));
+    for (size_t i = 0; i < stored.size(); ++i) {
+        EXPECT_EQ(stored[i].submission.score, sent[i].sendScore);
+        EXPECT_EQ(stored[i].submission.name, sent[i].sendName);
+        EXPECT_EQ(stored[i].submission.url, sent[i].sendUrl);
+        EXPECT_EQ(stored[i].submission.comment, sent[i].sendComment);
+    }
+
+    httplib::Client client("127.0.0.1", server.port());
+    auto page = client.Get(rankingserver::kRankingPath);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=utf-8");
+    EXPECT_NE(page->get_header_value("Content-Security-Policy").find("default-src 'none'"), std::string::npos);
+    const std::string& html = page->body;
+    EXPECT_EQ(html.find("<script"), std::string::npos);
+    EXPECT_EQ(html.find("\"score\">999999"), std::string::npos);
+    EXPECT_NE(html.find("<td>a&amp;score=999999</td><td class=\"score\">1200</td>"), std::string::npos);
+    EXPECT_NE(html.find("&lt;script&gt;alert(1)"), std::string::npos);
+    EXPECT_NE(html.find("&quot;quoted&quot; &#39;single&#39;"), std::string::npos);
+    EXPECT_NE(html.find("<td>名前テスト</td>"), std::string::npos);
+    EXPECT_NE(html.find("<a href=\"http://x.example/?q=1&amp;r=2\""), std::string::npos);
+    EXPECT_EQ(html.find("href=\"javascript"), std::string::npos);
+}
+
+TEST(RankingServerEndToEnd, OrdinaryHttpClientsAreServedToo) {
+    RunningServer server;
+    ASSERT_TRUE(server.ok());
+    httplib::Client client("127.0.0.1", server.port());
+    auto posted = client.Post(rankingserver::kSubmitPath, "score=77&name=curl+user&url=&comm=hi",
+                              "application/x-www-form-urlencoded");
+    ASSERT_TRUE(posted);
+    EXPECT_EQ(posted->status, 200);
+    auto stored = server.WaitForEntries(1);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].submission.name, "curl user");
+
+    auto front = client.Get("/");
+    ASSERT_TRUE(front);
+    EXPECT_EQ(front->status, 200);
+    EXPECT_NE(front->body.find(rankingserver::kRankingPath), std::string::npos);
+}
+
+TEST(RankingServerEndToEnd, BadAndOversizedRequestsAreRefusedAndNothingIsStored) {
+    RunningServer server;
+    ASSERT_TRUE(server.ok());
+    httplib::Client client("127.0.0.1", server.port());
+    struct Case {
+        std::string path;
+        std::string body;
+        int status;
+    };
+    const Case cases[] = {
+        {rankingserver::kSubmitPath, "score=1&name=a&score=999999", 400},
+        {rankingserver::kSubmitPath, "score=abc&name=a", 400},
+        {rankingserver::kSubmitPath, "score=1&name=" + std::string(5000, 'a'), 413},
+        {"/home/quorral/ranking.html", "score=1&name=a", 404},  // only the script takes posts
+        {"/home/quorral/cgi-bin/cgi3/hxrankingXcgi", "score=1&name=a", 404},
+    };
+    for (const Case& c : cases) {
+        auto result = client.Post(c.path.c_str(), c.body, "application/x-www-form-urlencoded");
+        ASSERT_TRUE(result) << c.body.substr(0, 40);
+        EXPECT_EQ(result->status, c.status) << c.path << " " << c.body.substr(0, 40);
+    }
+    httplib::Headers huge{{"X-Filler", std::string(9000, 'f')}};
+    auto result = client.Post(rankingserver::kSubmitPath, huge, "score=1&name=a", "application/x-www-form-urlencoded");
+    EXPECT_TRUE(!result || result->status >= 400);
+    EXPECT_TRUE(server.store().Best(10).empty());
+}
+
+}  // namespace

@@ -3,10 +3,10 @@
 
 #include "game/GameApp.h"
 #include "game/StageTimeline.h"
+#include "platform/graphics/DeviceRecords.h"
 #include "platform/graphics/MathUtil.h"
 #include "scene/Player.h"
 #include "text/BitmapFont.h"
-#include "text/DeviceRecords.h"
 
 gfx::Result CGameApp::RestoreState() {
     if (font) {

@@ -6,7 +6,7 @@
 #include "platform/graphics/MathUtil.h"
 #include "scene/AnimatedEntity.h"
 #include "scene/SceneMesh.h"
-#include "text/VertexShaderSource.h"
+#include "scene/VertexShaderSource.h"
 
 namespace {
 

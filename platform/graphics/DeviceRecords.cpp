@@ -1,4 +1,4 @@
-#include "text/DeviceRecords.h"
+#include "platform/graphics/DeviceRecords.h"
 
 #include "platform/graphics/MathUtil.h"
 

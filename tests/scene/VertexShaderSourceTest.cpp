@@ -1,22 +1,19 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "platform/graphics/RecordingDevice.h"
-#include "text/VertexShaderSource.h"
-
-namespace fs = std::filesystem;
+#include "scene/VertexShaderSource.h"
+#include "support/TempDir.h"
 
 namespace {
 
 TEST(AssembleVertexShader, ReadsTheSourceAndCreatesTheShader) {
-    char pattern[] = "/tmp/helixmere-vsh-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path file = fs::path(pattern) / "morph.vsh";
+    const testsupport::TempDir dir("helixmere-vsh");
+    ASSERT_TRUE(dir.Made());
     const std::string source = "#version 330\nvoid main() {}\n";
-    std::ofstream(file) << source;
+    const std::string file = dir.Write("morph.vsh", source);
 
     gfx::RecordingDevice device;
     const uint32_t declaration[] = {gfx::VsdStream(0), gfx::VsdRegFloat3(0), gfx::kVsdEnd};
@@ -28,10 +25,8 @@ TEST(AssembleVertexShader, ReadsTheSourceAndCreatesTheShader) {
     EXPECT_EQ(shader->usage, 0u);
     EXPECT_EQ(shader->declaration, std::vector<uint32_t>(std::begin(declaration), std::end(declaration)));
 
-    EXPECT_EQ(AssembleVertexShader(&device, (fs::path(pattern) / "none.vsh").c_str(), declaration, &handle),
-              gfx::kFail);
+    EXPECT_EQ(AssembleVertexShader(&device, (dir.Path() / "none.vsh").c_str(), declaration, &handle), gfx::kFail);
     EXPECT_EQ(device.CountCalls(gfx::CallKind::CreateVertexShader), 1u);
-    fs::remove_all(pattern);
 }
 
 }  // namespace

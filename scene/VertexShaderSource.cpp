@@ -1,4 +1,4 @@
-#include "text/VertexShaderSource.h"
+#include "scene/VertexShaderSource.h"
 
 #include <fstream>
 #include <iterator>

@@ -15,6 +15,7 @@
 #include "platform/window/HeadlessWindowSystem.h"
 #include "platform/window/RecordingGraphics.h"
 #include "scene/Player.h"
+#include "support/TempDir.h"
 
 namespace gametest {
 
@@ -88,31 +89,29 @@ public:
 // link, with some left out; the test runs inside it while the object lives.
 class DataWithout {
 public:
-    explicit DataWithout(std::initializer_list<std::string> missing) {
-        char pattern[] = "/tmp/helixmere-game-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) return;
-        scratch_ = pattern;
+    explicit DataWithout(std::initializer_list<std::string> missing) : scratch_{"helixmere-game"} {
+        if (!scratch_.Made()) return;
+        const std::filesystem::path scratch = scratch_.Path();
         const std::filesystem::path source = std::filesystem::path(HELIXMERE_SOURCE_DIR) / "data";
-        std::filesystem::create_directory(scratch_ / "data");
+        std::filesystem::create_directory(scratch / "data");
         for (const auto& entry : std::filesystem::directory_iterator(source)) {
             const std::string name = entry.path().filename().string();
             bool skip = false;
             for (const std::string& m : missing) skip = skip || m == name;
-            if (!skip) std::filesystem::create_symlink(entry.path(), scratch_ / "data" / name);
+            if (!skip) std::filesystem::create_symlink(entry.path(), scratch / "data" / name);
         }
         saved_ = std::filesystem::current_path();
-        std::filesystem::current_path(scratch_);
+        std::filesystem::current_path(scratch);
     }
     ~DataWithout() {
         std::error_code ec;
         if (!saved_.empty()) std::filesystem::current_path(saved_, ec);
-        if (!scratch_.empty()) std::filesystem::remove_all(scratch_, ec);
     }
     DataWithout(const DataWithout&) = delete;
     DataWithout& operator=(const DataWithout&) = delete;
 
 private:
-    std::filesystem::path scratch_;
+    testsupport::TempDir scratch_;  // removed after the working directory is given back
     std::filesystem::path saved_;
 };
 

@@ -12,24 +12,12 @@
 #include "GameRig.h"
 #include "platform/graphics/MathUtil.h"
 #include "platform/window/Screenshot.h"
+#include "support/Picture.h"
 
 namespace rendertest {
 namespace {
 
-struct Picture {
-    std::vector<uint8_t> rgba;
-    uint32_t width = 0, height = 0;
-
-    const uint8_t* At(uint32_t x, uint32_t y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
-    // Pixels inside [x0, x1) x [y0, y1) for which the test holds.
-    template <typename Test>
-    int Count(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, Test test) const {
-        int n = 0;
-        for (uint32_t y = y0; y < y1 && y < height; ++y)
-            for (uint32_t x = x0; x < x1 && x < width; ++x) n += test(At(x, y)) ? 1 : 0;
-        return n;
-    }
-};
+using testsupport::Picture;
 
 bool Yellow(const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] < 80; }
 bool Green(const uint8_t* p) { return p[1] > 100 && p[1] > 2 * p[0] && p[1] > 2 * p[2]; }
@@ -40,7 +28,7 @@ bool Lit(const uint8_t* p) { return p[0] + p[1] + p[2] > 150; }
 
 // Where the play camera shows a world point, in back-buffer pixels.
 struct Screen {
-    uint32_t x, y;
+    int x, y;
 };
 Screen Project(gfx::Device& device, float x, float y, float z) {
     gfx::Matrix view, projection, both;
@@ -50,7 +38,7 @@ Screen Project(gfx::Device& device, float x, float y, float z) {
     const gfx::Vector3 world{x, y, z};
     gfx::Vector3 clip;
     gfx::Vec3TransformCoord(&clip, &world, &both);
-    return {static_cast<uint32_t>((clip.x + 1) * 240), static_cast<uint32_t>((1 - clip.y) * 180)};
+    return {static_cast<int>((clip.x + 1) * 240), static_cast<int>((1 - clip.y) * 180)};
 }
 
 // Along a bar lying at depth z (its middle row), from fraction f0 to f1 of the full 22 units:
@@ -66,10 +54,13 @@ bool BarShows(gfx::Device& device, const Picture& picture, float z, float f0, fl
 
 Picture Read(CGameApp& app) {
     Picture picture;
-    if (gfx::Failed(wnd::ReadBackBuffer(*app.GetDevice(), &picture.rgba, &picture.width, &picture.height))) {
+    uint32_t width = 0, height = 0;
+    if (gfx::Failed(wnd::ReadBackBuffer(*app.GetDevice(), &picture.rgba, &width, &height))) {
         std::fprintf(stderr, "the back buffer could not be read\n");
         std::exit(3);
     }
+    picture.width = static_cast<int>(width);
+    picture.height = static_cast<int>(height);
     return picture;
 }
 
@@ -112,8 +103,7 @@ void DrawEverything() {
     const Picture bomb = Read(app);
     std::string error;
     wnd::SaveBackBufferPng(*app.GetDevice(), HELIXMERE_BINARY_DIR "/game-render-everything.png", &error);
-    wnd::WritePng(HELIXMERE_BINARY_DIR "/game-render-plain.png", plain.rgba, static_cast<int>(plain.width),
-                  static_cast<int>(plain.height));
+    wnd::WritePng(HELIXMERE_BINARY_DIR "/game-render-plain.png", plain.rgba, plain.width, plain.height);
 
     Check(bomb.width == 480 && bomb.height == 360, "a 480 x 360 back buffer");
     // The score line in yellow at (10, 27).
@@ -133,8 +123,8 @@ void DrawEverything() {
     // The bomb's first piece: a large word around its depth, added to the plain picture.
     const Screen piece = Project(device, 3, 9, -2);
     int changed = 0, near = 0;
-    for (uint32_t y = 0; y < 360; ++y)
-        for (uint32_t x = 0; x < 480; ++x)
+    for (int y = 0; y < 360; ++y)
+        for (int x = 0; x < 480; ++x)
             if (std::memcmp(plain.At(x, y), bomb.At(x, y), 3) != 0) {
                 ++changed;
                 if (y + 60 > piece.y && y < piece.y + 60) ++near;

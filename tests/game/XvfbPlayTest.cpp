@@ -54,11 +54,7 @@ protected:
         return server_.Capture(g);
     }
 
-    void Hold(const std::string& key, std::chrono::milliseconds time) {
-        Xdotool("keydown " + key);
-        std::this_thread::sleep_for(time);
-        Xdotool("keyup " + key);
-    }
+    void Hold(const std::string& key, std::chrono::milliseconds time) { testsupport::HoldKey(server_.Display(), key, time); }
 
     testsupport::XvfbServer server_;
     std::unique_ptr<testsupport::GameProcess> game_;  // ends before the server

@@ -167,18 +167,10 @@ TEST_F(InstallTest, InstalledSimulatorStartedFromRootFindsItsData) {
 // go to a log instead of the screen.
 class XvfbInstallTest : public InstallTest {};
 
-void Hold(const std::string& display, const std::string& key, std::chrono::milliseconds time) {
-    testsupport::Xdotool(display, "keydown " + key);
-    std::this_thread::sleep_for(time);
-    testsupport::Xdotool(display, "keyup " + key);
-}
-
 TEST_F(XvfbInstallTest, InstalledGamePlaysFromRoot) {
-    const char* variable = std::getenv("HELIXMERE_XVFB_DISPLAY");
-    if (variable == nullptr || *variable == '\0')
-        GTEST_SKIP() << "HELIXMERE_XVFB_DISPLAY is not set (test.sh starts Xvfb and sets it)";
+    const std::string display = testsupport::SharedXvfbDisplay();
+    if (display.empty()) GTEST_SKIP() << "HELIXMERE_XVFB_DISPLAY is not set (test.sh starts Xvfb and sets it)";
     if (!Have("xdotool")) GTEST_SKIP() << "xdotool is needed";
-    const std::string display = variable;
     testsupport::GameProcess game(display);
     testsupport::GameProcess::Launch launch;
     launch.program = (prefix_ / "bin" / "helixmere").string();
@@ -191,12 +183,12 @@ TEST_F(XvfbInstallTest, InstalledGamePlaysFromRoot) {
     testsupport::Xdotool(display, "mousemove --window " + window + " 240 300");
     std::this_thread::sleep_for(3s);  // loading, then the title picture
     for (int i = 0; i < 3; ++i) {
-        Hold(display, "space", 200ms);
+        testsupport::HoldKey(display, "space", 200ms);
         std::this_thread::sleep_for(500ms);
     }
     testsupport::Xdotool(display, "keydown shift");
-    Hold(display, "Left", 500ms);
-    Hold(display, "Right", 500ms);
+    testsupport::HoldKey(display, "Left", 500ms);
+    testsupport::HoldKey(display, "Right", 500ms);
     testsupport::Xdotool(display, "keyup shift");
     EXPECT_FALSE(game.Exited()) << "the game ended while playing; messages: " << game.Messages();
     game.Signal(SIGTERM);  // SDL turns it into a quit request

@@ -23,6 +23,7 @@
 
 #include "ranking/server/RankingServer.h"
 #include "ranking/server/RankingStore.h"
+#include "support/TempDir.h"
 
 extern "C" char** environ;
 
@@ -135,21 +136,12 @@ private:
     uint16_t port_ = 0;
 };
 
-// A fresh folder under the system's temporary directory, removed afterwards.
-class TempDir {
+// A fresh folder under the temporary directory, removed afterwards (the shared one, spelt as
+// these tests use it).
+class TempDir : public testsupport::TempDir {
 public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "helixmere-ranking-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
+    TempDir() : testsupport::TempDir("helixmere-ranking") {}
+    const std::filesystem::path& path() const { return Path(); }
 };
 
 // The ranking server on a free loopback port, with its database in a temporary folder.

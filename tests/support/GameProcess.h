@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/Picture.h"
 #include "support/TempDir.h"
 
 namespace testsupport {
@@ -43,23 +44,37 @@ inline std::string Xdotool(const std::string& display, const std::string& args) 
     return ShellOutput("DISPLAY=" + display + " xdotool " + args + " 2>/dev/null");
 }
 
+// The display of the Xvfb server the test script starts for the window tests, shared by them
+// one at a time; empty when it is not set.
+inline std::string SharedXvfbDisplay() {
+    const char* display = std::getenv("HELIXMERE_XVFB_DISPLAY");
+    return display != nullptr ? display : "";
+}
+
+// A left click at (x, y) of `window`, raised first (other tests' windows may share the
+// display), the button held long enough for at least one frame to see it.
+inline void ClickWindow(const std::string& display, const std::string& window, int x, int y) {
+    Xdotool(display, "windowraise " + window);
+    Xdotool(display, "mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    Xdotool(display, "mousedown 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Xdotool(display, "mouseup 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+}
+
+// `key` held down for `time`, then let go; sent to `window` itself when one is named (it then
+// arrives wherever the keyboard focus of the display is), else to the window under the pointer.
+inline void HoldKey(const std::string& display, const std::string& key, std::chrono::milliseconds time,
+                    const std::string& window = {}) {
+    const std::string target = window.empty() ? "" : "--window " + window + " ";
+    Xdotool(display, "keydown " + target + key);
+    std::this_thread::sleep_for(time);
+    Xdotool(display, "keyup " + target + key);
+}
+
 struct WindowGeometry {
     int x = 0, y = 0, width = 0, height = 0;
-};
-
-// A part of the screen as top-down RGBA rows.
-struct Picture {
-    std::vector<uint8_t> rgba;
-    int width = 0, height = 0;
-
-    const uint8_t* At(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
-    template <typename Test>
-    int Count(int x0, int y0, int x1, int y1, Test test) const {
-        int n = 0;
-        for (int y = std::max(y0, 0); y < std::min(y1, height); ++y)
-            for (int x = std::max(x0, 0); x < std::min(x1, width); ++x) n += test(At(x, y)) ? 1 : 0;
-        return n;
-    }
 };
 
 // The game program, started on `display`; killed at the end if it still runs.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "HelixmereDataDirs.h"
+#include "support/TempDir.h"
 #include "text/DataFile.h"
 
 namespace fs = std::filesystem;
@@ -23,9 +24,8 @@ namespace {
 class FindDataFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/helixmere-datafile-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
+        ASSERT_TRUE(dir_.Made());
+        root_ = dir_.Path();
         fs::create_directories(root_ / "work" / "data");
         fs::create_directories(root_ / "media");
         Touch(root_ / "work" / "data" / "inner.x");
@@ -40,7 +40,6 @@ protected:
     void TearDown() override {
         fs::current_path(oldCwd_);
         unsetenv("HELIXMERE_MEDIA_DIR");
-        fs::remove_all(root_);
     }
     static void Touch(const fs::path& p) { std::ofstream(p) << "x"; }
     std::string Work(const char* rel) const { return (root_ / "work" / rel).string(); }
@@ -49,6 +48,7 @@ protected:
         return {root_ / "bin" / "data", root_ / "share" / "helixmere" / "data", root_ / "installed"};
     }
 
+    testsupport::TempDir dir_{"helixmere-datafile"};
     fs::path root_;
     fs::path oldCwd_;
 };

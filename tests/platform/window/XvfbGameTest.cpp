@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -23,10 +22,8 @@ using namespace std::chrono_literals;
 class GlXvfbGameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* display = std::getenv("HELIXMERE_XVFB_DISPLAY");
-        if (display == nullptr || *display == '\0')
-            GTEST_SKIP() << "HELIXMERE_XVFB_DISPLAY is not set (test.sh starts Xvfb and sets it)";
-        display_ = display;
+        display_ = testsupport::SharedXvfbDisplay();
+        if (display_.empty()) GTEST_SKIP() << "HELIXMERE_XVFB_DISPLAY is not set (test.sh starts Xvfb and sets it)";
         game_ = std::make_unique<testsupport::GameProcess>(display_);
         // An X server without -noreset resets (pointer and all) whenever its last client leaves;
         // one connection held open for the whole test keeps it from resetting between commands.
@@ -61,15 +58,7 @@ protected:
 
     std::string Xdotool(const std::string& args) { return testsupport::Xdotool(display_, args); }
 
-    void Click(const std::string& window, int x, int y) {
-        Xdotool("windowraise " + window);  // other tests' windows may share the display
-        Xdotool("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y));
-        std::this_thread::sleep_for(150ms);
-        Xdotool("mousedown 1");
-        std::this_thread::sleep_for(100ms);  // seen by at least one frame
-        Xdotool("mouseup 1");
-        std::this_thread::sleep_for(200ms);
-    }
+    void Click(const std::string& window, int x, int y) { testsupport::ClickWindow(display_, window, x, y); }
 
     std::string display_;
     std::unique_ptr<testsupport::GameProcess> game_;

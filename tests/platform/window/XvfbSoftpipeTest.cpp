@@ -63,9 +63,7 @@ TEST(GlXvfbSoftpipeTest, WarnsThenRuns) {
     // picture still shows.
     bool started = false;
     for (int attempt = 0; attempt < 20 && !started; ++attempt) {
-        testsupport::Xdotool(server.Display(), "keydown space");
-        std::this_thread::sleep_for(300ms);
-        testsupport::Xdotool(server.Display(), "keyup space");
+        testsupport::HoldKey(server.Display(), "space", 300ms);
         std::this_thread::sleep_for(700ms);
         const testsupport::Picture now = capture();
         started = now.height == title.height && now.Count(10, bar + 27, 150, bar + 45, Yellow) > 50;

@@ -12,6 +12,7 @@
 
 #include "XFileTestSupport.h"
 #include "platform/xfile/DocumentCache.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -24,22 +25,11 @@ constexpr const char* kQuad =  // two triangles sharing an edge: adjacency to ch
 
 class DocumentCacheTest : public ::testing::Test {
 protected:
-    DocumentCacheTest() {
-        char pattern[] = "/tmp/helixmere-xcache-XXXXXX";
-        if (mkdtemp(pattern) != nullptr) dir_ = pattern;
-    }
-    ~DocumentCacheTest() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    std::string Write(const std::string& name, const std::string& text) const {
-        const fs::path file = dir_ / name;
-        std::ofstream(file, std::ios::binary) << text;
-        return file.string();
-    }
+    std::string Write(const std::string& name, const std::string& text) const { return temp_.Write(name, text); }
     static const xfile::DataObject& FirstMesh(const xfile::Document& doc) { return *doc.Objects().front(); }
 
-    fs::path dir_;
+    testsupport::TempDir temp_{"helixmere-xcache"};
+    fs::path dir_ = temp_.Path();
     xfile::DocumentCache cache_;
 };
 

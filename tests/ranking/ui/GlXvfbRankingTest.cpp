@@ -17,7 +17,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -26,6 +25,7 @@
 
 #include "DialogShell.h"
 #include "ranking/RankingClient.h"
+#include "support/GameProcess.h"
 
 extern "C" char** environ;
 
@@ -40,12 +40,10 @@ const char* const kServerProgram = HELIXMERE_BINARY_DIR "/ranking/server/helixme
 class ServerProcess {
 public:
     ServerProcess() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "helixmere-rankui-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) return;
-        dir_ = pattern;
+        if (!dir_.Made()) return;
         int out[2];
         if (pipe(out) != 0) return;
-        const std::string db = (dir_ / "ranking.sqlite3").string();
+        const std::string db = (dir_.Path() / "ranking.sqlite3").string();
         std::vector<std::string> args{kServerProgram, "--listen", "127.0.0.1:0", "--db", db};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
@@ -73,8 +71,6 @@ public:
             kill(pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
         }
-        std::error_code ec;
-        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
     }
     int port() const { return port_; }
 
@@ -103,7 +99,7 @@ public:
     }
 
 private:
-    std::filesystem::path dir_;
+    testsupport::TempDir dir_{"helixmere-rankui"};
     pid_t pid_ = -1;
     int port_ = 0;
 };
@@ -119,16 +115,7 @@ class Player {
 public:
     Player(std::string display, std::atomic<int>& onTop) : display_(std::move(display)), onTop_(onTop) {}
 
-    std::string Xdotool(const std::string& args) const {
-        const std::string command = "DISPLAY=" + display_ + " xdotool " + args + " 2>/dev/null";
-        std::string out;
-        if (FILE* p = popen(command.c_str(), "r")) {
-            char buffer[256];
-            while (fgets(buffer, sizeof buffer, p)) out += buffer;
-            pclose(p);
-        }
-        return out;
-    }
+    std::string Xdotool(const std::string& args) const { return testsupport::Xdotool(display_, args); }
 
     // Finds this process's window and moves it to the top right of the 1024 x 768 screen: the
     // places clicked here then lie outside the centre, where the windows of other tests sharing
@@ -146,22 +133,12 @@ public:
         return true;
     }
 
-    void Click(int x, int y) const {
-        Xdotool("windowraise " + window_);
-        Xdotool("mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y));
-        std::this_thread::sleep_for(150ms);
-        Xdotool("mousedown 1");
-        std::this_thread::sleep_for(100ms);  // seen by at least one frame
-        Xdotool("mouseup 1");
-        std::this_thread::sleep_for(200ms);
-    }
+    void Click(int x, int y) const { testsupport::ClickWindow(display_, window_, x, y); }
 
     // A key held long enough for a frame to see it go down, then let go; sent to the window
     // itself, so that it arrives wherever the keyboard focus of the shared display is.
     void Press(const std::string& key) const {
-        Xdotool("keydown --window " + window_ + " " + key);
-        std::this_thread::sleep_for(80ms);
-        Xdotool("keyup --window " + window_ + " " + key);
+        testsupport::HoldKey(display_, key, 80ms, window_);
         std::this_thread::sleep_for(80ms);
     }
     void Type(const std::string& letters) const {
@@ -207,14 +184,14 @@ constexpr int kCancelX = 381, kCancelY = 358;
 constexpr int kVersionOkX = 239, kVersionOkY = 236;
 
 TEST(GlXvfbRankingTest, SendScoreFromTheMenuTypedNameAndEscapeSendsEnterCancels) {
-    const char* display = std::getenv("HELIXMERE_XVFB_DISPLAY");
-    if (display == nullptr || *display == '\0')
+    const std::string display = testsupport::SharedXvfbDisplay();
+    if (display.empty())
         GTEST_SKIP() << "HELIXMERE_XVFB_DISPLAY is not set (test.sh starts Xvfb and sets it)";
     ASSERT_EQ(access(kServerProgram, X_OK), 0) << kServerProgram << " is not built";
     ServerProcess server;
     ASSERT_GT(server.port(), 0) << "helixmere-ranking did not start";
 
-    setenv("DISPLAY", display, 1);
+    setenv("DISPLAY", display.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     std::atomic<int> onTop{kNone};
     Player player(display, onTop);

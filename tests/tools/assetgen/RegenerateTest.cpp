@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <set>
 
+#include "support/TempDir.h"
 #include "tests/tools/assetgen/AssetFiles.h"
 
 namespace fs = std::filesystem;
@@ -17,15 +19,15 @@ class Regenerated : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
 #ifdef HELIXMERE_ASSETGEN
-    char pattern[] = "/tmp/helixmere-assetgen-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    temp_ = std::make_unique<testsupport::TempDir>("helixmere-assetgen-test");
+    ASSERT_TRUE(temp_->Made());
+    dir_ = temp_->Path().string();
     std::string cmd = std::string("'") + HELIXMERE_ASSETGEN + "' '" + dir_ + "' > /dev/null";
     status_ = std::system(cmd.c_str());
 #endif
   }
   static void TearDownTestSuite() {
-    if (!dir_.empty()) fs::remove_all(dir_);
+    temp_.reset();
   }
   void SetUp() override {
 #ifndef HELIXMERE_ASSETGEN
@@ -43,10 +45,12 @@ class Regenerated : public ::testing::Test {
     return out;
   }
 
+  static std::unique_ptr<testsupport::TempDir> temp_;
   static std::string dir_;
   static int status_;
 };
 
+std::unique_ptr<testsupport::TempDir> Regenerated::temp_;
 std::string Regenerated::dir_;
 int Regenerated::status_ = -1;
 

@@ -61,6 +61,7 @@ void CPatternPartVolley::Apply(CEntity* part, int32_t) {
         b->memberFrame += 1;
         const int32_t c = b->memberFrame;
         if (c < 0) continue;
+        // The first chevron's counters start at 0 and are 1 by now: it never fires (intended).
         if (c == 0) {
             b->alive = 1;
             PlaceInChevron(b, r, w.m[3][0], w.m[3][1], w.m[3][2]);

@@ -67,6 +67,7 @@ Result Mesh::CreateFvf(uint32_t faces, uint32_t vertices, uint32_t options, uint
     m->numVertices_ = vertices;
     m->options_ = options;
     m->fvf_ = fvf;
+    m->vertexSize_ = vertexSize;
     const Pool pool = PoolFromOptions(options);
     Result r = device->CreateVertexBuffer(vertices * vertexSize, 0, fvf, pool, &m->vertexBuffer_);
     if (Failed(r)) return r;
@@ -86,10 +87,14 @@ Result Mesh::UnlockIndexBuffer() { return indexBuffer_->Unlock(); }
 Result Mesh::LockAttributeBuffer(uint32_t /*flags*/, uint32_t** data) {
     if (!data) return kInvalidCall;
     *data = attributes_.data();
+    faceRunsValid_ = false;  // the caller may write any attribute
     return kOk;
 }
 
-Result Mesh::UnlockAttributeBuffer() { return kOk; }
+Result Mesh::UnlockAttributeBuffer() {
+    faceRunsValid_ = false;
+    return kOk;
+}
 
 Result Mesh::GetAttributeTable(AttributeRange* table, uint32_t* size) const {
     if (!size) return kInvalidCall;
@@ -116,18 +121,31 @@ Result Mesh::DrawSubset(uint32_t attribId) {
         return kOk;
     }
     // No attribute table (the faces were never sorted): draw each run of faces carrying the id.
-    uint32_t face = 0;
-    while (face < numFaces_) {
-        if (attributes_[face] != attribId) {
-            ++face;
-            continue;
-        }
-        const uint32_t start = face;
-        while (face < numFaces_ && attributes_[face] == attribId) ++face;
-        r = device_->DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, numVertices_, start * 3, face - start);
+    const std::vector<FaceRun>& runs = FaceRuns();
+    const auto first = std::lower_bound(runs.begin(), runs.end(), attribId,
+                                        [](const FaceRun& run, uint32_t id) { return run.attribId < id; });
+    for (auto run = first; run != runs.end() && run->attribId == attribId; ++run) {
+        r = device_->DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, numVertices_, run->faceStart * 3,
+                                          run->faceCount);
         if (Failed(r)) return r;
     }
     return kOk;
+}
+
+const std::vector<Mesh::FaceRun>& Mesh::FaceRuns() {
+    if (faceRunsValid_) return faceRuns_;
+    faceRuns_.clear();
+    for (uint32_t face = 0; face < numFaces_;) {
+        FaceRun run{attributes_[face], face, 0};
+        while (face < numFaces_ && attributes_[face] == run.attribId) ++face;
+        run.faceCount = face - run.faceStart;
+        faceRuns_.push_back(run);
+    }
+    // Runs of one id stay in face order, so a subset is drawn in the order of its faces.
+    std::stable_sort(faceRuns_.begin(), faceRuns_.end(),
+                     [](const FaceRun& a, const FaceRun& b) { return a.attribId < b.attribId; });
+    faceRunsValid_ = true;
+    return faceRuns_;
 }
 
 Result Mesh::CloneMeshFvf(uint32_t options, uint32_t fvf, Device* device, std::shared_ptr<Mesh>* clone) const {
@@ -209,6 +227,7 @@ Result Mesh::OptimizeInplace(uint32_t flags) {
     r = WriteIndices(indexBuffer_.get(), sortedIndices);
     if (Failed(r)) return r;
     attributes_ = std::move(sortedAttributes);
+    faceRunsValid_ = false;
 
     attributeTable_.clear();
     for (uint32_t f = 0; f < numFaces_;) {

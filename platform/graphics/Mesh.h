@@ -40,7 +40,7 @@ public:
     uint32_t GetNumVertices() const { return numVertices_; }
     uint32_t GetFvf() const { return fvf_; }
     uint32_t GetOptions() const { return options_; }
-    uint32_t GetNumBytesPerVertex() const { return GetFvfVertexSize(fvf_); }
+    uint32_t GetNumBytesPerVertex() const { return vertexSize_; }
     Device* GetDevice() const { return device_; }
     VertexBuffer* GetVertexBuffer() const { return vertexBuffer_.get(); }
     IndexBuffer* GetIndexBuffer() const { return indexBuffer_.get(); }
@@ -59,17 +59,30 @@ public:
     Result OptimizeInplace(uint32_t flags);
 
 private:
+    // A run of consecutive faces carrying one attribute id.
+    struct FaceRun {
+        uint32_t attribId = 0;
+        uint32_t faceStart = 0;
+        uint32_t faceCount = 0;
+    };
+
     Mesh() = default;
+    // The runs of faces by attribute id (then by first face), found once after every change
+    // of the attributes; used while there is no attribute table.
+    const std::vector<FaceRun>& FaceRuns();
 
     Device* device_ = nullptr;
     uint32_t numFaces_ = 0;
     uint32_t numVertices_ = 0;
     uint32_t options_ = 0;
     uint32_t fvf_ = 0;
+    uint32_t vertexSize_ = 0;
     std::shared_ptr<VertexBuffer> vertexBuffer_;
     std::shared_ptr<IndexBuffer> indexBuffer_;
     std::vector<uint32_t> attributes_;
     std::vector<AttributeRange> attributeTable_;
+    std::vector<FaceRun> faceRuns_;
+    bool faceRunsValid_ = false;
 };
 
 // Recomputes vertex normals as the normalised sum of the face normals around each vertex.

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "platform/graphics/Mesh.h"
 #include "platform/graphics/RecordingDevice.h"
@@ -152,6 +155,33 @@ TEST(Mesh, DrawSubsetWithoutTableDrawsEachRunOfTheId) {
     EXPECT_EQ(first.primitiveCount, 1u);
     EXPECT_EQ(second.startIndex, 6u);
     EXPECT_EQ(second.primitiveCount, 1u);
+}
+
+TEST(Mesh, DrawSubsetWithoutTableFollowsAttributesWrittenAfterADraw) {
+    RecordingDevice device;
+    auto mesh = MakeMixedMesh(&device);
+    device.BeginScene();
+    ASSERT_EQ(mesh->DrawSubset(1), kOk);  // runs of the first attributes found
+    uint32_t* attributes = nullptr;
+    ASSERT_EQ(mesh->LockAttributeBuffer(0, &attributes), kOk);
+    const uint32_t rewritten[4] = {1, 1, 0, 1};
+    std::copy(std::begin(rewritten), std::end(rewritten), attributes);
+    mesh->UnlockAttributeBuffer();
+    struct Case {
+        uint32_t attribId;
+        std::vector<std::pair<uint32_t, uint32_t>> draws;  // start index, faces
+    };
+    const Case cases[] = {{1, {{0, 2}, {9, 1}}}, {0, {{6, 1}}}, {2, {}}};
+    for (const Case& c : cases) {
+        device.ClearCalls();
+        ASSERT_EQ(mesh->DrawSubset(c.attribId), kOk);
+        std::vector<std::pair<uint32_t, uint32_t>> drawn;
+        for (size_t i : device.FindCalls(CallKind::DrawIndexedPrimitive)) {
+            const auto& draw = std::get<call::DrawIndexedPrimitive>(device.Calls()[i]);
+            drawn.emplace_back(draw.startIndex, draw.primitiveCount);
+        }
+        EXPECT_EQ(drawn, c.draws) << "subset " << c.attribId;
+    }
 }
 
 TEST(Mesh, ComputedNormalsOfTheStandardQuadPointUp) {

@@ -80,15 +80,39 @@ bool KeyScript::Parse(std::string_view text, KeyScript* script, std::string* err
         }
         parsed.ranges_.push_back(std::move(range));
     }
+    parsed.IndexRanges();
     *script = std::move(parsed);
     return true;
 }
 
+void KeyScript::IndexRanges() {
+    held_.clear();
+    for (const auto& [name, vk] : KeyNames()) {
+        HeldIntervals key{vk, {}};
+        for (const Range& r : ranges_)
+            if (std::find(r.keys.begin(), r.keys.end(), vk) != r.keys.end()) key.spans.emplace_back(r.from, r.to);
+        std::sort(key.spans.begin(), key.spans.end());
+        std::vector<std::pair<int64_t, int64_t>> merged;
+        for (const auto& span : key.spans) {
+            // Overlapping or touching spans become one (frames are never negative: no overflow).
+            if (!merged.empty() && span.first - 1 <= merged.back().second)
+                merged.back().second = std::max(merged.back().second, span.second);
+            else
+                merged.push_back(span);
+        }
+        key.spans = std::move(merged);
+        held_.push_back(std::move(key));
+    }
+}
+
 bool KeyScript::IsHeld(int virtualKey, int64_t frame) const {
-    return std::any_of(ranges_.begin(), ranges_.end(), [&](const Range& r) {
-        return frame >= r.from && frame <= r.to &&
-               std::find(r.keys.begin(), r.keys.end(), virtualKey) != r.keys.end();
-    });
+    const auto key = std::find_if(held_.begin(), held_.end(),
+                                  [&](const HeldIntervals& k) { return k.virtualKey == virtualKey; });
+    if (key == held_.end()) return false;
+    // The last span starting at or before the frame is the only one that can cover it.
+    const auto after = std::upper_bound(key->spans.begin(), key->spans.end(), frame,
+                                        [](int64_t f, const auto& span) { return f < span.first; });
+    return after != key->spans.begin() && frame <= std::prev(after)->second;
 }
 
 }  // namespace wnd

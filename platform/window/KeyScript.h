@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace wnd {
@@ -30,7 +31,16 @@ public:
     static const std::vector<std::pair<std::string, int>>& KeyNames();
 
 private:
+    // The frames a key is held: sorted, disjoint [from, to] intervals, adjacent ones merged.
+    struct HeldIntervals {
+        int virtualKey = 0;
+        std::vector<std::pair<int64_t, int64_t>> spans;
+    };
+    // Builds held_ from ranges_.
+    void IndexRanges();
+
     std::vector<Range> ranges_;
+    std::vector<HeldIntervals> held_;
 };
 
 }  // namespace wnd

@@ -29,6 +29,22 @@ TEST(KeyScriptTest, AKeyIsHeldOnEveryFrameOfAnyRangeThatNamesIt) {
     }
 }
 
+TEST(KeyScriptTest, RangesInAnyOrderNestedOrTouchingHoldExactlyTheirFrames) {
+    wnd::KeyScript script;
+    std::string error;
+    ASSERT_TRUE(wnd::KeyScript::Parse("20-30:up;2-4:up;5-6:up;22-25:up;40-40:up;0-0:down;100000000000-100000000001:down",
+                                      &script, &error))
+        << error;
+    const std::pair<int64_t, bool> upCases[] = {{1, false}, {2, true},   {6, true},  {7, false}, {19, false},
+                                                {20, true}, {25, true},  {30, true}, {31, false}, {39, false},
+                                                {40, true}, {41, false}, {0, false}};
+    for (const auto& [frame, held] : upCases) EXPECT_EQ(script.IsHeld(wnd::VK_UP, frame), held) << "up at " << frame;
+    const std::pair<int64_t, bool> downCases[] = {
+        {0, true}, {1, false}, {99999999999, false}, {100000000000, true}, {100000000001, true}, {100000000002, false}};
+    for (const auto& [frame, held] : downCases)
+        EXPECT_EQ(script.IsHeld(wnd::VK_DOWN, frame), held) << "down at " << frame;
+}
+
 TEST(KeyScriptTest, AnEmptyScriptHoldsNothing) {
     wnd::KeyScript script;
     std::string error;

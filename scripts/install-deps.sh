@@ -18,12 +18,12 @@ build_why="to configure and build the game, its tools and the ranking server"
 build=(build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev libegl-dev libgl-dev
   libstb-dev libimgui-dev libfreetype-dev libfontconfig-dev zlib1g-dev
-  libcpp-httplib-dev libsqlite3-dev libsmf-dev libsndfile1-dev)
+  libmicrohttpd-dev libpq-dev libsqlite3-dev libsmf-dev libsndfile1-dev)
 play_why="fonts for the menus and dialogs, and the General MIDI soundfont for the music"
 play=(fonts-liberation fonts-ipafont-gothic timgm6mb-soundfont)
-test_why="to build and run the tests, benchmarks and fuzz targets (GoogleTest, Google Benchmark, clang, Xvfb and xdotool for window tests, validators for the installed files)"
+test_why="to build and run the tests, benchmarks and fuzz targets (GoogleTest, Google Benchmark, clang, Xvfb and xdotool for window tests, validators for the installed files, the PostgreSQL server for the ranking store tests)"
 test=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-  xvfb xauth xdotool desktop-file-utils appstream)
+  xvfb xauth xdotool desktop-file-utils appstream postgresql)
 
 case "$task" in
   run) groups=(build play) ;;

@@ -1,98 +1,29 @@
 #include "ranking/server/RankingStore.h"
 
-#include <sqlite3.h>
-
-#include <ctime>
+#include "ranking/server/PostgresStore.h"
+#include "ranking/server/SqliteStore.h"
 
 namespace rankingserver {
-namespace {
 
-constexpr const char* kSchema =
-    "CREATE TABLE IF NOT EXISTS entries ("
-    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-    " score INTEGER NOT NULL,"
-    " name TEXT NOT NULL,"
-    " url TEXT NOT NULL,"
-    " comment TEXT NOT NULL,"
-    " received INTEGER NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS entries_by_score ON entries (score DESC, id);";
-
-// Finalises the statement on every way out.
-struct Statement {
-    sqlite3_stmt* handle = nullptr;
-    ~Statement() { sqlite3_finalize(handle); }
-};
-
-std::string Text(sqlite3_stmt* statement, int column) {
-    const unsigned char* text = sqlite3_column_text(statement, column);
-    return text != nullptr ? std::string(reinterpret_cast<const char*>(text),
-                                         static_cast<size_t>(sqlite3_column_bytes(statement, column)))
-                           : std::string();
+bool RankingStore::IsPostgresLocation(std::string_view location) {
+    return location.starts_with("postgresql://") || location.starts_with("postgres://");
 }
 
-bool BindText(sqlite3_stmt* statement, int index, const std::string& text) {
-    return sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) ==
-           SQLITE_OK;
+std::unique_ptr<RankingStore> RankingStore::Open(const std::string& location, std::string* error) {
+    if (IsPostgresLocation(location)) return PostgresStore::Open(location, error);
+    return SqliteStore::Open(location, error);
 }
 
-}  // namespace
-
-std::unique_ptr<RankingStore> RankingStore::Open(const std::string& path, std::string* error) {
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                             nullptr);
-    if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(db, 2000);
-        rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
-    }
-    if (rc != SQLITE_OK) {
-        if (error != nullptr) {
-            *error = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-        }
-        sqlite3_close(db);
-        return nullptr;
-    }
-    return std::unique_ptr<RankingStore>(new RankingStore(db));
-}
-
-RankingStore::~RankingStore() { sqlite3_close(db_); }
-
-bool RankingStore::Add(const Submission& submission) {
-    std::lock_guard lock(mutex_);
-    Statement insert;
-    if (sqlite3_prepare_v2(db_, "INSERT INTO entries (score, name, url, comment, received) VALUES (?, ?, ?, ?, ?)",
-                           -1, &insert.handle, nullptr) != SQLITE_OK) {
-        return false;
-    }
-    bool bound = sqlite3_bind_int(insert.handle, 1, submission.score) == SQLITE_OK &&
-                 BindText(insert.handle, 2, submission.name) && BindText(insert.handle, 3, submission.url) &&
-                 BindText(insert.handle, 4, submission.comment) &&
-                 sqlite3_bind_int64(insert.handle, 5, static_cast<sqlite3_int64>(std::time(nullptr))) == SQLITE_OK;
-    return bound && sqlite3_step(insert.handle) == SQLITE_DONE;
-}
-
-std::vector<StoredEntry> RankingStore::Best(size_t limit) {
-    std::lock_guard lock(mutex_);
-    std::vector<StoredEntry> entries;
-    Statement select;
-    if (sqlite3_prepare_v2(db_,
-                           "SELECT id, score, name, url, comment, received FROM entries"
-                           " ORDER BY score DESC, id ASC LIMIT ?",
-                           -1, &select.handle, nullptr) != SQLITE_OK ||
-        sqlite3_bind_int64(select.handle, 1, static_cast<sqlite3_int64>(limit)) != SQLITE_OK) {
-        return entries;
-    }
-    while (sqlite3_step(select.handle) == SQLITE_ROW) {
-        StoredEntry entry;
-        entry.id = sqlite3_column_int64(select.handle, 0);
-        entry.submission.score = sqlite3_column_int(select.handle, 1);
-        entry.submission.name = Text(select.handle, 2);
-        entry.submission.url = Text(select.handle, 3);
-        entry.submission.comment = Text(select.handle, 4);
-        entry.received = sqlite3_column_int64(select.handle, 5);
-        entries.push_back(std::move(entry));
-    }
-    return entries;
+std::string PrintableLocation(const std::string& location) {
+    if (!RankingStore::IsPostgresLocation(location)) return location;
+    // scheme://user:password@host/... -> scheme://user@host/...
+    const size_t authority = location.find("://") + 3;
+    const size_t end = location.find_first_of("/?", authority);
+    const size_t at = location.rfind('@', end == std::string::npos ? std::string::npos : end);
+    if (at == std::string::npos || at < authority) return location;
+    const size_t colon = location.find(':', authority);
+    if (colon == std::string::npos || colon > at) return location;
+    return location.substr(0, colon) + location.substr(at);
 }
 
 }  // namespace rankingserver

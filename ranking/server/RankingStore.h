@@ -1,17 +1,17 @@
 #pragma once
 
-// The ranking's entries in an SQLite database file. Safe to use from several threads.
+// Where the ranking's entries live. Two kinds: an SQLite database file (the default, embedded)
+// and a PostgreSQL database (a postgresql:// or postgres:// connection URI), which several
+// servers on several machines can share. Every store is safe to use from several threads.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ranking/server/SubmissionForm.h"
-
-struct sqlite3;
 
 namespace rankingserver {
 
@@ -23,22 +23,21 @@ struct StoredEntry {
 
 class RankingStore {
 public:
-    // Opens (creating when missing) the database and its table; nullptr with the reason in
-    // `error` when the file cannot be used.
-    static std::unique_ptr<RankingStore> Open(const std::string& path, std::string* error);
-    ~RankingStore();
-    RankingStore(const RankingStore&) = delete;
-    RankingStore& operator=(const RankingStore&) = delete;
+    // Opens the store `location` names (a PostgreSQL URI, else an SQLite file, created when
+    // missing) with its table; nullptr with the reason in `error` when it cannot be used.
+    static std::unique_ptr<RankingStore> Open(const std::string& location, std::string* error);
+    // Whether `location` names a PostgreSQL database.
+    static bool IsPostgresLocation(std::string_view location);
 
-    // Stores one entry received now; false when the database refuses it.
-    bool Add(const Submission& submission);
+    virtual ~RankingStore() = default;
+
+    // Stores one entry received now; true only once the entry is durably stored.
+    virtual bool Add(const Submission& submission) = 0;
     // The `limit` best entries: highest score first, earlier entries first among equal scores.
-    std::vector<StoredEntry> Best(size_t limit);
-
-private:
-    explicit RankingStore(sqlite3* db) : db_(db) {}
-    std::mutex mutex_;
-    sqlite3* db_;
+    virtual std::vector<StoredEntry> Best(size_t limit) = 0;
 };
+
+// `location` fit to print: a PostgreSQL URI without its password.
+std::string PrintableLocation(const std::string& location);
 
 }  // namespace rankingserver

@@ -1,6 +1,6 @@
 #pragma once
 
-// The command line of helixmere-ranking:  [--listen ADDR:PORT] [--db FILE] [--help] [--version]
+// The command line of helixmere-ranking:  [--listen ADDR:PORT] [--db FILE|URI] [--help] [--version]
 
 #include <optional>
 #include <string>
@@ -11,7 +11,7 @@ namespace rankingserver {
 struct ServerOptions {
     std::string host = "127.0.0.1";
     int port = 8080;         // 0: any free port
-    std::string database;    // empty: the default file under the user's data directory
+    std::string database;    // SQLite file or postgresql:// URI; empty: the default file under the user's data directory
     bool help = false;
     bool version = false;
 };
@@ -22,6 +22,9 @@ inline constexpr const char* kUsage =
     "                      an IPv6 address goes in brackets, [::1]:8080)\n"
     "  --db FILE           SQLite database of the entries (default\n"
     "                      $XDG_DATA_HOME/helixmere/ranking.sqlite3, or ~/.local/share/...)\n"
+    "  --db postgresql://USER@HOST/DB\n"
+    "                      a PostgreSQL database instead (a libpq connection URI); several\n"
+    "                      servers may share it\n"
     "  --help              show this help and exit\n"
     "  --version           show the version and exit\n";
 

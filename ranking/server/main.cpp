@@ -2,10 +2,10 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ranking/server/RankingPage.h"
@@ -33,11 +33,12 @@ int main(int argc, char** argv) {
     }
     auto store = RankingStore::Open(database, &error);
     if (!store) {
-        std::fprintf(stderr, "helixmere-ranking: cannot use database %s: %s\n", database.c_str(), error.c_str());
+        std::fprintf(stderr, "helixmere-ranking: cannot use database %s: %s\n", PrintableLocation(database).c_str(),
+                     error.c_str());
         return 1;
     }
 
-    // SIGINT and SIGTERM stop the server from a thread of their own; every other thread
+    // SIGINT and SIGTERM stop the server: the main thread waits for them, every other thread
     // (started later) inherits the blocked mask.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
@@ -46,28 +47,31 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
-    RankingServer server(*store);
-    int port = options->port;
-    if (port == 0) {
-        port = server.bind_to_any_port(options->host);
-    } else if (!server.bind_to_port(options->host, port)) {
-        port = -1;
+    // Every connection is a descriptor: allow as many as the system lets this process have.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
     }
-    if (port <= 0) {
-        std::fprintf(stderr, "helixmere-ranking: cannot listen on %s:%d\n", options->host.c_str(), options->port);
+    ServerLimits limits;
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY && files.rlim_cur < limits.connections + 64) {
+        limits.connections = files.rlim_cur > 128 ? static_cast<unsigned>(files.rlim_cur - 64) : 64;
+    }
+
+    RankingServer server(*store, limits);
+    if (!server.Start(options->host, options->port, &error)) {
+        std::fprintf(stderr, "helixmere-ranking: cannot listen on %s:%d: %s\n", options->host.c_str(), options->port,
+                     error.c_str());
         return 1;
     }
-    std::thread([&server, stopSignals] {
-        int signal = 0;
-        sigwait(&stopSignals, &signal);
-        server.stop();
-    }).detach();
-
     std::string origin = "http://" +
                          (options->host.find(':') != std::string::npos ? "[" + options->host + "]" : options->host) +
-                         ":" + std::to_string(port);
+                         ":" + std::to_string(server.port());
     std::printf("helixmere-ranking: serving %s (ranking page %s%s), database %s\n", origin.c_str(), origin.c_str(),
-                kRankingPath, database.c_str());
+                kRankingPath, PrintableLocation(database).c_str());
     std::fflush(stdout);
-    return server.listen_after_bind() ? 0 : 1;
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    server.Stop();
+    return 0;
 }

@@ -152,14 +152,7 @@ public:
         store_ = rankingserver::RankingStore::Open((dir_.path() / "ranking.sqlite3").string(), &error);
         if (!store_) return;
         server_ = std::make_unique<rankingserver::RankingServer>(*store_);
-        port_ = server_->bind_to_any_port("127.0.0.1");
-        if (port_ > 0) thread_ = std::thread([this] { server_->listen_after_bind(); });
-    }
-    ~RunningServer() {
-        if (thread_.joinable()) {
-            server_->stop();
-            thread_.join();
-        }
+        if (server_->Start("127.0.0.1", 0, &error)) port_ = server_->port();
     }
     bool ok() const { return port_ > 0; }
     int port() const { return port_; }
@@ -181,7 +174,6 @@ private:
     std::unique_ptr<rankingserver::RankingStore> store_;
     std::unique_ptr<rankingserver::RankingServer> server_;
     int port_ = -1;
-    std::thread thread_;
 };
 
 }  // namespace rankingtest

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <httplib.h>
-
 #include "tests/ranking/TestSupport.h"
+#include "tests/ranking/server/HttpExchange.h"
 #include "ranking/RankingClient.h"
 #include "ranking/server/RankingPage.h"
 
@@ -34,13 +33,11 @@ TEST(RankingServerEndToEnd, GameSubmissionsWithHostileNamesArriveIntactAndShowAs
         EXPECT_EQ(stored[i].submission.comment, sent[i].sendComment);
     }
 
-    httplib::Client client("127.0.0.1", server.port());
-    auto page = client.Get(rankingserver::kRankingPath);
-    ASSERT_TRUE(page);
-    EXPECT_EQ(page->status, 200);
-    EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=utf-8");
-    EXPECT_NE(page->get_header_value("Content-Security-Policy").find("default-src 'none'"), std::string::npos);
-    const std::string& html = page->body;
+    auto page = rankingtest::Get(server.port(), rankingserver::kRankingPath);
+    EXPECT_EQ(page.status, 200);
+    EXPECT_EQ(page.Header("Content-Type"), "text/html; charset=utf-8");
+    EXPECT_NE(page.Header("Content-Security-Policy").find("default-src 'none'"), std::string::npos);
+    const std::string& html = page.body;
     EXPECT_EQ(html.find("<script"), std::string::npos);
     EXPECT_EQ(html.find("\"score\">999999"), std::string::npos);
     EXPECT_NE(html.find("<td>a&amp;score=999999</td><td class=\"score\">1200</td>"), std::string::npos);
@@ -54,25 +51,20 @@ TEST(RankingServerEndToEnd, GameSubmissionsWithHostileNamesArriveIntactAndShowAs
 TEST(RankingServerEndToEnd, OrdinaryHttpClientsAreServedToo) {
     RunningServer server;
     ASSERT_TRUE(server.ok());
-    httplib::Client client("127.0.0.1", server.port());
-    auto posted = client.Post(rankingserver::kSubmitPath, "score=77&name=curl+user&url=&comm=hi",
-                              "application/x-www-form-urlencoded");
-    ASSERT_TRUE(posted);
-    EXPECT_EQ(posted->status, 200);
+    auto posted = rankingtest::PostForm(server.port(), rankingserver::kSubmitPath, "score=77&name=curl+user&url=&comm=hi");
+    EXPECT_EQ(posted.status, 200);
     auto stored = server.WaitForEntries(1);
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].submission.name, "curl user");
 
-    auto front = client.Get("/");
-    ASSERT_TRUE(front);
-    EXPECT_EQ(front->status, 200);
-    EXPECT_NE(front->body.find(rankingserver::kRankingPath), std::string::npos);
+    auto front = rankingtest::Get(server.port(), "/");
+    EXPECT_EQ(front.status, 200);
+    EXPECT_NE(front.body.find(rankingserver::kRankingPath), std::string::npos);
 }
 
 TEST(RankingServerEndToEnd, BadAndOversizedRequestsAreRefusedAndNothingIsStored) {
     RunningServer server;
     ASSERT_TRUE(server.ok());
-    httplib::Client client("127.0.0.1", server.port());
     struct Case {
         std::string path;
         std::string body;
@@ -86,13 +78,12 @@ TEST(RankingServerEndToEnd, BadAndOversizedRequestsAreRefusedAndNothingIsStored)
         {"/home/quorral/cgi-bin/cgi3/hxrankingXcgi", "score=1&name=a", 404},
     };
     for (const Case& c : cases) {
-        auto result = client.Post(c.path.c_str(), c.body, "application/x-www-form-urlencoded");
-        ASSERT_TRUE(result) << c.body.substr(0, 40);
-        EXPECT_EQ(result->status, c.status) << c.path << " " << c.body.substr(0, 40);
+        auto result = rankingtest::PostForm(server.port(), c.path, c.body);
+        EXPECT_EQ(result.status, c.status) << c.path << " " << c.body.substr(0, 40);
     }
-    httplib::Headers huge{{"X-Filler", std::string(9000, 'f')}};
-    auto result = client.Post(rankingserver::kSubmitPath, huge, "score=1&name=a", "application/x-www-form-urlencoded");
-    EXPECT_TRUE(!result || result->status >= 400);
+    auto result = rankingtest::PostForm(server.port(), rankingserver::kSubmitPath, "score=1&name=a",
+                                        "X-Filler: " + std::string(9000, 'f') + "\r\n");
+    EXPECT_TRUE(result.status == 0 || result.status >= 400);
     EXPECT_TRUE(server.store().Best(10).empty());
 }
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <httplib.h>
 #include <signal.h>
 
 #include <fstream>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "tests/ranking/TestSupport.h"
+#include "tests/ranking/server/HttpExchange.h"
 #include "ranking/RankingClient.h"
 #include "ranking/server/RankingPage.h"
 
@@ -116,10 +116,9 @@ TEST(RankingServerProgram, ServesUntilTerminatedWithTheDefaultDatabase) {
     endpoint.rankingHost = "localhost";
     endpoint.port = static_cast<uint16_t>(port);
     SubmitScore({4321, "prog&test", "", ""}, endpoint);
-    httplib::Client client("127.0.0.1", port);
     std::string page;
     for (int i = 0; i < 100 && page.find("prog&amp;test") == std::string::npos; ++i) {
-        if (auto result = client.Get(rankingserver::kRankingPath)) page = result->body;
+        page = rankingtest::Get(port, rankingserver::kRankingPath).body;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_NE(page.find("<td>prog&amp;test</td><td class=\"score\">4321</td>"), std::string::npos) << page;

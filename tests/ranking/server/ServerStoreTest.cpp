@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "tests/ranking/TestSupport.h"
+#include "tests/ranking/server/StoreKinds.h"
 #include "ranking/server/RankingPage.h"
 #include "ranking/server/RankingStore.h"
 
@@ -11,10 +12,23 @@ namespace {
 using rankingserver::RankingStore;
 using rankingserver::Submission;
 
-TEST(RankingStore, HostileTextIsStoredAsDataAndComesBackUnchanged) {
-    rankingtest::TempDir dir;
+// The same cases run against each kind of store.
+class EveryStore : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        if (!where_.skip.empty()) GTEST_SKIP() << where_.skip;
+    }
+    const std::string& Location() const { return where_.location; }
+
+private:
+    rankingtest::FreshStoreLocation where_{GetParam()};
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, EveryStore, ::testing::ValuesIn(rankingtest::kStoreKinds), rankingtest::StoreKindName);
+
+TEST_P(EveryStore, HostileTextIsStoredAsDataAndComesBackUnchanged) {
     std::string error;
-    auto path = (dir.path() / "r.sqlite3").string();
+    const std::string& path = Location();
     auto store = RankingStore::Open(path, &error);
     ASSERT_TRUE(store) << error;
     const Submission hostile[] = {
@@ -39,9 +53,8 @@ TEST(RankingStore, HostileTextIsStoredAsDataAndComesBackUnchanged) {
     EXPECT_EQ(store->Best(1).size(), 1u);
 }
 
-TEST(RankingStore, EqualScoresKeepTheirArrivalOrder) {
-    rankingtest::TempDir dir;
-    auto store = RankingStore::Open((dir.path() / "r.sqlite3").string(), nullptr);
+TEST_P(EveryStore, EqualScoresKeepTheirArrivalOrderAndLimitsAreKept) {
+    auto store = RankingStore::Open(Location(), nullptr);
     ASSERT_TRUE(store);
     for (const char* name : {"first", "second", "third"}) ASSERT_TRUE(store->Add({100, name, "", ""}));
     ASSERT_TRUE(store->Add({101, "top", "", ""}));
@@ -50,6 +63,45 @@ TEST(RankingStore, EqualScoresKeepTheirArrivalOrder) {
     EXPECT_EQ(best[0].submission.name, "top");
     EXPECT_EQ(best[1].submission.name, "first");
     EXPECT_EQ(best[3].submission.name, "third");
+    // The longest values the form lets through, and both ends of the score range.
+    const Submission longest{-2147483647 - 1, std::string(19, 'n'), std::string(39, 'u'), std::string(79, 'c')};
+    ASSERT_TRUE(store->Add(longest));
+    ASSERT_TRUE(store->Add({2147483647, "max", "", ""}));
+    best = store->Best(100);
+    ASSERT_EQ(best.size(), 6u);
+    EXPECT_EQ(best.front().submission.score, 2147483647);
+    EXPECT_EQ(best.back().submission.score, longest.score);
+    EXPECT_EQ(best.back().submission.comment, longest.comment);
+    EXPECT_GT(best.back().received, 1600000000);
+    EXPECT_EQ(store->Best(2).size(), 2u);
+}
+
+TEST_P(EveryStore, TwoStoresOnOneLocationSeeEachOthersEntries) {
+    auto first = RankingStore::Open(Location(), nullptr);
+    auto second = RankingStore::Open(Location(), nullptr);
+    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(first->Add({10, "from-first", "", ""}));
+    ASSERT_TRUE(second->Add({10, "from-second", "", ""}));
+    for (auto* store : {first.get(), second.get()}) {
+        auto best = store->Best(10);
+        ASSERT_EQ(best.size(), 2u);
+        EXPECT_EQ(best[0].submission.name, "from-first");
+        EXPECT_EQ(best[1].submission.name, "from-second");
+    }
+}
+
+TEST(RankingStore, UnreachablePostgresIsRefusedWithAReason) {
+    for (const char* uri : {"postgresql://nobody@/ranking?host=/nonexistent-socket-dir",
+                            "postgres://nobody@127.0.0.1:1/ranking?connect_timeout=2"}) {
+        std::string error;
+        EXPECT_FALSE(RankingStore::Open(uri, &error)) << uri;
+        EXPECT_FALSE(error.empty()) << uri;
+    }
+    EXPECT_TRUE(RankingStore::IsPostgresLocation("postgresql://h/db"));
+    EXPECT_FALSE(RankingStore::IsPostgresLocation("postgresql.sqlite3"));
+    EXPECT_EQ(rankingserver::PrintableLocation("postgresql://user:secret@db.example/ranking"),
+              "postgresql://user@db.example/ranking");
+    EXPECT_EQ(rankingserver::PrintableLocation("postgresql://db.example/r?x=a@b"), "postgresql://db.example/r?x=a@b");
 }
 
 TEST(RankingStore, UnusableFilesAreRefusedWithAReason) {

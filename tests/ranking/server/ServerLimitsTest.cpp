@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include "tests/ranking/TestSupport.h"
+#include "tests/ranking/server/HttpExchange.h"
+#include "ranking/SubmitRequest.h"
+#include "ranking/server/RankingPage.h"
+
+namespace {
+
+using rankingtest::RunningServer;
+
+const std::string kPostLine = std::string("POST ") + rankingserver::kSubmitPath;
+
+std::string Chunk(const std::string& bytes) {
+    char size[16];
+    std::snprintf(size, sizeof size, "%zx\r\n", bytes.size());
+    return size + bytes + "\r\n";
+}
+
+TEST(RankingServerLimits, TheGameRequestBytesAreTakenAsTheySend) {
+    RunningServer server;
+    ASSERT_TRUE(server.ok());
+    auto reply = rankingtest::Exchange(server.port(), BuildSubmitRequest({1234, "abc", "http://", ""}, rankingserver::kSubmitPath));
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body, "OK\n");
+    auto stored = server.WaitForEntries(1);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].submission.url, "http://");
+}
+
+TEST(RankingServerLimits, FramingThatCouldCarryMoreThanTheLimitIsRefusedBeforeTheBody) {
+    RunningServer server;
+    ASSERT_TRUE(server.ok());
+    struct Case {
+        const char* what;
+        std::string request;
+        int status;
+    };
+    const std::string body = "score=5&name=framed";
+    const Case cases[] = {
+        {"no length, read to the end", kPostLine + " HTTP/1.0\n\n" + body, 411},
+        {"two lengths", kPostLine + " HTTP/1.0\nContent-Length:19\nContent-Length:5\n\n" + body, 400},
+        {"two equal lengths", kPostLine + " HTTP/1.0\nContent-Length: 19\nContent-Length: 19\n\n" + body, 400},
+        {"a length and chunks", kPostLine + " HTTP/1.1\r\nHost: h\r\nContent-Length: 19\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                                    Chunk(body) + "0\r\n\r\n", 400},
+        {"an unknown coding", kPostLine + " HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: gzip\r\n\r\n" + body, 400},
+        {"a length over 4 KiB", kPostLine + " HTTP/1.0\nContent-Length:4097\n\n" + body, 413},
+        {"a head over 8 KiB", kPostLine + " HTTP/1.0\nX-Filler: " + std::string(8300, 'f') + "\nContent-Length:19\n\n" + body, 431},
+    };
+    for (const Case& c : cases) {
+        auto reply = rankingtest::Exchange(server.port(), c.request);
+        EXPECT_EQ(reply.status, c.status) << c.what;
+    }
+    EXPECT_TRUE(server.store().Best(10).empty());
+
+    // Chunks within the limit are a body like any other.
+    auto chunked = rankingtest::Exchange(server.port(), kPostLine + " HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                                                            Chunk("score=6&na") + Chunk("me=chunks") + "0\r\n\r\n");
+    EXPECT_EQ(chunked.status, 200);
+    auto stored = server.WaitForEntries(1);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].submission.name, "chunks");
+}
+
+TEST(RankingServerLimits, HugeBodiesAreCutAtTheLimitAndNothingIsStored) {
+    RunningServer server;
+    ASSERT_TRUE(server.ok());
+    constexpr uint64_t kGiB = uint64_t{1} << 30;
+    const std::string filler(64 * 1024, 'a');
+    struct Case {
+        const char* what;
+        std::string head;
+        std::function<std::string()> piece;
+    };
+    const Case cases[] = {
+        {"1 GiB with its length", kPostLine + " HTTP/1.0\nContent-Length:1073741824\n\n",
+         [&] { return filler; }},
+        {"chunks past 4 KiB", kPostLine + " HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n" + Chunk("score=1&name=x&comm="),
+         [&] { return Chunk(std::string(1000, 'c')); }},
+        {"1 GiB of chunks", kPostLine + " HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n",
+         [&] { return Chunk(filler); }},
+    };
+    for (const Case& c : cases) {
+        auto streamed = rankingtest::StreamBody(server.port(), c.head, c.piece, kGiB);
+        EXPECT_EQ(streamed.reply.status, 413) << c.what;
+        // The server stopped reading long before the end: what got in is what the sockets buffer.
+        EXPECT_LT(streamed.bodyBytesSent, 64u << 20) << c.what;
+    }
+    EXPECT_TRUE(server.store().Best(10).empty());
+}
+
+// A client that sends a byte now and then keeps a connection alive against an idle timer; the
+// head and the body each have a deadline of their own.
+TEST(RankingServerLimits, SlowHeadsAndSlowBodiesAreCutWhileOthersAreServed) {
+    RunningServer server;
+    ASSERT_TRUE(server.ok());
+    struct Drip {
+        const char* what;
+        std::string before;  // sent at once
+        std::string dripped;  // then one byte every 300 ms
+    };
+    const Drip drips[] = {
+        {"slow head", "", kPostLine + " HTTP/1.0\nX-Slow: " + std::string(200, 's')},
+        {"slow body", kPostLine + " HTTP/1.0\nContent-Length:200\n\nscore=1&name=slow&comm=", std::string(200, 'b')},
+    };
+    std::vector<std::thread> drippers;
+    std::vector<int> cut(std::size(drips), 0);
+    std::vector<double> seconds(std::size(drips), 0);
+    for (size_t i = 0; i < std::size(drips); ++i) {
+        drippers.emplace_back([&, i] {
+            int fd = rankingtest::ConnectLoopback(server.port());
+            if (fd < 0) return;
+            auto start = std::chrono::steady_clock::now();
+            send(fd, drips[i].before.data(), drips[i].before.size(), MSG_NOSIGNAL);
+            for (char byte : drips[i].dripped) {
+                if (send(fd, &byte, 1, MSG_NOSIGNAL) != 1) break;
+                pollfd p{fd, POLLIN, 0};
+                if (poll(&p, 1, 300) > 0) {  // the server spoke or closed: it has cut us off
+                    char answer[256];
+                    cut[i] = recv(fd, answer, sizeof answer, 0) <= 0 ? 1 : 2;
+                    break;
+                }
+            }
+            seconds[i] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            close(fd);
+        });
+    }
+    // Meanwhile the game's posts go through.
+    for (int i = 0; i < 5; ++i) {
+        auto reply = rankingtest::Exchange(server.port(),
+                                           BuildSubmitRequest({i, "real" + std::to_string(i), "", ""}, rankingserver::kSubmitPath));
+        EXPECT_EQ(reply.status, 200);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    for (auto& t : drippers) t.join();
+    for (size_t i = 0; i < std::size(drips); ++i) {
+        EXPECT_EQ(cut[i], 1) << drips[i].what << ": closed without an answer";
+        // 200 bytes at 300 ms would take a minute; the deadline ends it after about 5 s.
+        EXPECT_LT(seconds[i], 30) << drips[i].what;
+    }
+    EXPECT_EQ(server.store().Best(10).size(), 5u);
+}
+
+}  // namespace

@@ -13,14 +13,7 @@ gfx::Result CGameApp::Render() {
     device->Clear(gfx::MakeArgb(0, 0, 0, 0), 1.0f, 0);
     if (gfx::Failed(device->BeginScene())) return gfx::kOk;
 
-    device->SetRenderState(gfx::RenderState::AlphaBlendEnable, 1);
-    device->SetRenderState(gfx::RenderState::SrcBlend, gfx::BlendSrcAlpha);
-    device->SetRenderState(gfx::RenderState::DestBlend, gfx::BlendInvSrcAlpha);
-    device->SetRenderState(gfx::RenderState::ZEnable, 1);
-    device->SetRenderState(gfx::RenderState::Ambient, 0xFFFFFFFF);
-    device->SetTextureStageState(0, gfx::TextureStageState::ColorArg1, gfx::TaTexture);
-    device->SetTextureStageState(0, gfx::TextureStageState::ColorArg2, gfx::TaDiffuse);
-    device->SetTextureStageState(0, gfx::TextureStageState::ColorOp, gfx::TopModulate);
+    SetPictureStates();
 
     for (const auto& star : starField) star->Draw(device.get(), textures.background.get());
 

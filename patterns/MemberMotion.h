@@ -2,7 +2,9 @@
 
 // Small steps that the formation patterns share.
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "scene/Entity.h"
 
@@ -10,6 +12,24 @@
 inline void MoveByVelocity(CEntity* entity) {
     entity->X() = entity->X() + entity->velocityX;
     entity->Z() = entity->Z() + entity->velocityZ;
+}
+
+// Starts a formation whose members enter in pairs from both sides: the even member of each
+// pair at (x, z) with velocity (velocityX, velocityZ), the odd one mirrored in x, each pair
+// `delay` frames after the one before.
+inline void EnterInPairs(CEntity* group, int32_t delay, float x, float z, float velocityX, float velocityZ) {
+    group->patternStarted = 1;
+    group->groupFrame = 0;
+    const std::vector<CEntity*> members = group->Members();
+    for (size_t i = 0; i < members.size(); ++i) {
+        CEntity* m = members[i];
+        const bool even = i % 2 == 0;
+        m->memberFrame = -delay * static_cast<int32_t>(i / 2);
+        m->X() = even ? x : -x;
+        m->velocityX = even ? velocityX : -velocityX;
+        m->Z() = z;
+        m->velocityZ = velocityZ;
+    }
 }
 
 // Applies a sub-pattern to one entity: created, accepted with the argument, destroyed.

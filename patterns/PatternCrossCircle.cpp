@@ -4,20 +4,7 @@
 #include "patterns/PatternCircle.h"
 #include "scene/Entity.h"
 
-void CPatternCrossCircle::Init(CEntity* group) {
-    group->patternStarted = 1;
-    group->groupFrame = 0;
-    const std::vector<CEntity*> members = group->Members();
-    for (size_t i = 0; i < members.size(); ++i) {
-        CEntity* m = members[i];
-        const bool even = i % 2 == 0;
-        m->memberFrame = -10 * static_cast<int32_t>(i / 2);
-        m->X() = even ? 8.0f : -8.0f;
-        m->velocityX = even ? -0.2f : 0.2f;
-        m->Z() = 15.0f;
-        m->velocityZ = -0.1f;
-    }
-}
+void CPatternCrossCircle::Init(CEntity* group) { EnterInPairs(group, 10, 8.0f, 15.0f, -0.2f, -0.1f); }
 
 void CPatternCrossCircle::Apply(CEntity* group, int32_t arg) {
     if (group->memberFrame == 0) Init(group);

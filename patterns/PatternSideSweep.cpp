@@ -24,20 +24,7 @@ void BeginDive(CEntity* m) {
 
 }  // namespace
 
-void CPatternSideSweep::Init(CEntity* group) {
-    group->patternStarted = 1;
-    group->groupFrame = 0;
-    const std::vector<CEntity*> members = group->Members();
-    for (size_t i = 0; i < members.size(); ++i) {
-        CEntity* m = members[i];
-        const bool even = i % 2 == 0;
-        m->memberFrame = -25 * static_cast<int32_t>(i / 2);
-        m->X() = even ? 18.0f : -18.0f;
-        m->velocityX = even ? -0.3f : 0.3f;
-        m->Z() = -10.0f;
-        m->velocityZ = 0.8f;
-    }
-}
+void CPatternSideSweep::Init(CEntity* group) { EnterInPairs(group, 25, 18.0f, -10.0f, -0.3f, 0.8f); }
 
 void CPatternSideSweep::Apply(CEntity* group, int32_t arg) {
     if (group->patternStarted == 0) Init(group);

@@ -25,9 +25,10 @@ struct KeyMeshes {
     std::unique_ptr<CSceneMesh> mesh[3];
 };
 
-// Copies `bytes` from one locked buffer to the other.
-template <class From, class To>
-bool CopyBuffer(From& from, To& to, std::size_t bytes) {
+// Locks both buffers whole, hands their bytes to `copy(src, dst)` and unlocks them again;
+// false when either cannot be locked.
+template <class From, class To, class Copy>
+bool CopyLocked(From& from, To& to, Copy copy) {
     void* src = nullptr;
     void* dst = nullptr;
     if (gfx::Failed(from.Lock(0, 0, &src, 0))) return false;
@@ -35,29 +36,27 @@ bool CopyBuffer(From& from, To& to, std::size_t bytes) {
         from.Unlock();
         return false;
     }
-    std::memcpy(dst, src, bytes);
+    copy(static_cast<const void*>(src), dst);
     to.Unlock();
     from.Unlock();
     return true;
+}
+
+// Copies `bytes` from one locked buffer to the other.
+template <class From, class To>
+bool CopyBuffer(From& from, To& to, std::size_t bytes) {
+    return CopyLocked(from, to, [bytes](const void* src, void* dst) { std::memcpy(dst, src, bytes); });
 }
 
 // The triangles of key mesh 1 as 16-bit indices (a 32-bit index buffer is narrowed).
 bool CopyIndices(gfx::IndexBuffer& from, gfx::IndexBuffer& to, uint32_t faces) {
     const std::size_t count = static_cast<std::size_t>(faces) * 3;
     if (from.GetFormat() == gfx::Format::Index16) return CopyBuffer(from, to, count * 2);
-    void* src = nullptr;
-    void* dst = nullptr;
-    if (gfx::Failed(from.Lock(0, 0, &src, 0))) return false;
-    if (gfx::Failed(to.Lock(0, 0, &dst, 0))) {
-        from.Unlock();
-        return false;
-    }
-    const auto* wide = static_cast<const uint32_t*>(src);
-    auto* narrow = static_cast<uint16_t*>(dst);
-    for (std::size_t i = 0; i < count; ++i) narrow[i] = static_cast<uint16_t>(wide[i]);
-    to.Unlock();
-    from.Unlock();
-    return true;
+    return CopyLocked(from, to, [count](const void* src, void* dst) {
+        const auto* wide = static_cast<const uint32_t*>(src);
+        auto* narrow = static_cast<uint16_t*>(dst);
+        for (std::size_t i = 0; i < count; ++i) narrow[i] = static_cast<uint16_t>(wide[i]);
+    });
 }
 
 }  // namespace

@@ -10,14 +10,6 @@ namespace {
 
 using CircleSweepTest = FormationTest;
 
-template <class P>
-void ApplyTo(CEntity& e, int times = 1) {
-    for (int i = 0; i < times; ++i) {
-        P pattern;
-        e.Accept(&pattern, 0);
-    }
-}
-
 struct CircleCase {
     const char* name;
     void (*apply)(CEntity&, int);

@@ -98,8 +98,7 @@ void SideSweepers(StageFormation& f) {
 
 template <class P>
 void Step(StageFormation& f) {
-    P pattern;
-    f.group.Accept(&pattern, 0);
+    ApplyTo<P>(f.group);
 }
 
 struct StageCase {

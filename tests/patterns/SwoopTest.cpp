@@ -11,14 +11,6 @@ namespace {
 
 using SwoopTest = FormationTest;
 
-template <class P>
-void ApplyTo(CEntity& e, int times = 1) {
-    for (int i = 0; i < times; ++i) {
-        P pattern;
-        e.Accept(&pattern, 0);
-    }
-}
-
 struct DashCase {
     const char* name;
     float x, z, aimX, aimZ;

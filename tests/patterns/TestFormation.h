@@ -14,6 +14,15 @@
 #include "scene/Random.h"
 #include "scene/TargetEntity.h"
 
+// Applies a fresh pattern to `e` once per frame, as the frame driver does.
+template <class Pattern>
+void ApplyTo(CEntity& e, int frames = 1) {
+    for (int f = 0; f < frames; ++f) {
+        Pattern pattern;
+        e.Accept(&pattern, 0);
+    }
+}
+
 class TestFormation {
 public:
     // `children[i]` bullets for member i.
@@ -41,13 +50,10 @@ public:
     CEntity& operator[](size_t i) { return *group.members[i]; }
     CEntity& Bullet(size_t i, size_t j) { return *static_cast<CFormation*>(group.members[i])->members[j]; }
 
-    // Applies a fresh pattern to the formation once per frame, as the frame driver does.
+    // Applies a fresh pattern to the formation once per frame.
     template <class Pattern>
     void Run(int frames = 1) {
-        for (int f = 0; f < frames; ++f) {
-            Pattern pattern;
-            group.Accept(&pattern, 0);
-        }
+        ApplyTo<Pattern>(group, frames);
     }
 
     CFormation group;

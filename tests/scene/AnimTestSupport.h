@@ -22,27 +22,9 @@ using scenetest::XFile;
 // and `materialReds.size()` materials, material i with red = materialReds[i].
 inline std::string Mesh(const std::string& name, const std::vector<int>& faceMaterials,
                         const std::vector<float>& materialReds, const std::string& texture = "") {
-    const size_t n = faceMaterials.size();
-    std::string s = "Mesh " + name + " {\n " + std::to_string(3 * n) + ";\n";
-    for (size_t i = 0; i < n; ++i) {
-        const float x = static_cast<float>(i);
-        s += " " + Num(x) + ";0.0;0.0;,\n " + Num(x) + ";0.0;1.0;,\n " + Num(x + 1) + ";0.0;0.0;";
-        s += (i + 1 == n) ? ";\n" : ",\n";
-    }
-    s += " " + std::to_string(n) + ";\n";
-    for (size_t i = 0; i < n; ++i) {
-        s += " 3;" + std::to_string(3 * i) + "," + std::to_string(3 * i + 1) + "," + std::to_string(3 * i + 2) + ";";
-        s += (i + 1 == n) ? ";\n" : ",\n";
-    }
-    s += " MeshMaterialList {\n  " + std::to_string(materialReds.size()) + ";\n  " + std::to_string(n) + ";\n";
-    for (size_t i = 0; i < n; ++i) s += "  " + std::to_string(faceMaterials[i]) + ((i + 1 == n) ? ";;\n" : ",\n");
-    for (float red : materialReds) {
-        s += "  Material {\n   " + Num(red) + ";0.5;0.25;1.0;;\n   8.0;\n   0.0;0.0;0.0;;\n   0.0;0.0;0.0;;\n";
-        if (!texture.empty()) s += "   TextureFilename { \"" + texture + "\"; }\n";
-        s += "  }\n";
-    }
-    s += " }\n}\n";
-    return s;
+    std::vector<scenetest::MaterialDesc> materials;
+    for (float red : materialReds) materials.push_back({red, 0.5f, 0.25f, 1.0f, texture, 0.0f});
+    return scenetest::MeshOfFaces(name, faceMaterials, materials);
 }
 
 // An Animation driving `frame` with one key block of the given type; each key is its time and

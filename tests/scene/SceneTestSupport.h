@@ -21,6 +21,7 @@ using TempDir = testsupport::TempDir;
 struct MaterialDesc {
     float r, g, b, a;
     std::string texture;  // empty: none
+    float specular = 0.5f;  // grey
 };
 
 inline std::string Num(float v) {
@@ -29,9 +30,11 @@ inline std::string Num(float v) {
     return buffer;
 }
 
-// A Mesh object with one triangle per material, triangle i using material i.
-inline std::string TriangleMesh(const std::string& name, const std::vector<MaterialDesc>& materials) {
-    const size_t n = materials.size();
+// A Mesh with one triangle per entry of `faceMaterials` (the entry is the triangle's material),
+// side by side along x, and the materials.
+inline std::string MeshOfFaces(const std::string& name, const std::vector<int>& faceMaterials,
+                               const std::vector<MaterialDesc>& materials) {
+    const size_t n = faceMaterials.size();
     std::string s = "Mesh " + name + " {\n " + std::to_string(3 * n) + ";\n";
     for (size_t i = 0; i < n; ++i) {
         const float x = static_cast<float>(i);
@@ -43,16 +46,23 @@ inline std::string TriangleMesh(const std::string& name, const std::vector<Mater
         s += " 3;" + std::to_string(3 * i) + "," + std::to_string(3 * i + 1) + "," + std::to_string(3 * i + 2) + ";";
         s += (i + 1 == n) ? ";\n" : ",\n";
     }
-    s += " MeshMaterialList {\n  " + std::to_string(n) + ";\n  " + std::to_string(n) + ";\n";
-    for (size_t i = 0; i < n; ++i) s += "  " + std::to_string(i) + ((i + 1 == n) ? ";;\n" : ",\n");
+    s += " MeshMaterialList {\n  " + std::to_string(materials.size()) + ";\n  " + std::to_string(n) + ";\n";
+    for (size_t i = 0; i < n; ++i) s += "  " + std::to_string(faceMaterials[i]) + ((i + 1 == n) ? ";;\n" : ",\n");
     for (const MaterialDesc& m : materials) {
         s += "  Material {\n   " + Num(m.r) + ";" + Num(m.g) + ";" + Num(m.b) + ";" + Num(m.a) + ";;\n";
-        s += "   8.0;\n   0.5;0.5;0.5;;\n   0.0;0.0;0.0;;\n";
+        s += "   8.0;\n   " + Num(m.specular) + ";" + Num(m.specular) + ";" + Num(m.specular) + ";;\n   0.0;0.0;0.0;;\n";
         if (!m.texture.empty()) s += "   TextureFilename { \"" + m.texture + "\"; }\n";
         s += "  }\n";
     }
     s += " }\n}\n";
     return s;
+}
+
+// A Mesh object with one triangle per material, triangle i using material i.
+inline std::string TriangleMesh(const std::string& name, const std::vector<MaterialDesc>& materials) {
+    std::vector<int> faces(materials.size());
+    for (size_t i = 0; i < faces.size(); ++i) faces[i] = static_cast<int>(i);
+    return MeshOfFaces(name, faces, materials);
 }
 
 inline std::string Translation(float x, float y, float z) {

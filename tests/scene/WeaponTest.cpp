@@ -25,6 +25,16 @@ protected:
         Command command;
         ship.player.ApplyCommand(&command, 0);
     }
+    // The wide or the twin pair's command applied once to `player`.
+    static void FirePair(CPlayer& player, bool wide) {
+        if (wide) {
+            CWideShotCommand command;
+            player.ApplyCommand(&command, 0);
+        } else {
+            CTwinShotCommand command;
+            player.ApplyCommand(&command, 0);
+        }
+    }
     int AliveCount(const std::vector<CEntity*>& shots) const {
         int n = 0;
         for (CEntity* shot : shots) n += shot->alive;
@@ -169,15 +179,7 @@ TEST_F(WeaponTest, PairsLeaveOnTheirCurves) {
         fresh.player.fireHeld = 1;
         std::vector<CEntity*>& list = c.wide ? fresh.player.wideShots : fresh.player.twinShots;
         list[0]->alive = 1;  // busy: the pair takes the next two free shots
-        auto apply = [&] {
-            if (c.wide) {
-                CWideShotCommand command;
-                fresh.player.ApplyCommand(&command, 0);
-            } else {
-                CTwinShotCommand command;
-                fresh.player.ApplyCommand(&command, 0);
-            }
-        };
+        auto apply = [&] { FirePair(fresh.player, c.wide); };
         apply();
         CShotEntity* right = Ship::Curved(list[1]);
         CShotEntity* left = Ship::Curved(list[2]);
@@ -244,13 +246,7 @@ TEST_F(WeaponTest, APairNeedsTwoFreeShotsTheLevelAndTheFireKey) {
             shot->alive = 1;
             shot->curveT = 0.5f;
         }
-        if (c.wide) {
-            CWideShotCommand command;
-            fresh.player.ApplyCommand(&command, 0);
-        } else {
-            CTwinShotCommand command;
-            fresh.player.ApplyCommand(&command, 0);
-        }
+        FirePair(fresh.player, c.wide);
         EXPECT_EQ(AliveCount(list), busy + c.wantLaunched);
     }
 }

@@ -13,6 +13,7 @@
 #include "platform/audio/Loader.h"
 #include "platform/window/ResourceTable.h"
 #include "sound/SoundSystem.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -277,8 +278,9 @@ private:
 
 TEST(SoundSystem, MusicIsHeardLoopsStopsAndRestartsFromItsBeginning) {
     if (!HaveSoundFont()) GTEST_SKIP() << "no General MIDI soundfont installed";
-    const std::filesystem::path out =
-        std::filesystem::temp_directory_path() / ("helixmere-sound-" + std::to_string(getpid()) + ".raw");
+    const testsupport::TempDir dir("helixmere-sound");
+    ASSERT_TRUE(dir.Made());
+    const std::filesystem::path out = dir.Path() / "out.raw";
     ScopedEnv env;
     env.Set("SDL_AUDIODRIVER", "disk");
     env.Set("SDL_DISKAUDIOFILE", out.c_str());

@@ -5,13 +5,16 @@
 #include <filesystem>
 
 #include "platform/graphics/PngWriter.h"
+#include "support/TempDir.h"
 
 namespace gfx {
 namespace {
 
 TEST(PngWriter, WritesRowsTopDownAndRejectsBadInput) {
     namespace fs = std::filesystem;
-    const fs::path path = fs::temp_directory_path() / ("helixmere_png_" + std::to_string(::getpid()) + ".png");
+    const testsupport::TempDir dir("helixmere-png");
+    ASSERT_TRUE(dir.Made());
+    const fs::path path = dir.Path() / "two.png";
     const std::vector<uint8_t> rgba = {255, 0, 0, 255, 0, 255, 0, 255,   // top row: red, green
                                        0, 0, 255, 255, 255, 255, 255, 255};  // bottom row: blue, white
     std::string error;

@@ -13,6 +13,7 @@
 #include "platform/graphics/PixelFormat.h"
 #include "platform/graphics/RecordingDevice.h"
 #include "platform/graphics/TextureLoader.h"
+#include "support/TempDir.h"
 
 namespace gfx {
 namespace {
@@ -58,12 +59,10 @@ void WriteBmp(const fs::path& path, uint32_t w, uint32_t h, const std::vector<ui
 class TextureLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("helixmere_textures_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
+        ASSERT_TRUE(temp_.Made());
         // Top row: opaque black, white; bottom row: a dark blue-grey, red.
         WriteBmp(dir_ / "four.bmp", 2, 2, {0x000000, 0xFFFFFF, 0x123456, 0xFF0000});
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     std::vector<uint32_t> Texels(Texture* texture, uint32_t level = 0) {
         auto* memory = static_cast<MemoryTexture*>(texture);
@@ -80,7 +79,8 @@ protected:
         return out;
     }
 
-    fs::path dir_;
+    testsupport::TempDir temp_{"helixmere-textures"};
+    fs::path dir_ = temp_.Path();
     RecordingDevice device_;
 };
 

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "XFileTestSupport.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -129,11 +130,12 @@ TEST(TestFormatDetection, FormatComesFromTheHeaderNotTheName) {
     ASSERT_TRUE(LoadModel(CorpusPath("TestFormatDetection"), &noExtension, &error)) << error.ToString();
     EXPECT_EQ(noExtension.meshes[0].positions, plain.meshes[0].positions);
 
-    const std::filesystem::path renamed = std::filesystem::temp_directory_path() / "xfile_detection_cube.txt";
-    std::filesystem::copy_file(CorpusPath("test_cube_binary.x"), renamed, std::filesystem::copy_options::overwrite_existing);
+    const testsupport::TempDir dir("helixmere-xcorpus");
+    ASSERT_TRUE(dir.Made());
+    const std::filesystem::path renamed = dir.Path() / "xfile_detection_cube.txt";
+    std::filesystem::copy_file(CorpusPath("test_cube_binary.x"), renamed);
     LoadedModel binary;
     const bool loaded = LoadModel(renamed.string(), &binary, &error);
-    std::filesystem::remove(renamed);
     ASSERT_TRUE(loaded) << error.ToString();
     EXPECT_TRUE(binary.doc->Header().binary);
     EXPECT_EQ(binary.triangles, 12u);

@@ -16,11 +16,12 @@ struct SendRecord {
     std::string sendComment;  // at most 79 bytes
 };
 
-// application/x-www-form-urlencoded form of one value: letters, digits and "*-._" stay, a blank
-// becomes "+", every other byte becomes %XX (upper-case hex).
-std::string FormEncode(std::string_view value);
+// One field value as it goes into the body: "%", "&", "=", "+" and every byte below 0x21 or above
+// 0x7E become %XX (upper-case hex), all other bytes go out unchanged. A value thus cannot add or
+// split fields, and a form decoder gives back the bytes typed, while an ordinary value such as
+// "http://" is sent as it is.
+std::string EscapeField(std::string_view value);
 
-// The whole request for `record`, posted to `script`. Field values are form-encoded, so "&" or
-// "=" in a name cannot add or change fields; Content-Length is the body's length without its
-// final line feed.
+// The whole request for `record`, posted to `script`, with each value escaped by EscapeField;
+// Content-Length is the body's length without its final line feed.
 std::string BuildSubmitRequest(const SendRecord& record, std::string_view script);

@@ -26,9 +26,9 @@ TEST(RankingClient, SendsTheWorkedExampleAsOneRequestOnOneConnection) {
     SubmitScore({1234, "abc", "http://", ""}, Endpoint("localhost", listener.port()));
     EXPECT_EQ(listener.AcceptAndReadAll(),
               "POST /home/quorral/cgi-bin/cgi3/hxranking.cgi HTTP/1.0\n"
-              "Content-Length:43\n"
+              "Content-Length:37\n"
               "\n"
-              "score=1234&name=abc&url=http%3A%2F%2F&comm=\n");
+              "score=1234&name=abc&url=http://&comm=\n");
     EXPECT_FALSE(listener.HasPendingConnection(std::chrono::milliseconds(0)));
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ranking/SubmitRequest.h"
 
@@ -24,13 +26,13 @@ Split SplitRequest(const std::string& request) {
     return split;
 }
 
-TEST(SubmitRequest, WorkedExampleWithEncodedFields) {
+TEST(SubmitRequest, WorkedExampleByteForByte) {
     SendRecord record{1234, "abc", "http://", ""};
     EXPECT_EQ(BuildSubmitRequest(record, kScript),
               "POST /home/quorral/cgi-bin/cgi3/hxranking.cgi HTTP/1.0\n"
-              "Content-Length:43\n"
+              "Content-Length:37\n"
               "\n"
-              "score=1234&name=abc&url=http%3A%2F%2F&comm=\n");
+              "score=1234&name=abc&url=http://&comm=\n");
 }
 
 TEST(SubmitRequest, LengthCountsTheBodyWithoutItsFinalLineFeed) {
@@ -57,16 +59,48 @@ TEST(SubmitRequest, EmptyCommentStillEndsWithItsField) {
     EXPECT_TRUE(request.ends_with("&url=&comm=\n")) << request;
 }
 
-TEST(FormEncode, EncodesEverythingButTheUnreservedSet) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"abcXYZ019*-._", "abcXYZ019*-._"},
-        {"a b", "a+b"},
-        {"&=%+?#/:", "%26%3D%25%2B%3F%23%2F%3A"},
-        {"<script>'\"", "%3Cscript%3E%27%22"},
-        {"é", "%C3%A9"},
-        {std::string("\x00\x7F\xFF", 3), "%00%7F%FF"},
+// The body's fields in order, split where a decoder splits them: at every "&", then at the first
+// "=" of each field.
+std::vector<std::pair<std::string, std::string>> Fields(std::string body) {
+    body.pop_back();  // the final line feed
+    std::vector<std::pair<std::string, std::string>> fields;
+    size_t start = 0;
+    for (;;) {
+        const size_t amp = body.find('&', start);
+        const std::string field = body.substr(start, amp == std::string::npos ? std::string::npos : amp - start);
+        const size_t eq = field.find('=');
+        fields.emplace_back(field.substr(0, eq), eq == std::string::npos ? "" : field.substr(eq + 1));
+        if (amp == std::string::npos) return fields;
+        start = amp + 1;
+    }
+}
+
+TEST(SubmitRequest, NamesWithAmpersandsAndEqualsStayOneField) {
+    const SendRecord record{5, "a&score=9&b=c", "http://e.org/?a=1&b=2", "x = y & z"};
+    const auto fields = Fields(SplitRequest(BuildSubmitRequest(record, kScript)).body);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"score", "5"},
+        {"name", "a%26score%3D9%26b%3Dc"},
+        {"url", "http://e.org/?a%3D1%26b%3D2"},
+        {"comm", "x%20%3D%20y%20%26%20z"},
     };
-    for (const auto& [raw, encoded] : cases) EXPECT_EQ(FormEncode(raw), encoded) << raw;
+    EXPECT_EQ(fields, expected);
+}
+
+TEST(EscapeField, EscapesOnlyFieldBreakersControlsBlanksAndHighBytes) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"http://", "http://"},
+        {"abcXYZ019*-._~", "abcXYZ019*-._~"},
+        {"!\"#$'()*,/:;<>?@[\\]^`{|}", "!\"#$'()*,/:;<>?@[\\]^`{|}"},  // the rest of 0x21..0x7E
+        {"%&=+", "%25%26%3D%2B"},
+        {"a b", "a%20b"},
+        {"\t\n\r", "%09%0A%0D"},
+        {std::string("\x00\x20\x21\x7E\x7F\x80\xFF", 7), "%00%20!~%7F%80%FF"},
+        {"é", "%C3%A9"},
+        {"100%", "100%25"},
+    };
+    for (const auto& [raw, escaped] : cases) EXPECT_EQ(EscapeField(raw), escaped) << raw;
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <string_view>
 #include <vector>
 
 #include "platform/graphics/MemoryResources.h"
@@ -15,7 +17,11 @@ namespace gfx {
 namespace {
 
 constexpr uint32_t kFilterMask = 0xFF;  // the filter kind; the higher bits are modifiers (dither, ...)
-constexpr uint32_t kMaxImageSide = 8192;
+// The largest file worth reading: an uncompressed 32-bit image of the largest size, and more.
+constexpr uint64_t kMaxFileBytes = uint64_t{kMaxImageSide} * kMaxImageSide * 4 + (1u << 20);
+// Pixels a byte of compressed data can stand for at best: deflate's 1032:1 at 8 pixels a byte
+// (1-bit PNG); the other formats the decoder reads stay below it.
+constexpr uint64_t kMaxPixelsPerByte = 1032 * 8;
 
 // An image as 32-bit ARGB values, row by row.
 struct Image {
@@ -23,11 +29,81 @@ struct Image {
     std::vector<Color> texels;
 };
 
+uint32_t Little(std::span<const unsigned char> b, size_t at, int count) {
+    uint32_t value = 0;
+    for (int i = count - 1; i >= 0; --i) value = (value << 8) | b[at + static_cast<size_t>(i)];
+    return value;
+}
+
+bool StartsWith(std::span<const unsigned char> b, std::string_view magic) {
+    return b.size() >= magic.size() && std::memcmp(b.data(), magic.data(), magic.size()) == 0;
+}
+
+// The decoder reads these by their first bytes; what it takes without a signature is TGA.
+bool HasKnownSignature(std::span<const unsigned char> b) {
+    for (std::string_view magic : {std::string_view("\x89PNG"), std::string_view("\xFF\xD8"), std::string_view("GIF8"),
+                                   std::string_view("8BPS"), std::string_view("#?"), std::string_view("P5"),
+                                   std::string_view("P6"), std::string_view("\x53\x80\xF6\x34")}) {
+        if (StartsWith(b, magic)) return true;
+    }
+    return false;
+}
+
+// Whether a BMP holds the pixel rows its header announces.
+bool BmpHoldsItsRows(std::span<const unsigned char> b, uint64_t pixels, uint32_t width, uint32_t height) {
+    if (b.size() < 26) return false;
+    const uint64_t dataOffset = Little(b, 10, 4);
+    const uint32_t infoSize = Little(b, 14, 4);
+    uint32_t bits = 0, compression = 0;
+    if (infoSize == 12) {  // the old OS/2 header
+        bits = Little(b, 24, 2);
+    } else {
+        if (b.size() < 34) return false;
+        bits = Little(b, 28, 2);
+        compression = Little(b, 30, 4);
+    }
+    if (dataOffset > b.size()) return false;
+    const uint64_t data = b.size() - dataOffset;
+    if (compression == 1 || compression == 2) {  // RLE8, RLE4: at most 255 pixels in a two-byte run
+        return pixels <= data / 2 * 255;
+    }
+    const uint64_t rowBytes = (uint64_t{width} * bits + 31) / 32 * 4;
+    return bits != 0 && rowBytes * height <= data;
+}
+
+// Whether a TGA holds the pixels its header announces.
+bool TgaHoldsItsPixels(std::span<const unsigned char> b, uint64_t pixels) {
+    if (b.size() < 18) return false;
+    const uint32_t type = b[2];
+    const uint64_t mapBytes = uint64_t{Little(b, 5, 2)} * ((b[7] + 7u) / 8);
+    const uint64_t pixelBytes = (b[16] + 7u) / 8;
+    const uint64_t start = 18 + uint64_t{b[0]} + (b[1] != 0 ? mapBytes : 0);
+    if (start > b.size() || pixelBytes == 0) return false;
+    const uint64_t data = b.size() - start;
+    if (type >= 9) return pixels <= data / (1 + pixelBytes) * 128;  // a run packet covers 128 pixels
+    return pixels * pixelBytes <= data;
+}
+
+bool ReadFile(const std::string& path, std::vector<unsigned char>* bytes) {
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    if (!file) return false;
+    const std::streamoff size = file.tellg();
+    if (size <= 0 || static_cast<uint64_t>(size) > kMaxFileBytes) return false;
+    bytes->resize(static_cast<size_t>(size));
+    file.seekg(0);
+    return static_cast<bool>(file.read(reinterpret_cast<char*>(bytes->data()), size));
+}
+
 bool ReadImage(const std::string& path, Image* image, bool* hasAlpha) {
+    std::vector<unsigned char> file;
+    ImageHeader header;
+    // Nothing is decoded (nor allocated for the pixels) before the header has been checked
+    // against the file.
+    if (!ReadFile(path, &file) || !ReadImageHeader(file, &header)) return false;
     int w = 0, h = 0, channels = 0;
-    stbi_uc* rgba = stbi_load(path.c_str(), &w, &h, &channels, 4);
+    stbi_uc* rgba = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &w, &h, &channels, 4);
     if (!rgba) return false;
-    if (w <= 0 || h <= 0 || static_cast<uint32_t>(w) > kMaxImageSide || static_cast<uint32_t>(h) > kMaxImageSide) {
+    if (static_cast<uint32_t>(w) != header.width || static_cast<uint32_t>(h) != header.height) {
         stbi_image_free(rgba);
         return false;
     }
@@ -152,6 +228,30 @@ Result WriteLevel(Texture* texture, uint32_t level, Format format, const Image& 
 }
 
 }  // namespace
+
+bool ReadImageHeader(std::span<const unsigned char> file, ImageHeader* header) {
+    int w = 0, h = 0, channels = 0;
+    if (file.empty() || file.size() > kMaxFileBytes ||
+        !stbi_info_from_memory(file.data(), static_cast<int>(file.size()), &w, &h, &channels)) {
+        return false;
+    }
+    if (w <= 0 || h <= 0 || static_cast<uint32_t>(w) > kMaxImageSide || static_cast<uint32_t>(h) > kMaxImageSide) {
+        return false;
+    }
+    const uint32_t width = static_cast<uint32_t>(w), height = static_cast<uint32_t>(h);
+    const uint64_t pixels = uint64_t{width} * height;
+    bool holds = false;
+    if (StartsWith(file, "BM")) {
+        holds = BmpHoldsItsRows(file, pixels, width, height);
+    } else if (!HasKnownSignature(file)) {
+        holds = TgaHoldsItsPixels(file, pixels);
+    } else {
+        holds = pixels <= file.size() * kMaxPixelsPerByte;
+    }
+    if (!holds) return false;
+    *header = ImageHeader{width, height, channels};
+    return true;
+}
 
 Result CreateTextureFromFile(Device* device, const std::string& path, std::shared_ptr<Texture>* texture) {
     return CreateTextureFromFileEx(device, path, TextureLoadOptions{}, texture);

@@ -3,7 +3,9 @@
 // Textures from image files (BMP, PNG, TGA, ...), converted to the requested texel format with
 // the quantisation that format implies, with an optional colour key and a mip chain.
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "platform/graphics/Device.h"
@@ -28,6 +30,20 @@ struct TextureLoadOptions {
     // 0: none. Otherwise texels equal to this ARGB value (after reading) become transparent black.
     Color colorKey = 0;
 };
+
+// What an image file's header announces.
+struct ImageHeader {
+    uint32_t width = 0, height = 0;
+    int channels = 0;  // 1 grey, 2 grey + alpha, 3 colour, 4 colour + alpha
+};
+
+constexpr uint32_t kMaxImageSide = 8192;
+
+// Reads only the header of an image file held in `file`: false when the loader refuses the file
+// without decoding it (an unknown format, a side of 0 or above kMaxImageSide, or more pixels
+// than the bytes can hold: uncompressed BMP and TGA data must hold every row the header
+// announces, run-length data at least one packet per run, other formats their best ratio).
+bool ReadImageHeader(std::span<const unsigned char> file, ImageHeader* header);
 
 // The defaults of the plain loader: size from the file, full mip chain, no colour key.
 Result CreateTextureFromFile(Device* device, const std::string& path, std::shared_ptr<Texture>* texture);

@@ -163,6 +163,72 @@ TEST_F(TextureLoaderTest, PngAlphaIsKeptAndBadFilesFail) {
     EXPECT_EQ(CreateTextureFromFile(&device_, (dir_ / "four.bmp").string(), &texture), kOutOfVideoMemory);
 }
 
+std::vector<uint8_t> ReadBytes(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// An uncompressed (type 2) or run-length (type 10) 24-bit TGA header.
+std::vector<uint8_t> TgaHeader(uint8_t type, uint32_t w, uint32_t h) {
+    std::vector<uint8_t> b = {0, 0, type, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    Put16(b, w);
+    Put16(b, h);
+    b.push_back(24);
+    b.push_back(0x20);  // top row first
+    return b;
+}
+
+// The header decides before anything is decoded, so a file that announces more than it holds
+// costs no more than its own bytes.
+TEST_F(TextureLoaderTest, HeadersThatTheFileCannotHoldAreRefusedBeforeDecoding) {
+    const fs::path fixtures = fs::path(HELIXMERE_SOURCE_DIR) / "tests" / "fixtures" / "textures";
+    WriteBmp(dir_ / "whole.bmp", 64, 64, std::vector<uint32_t>(64 * 64, 0x102030));
+    std::vector<uint8_t> tga = TgaHeader(2, 2, 2);
+    for (int i = 0; i < 4 * 3; ++i) tga.push_back(static_cast<uint8_t>(i * 20));
+    std::vector<uint8_t> rle = TgaHeader(10, 2, 2);
+    rle.insert(rle.end(), {0x83, 1, 2, 3});  // one run of four pixels
+    std::vector<uint8_t> rleHuge = TgaHeader(10, 8192, 8192);
+    rleHuge.insert(rleHuge.end(), 600, 0xFF);
+    std::vector<uint8_t> bmpWide = ReadBytes(dir_ / "whole.bmp");
+    bmpWide[18] = 0x29, bmpWide[19] = 0x23;  // 9001 pixels wide
+    // A real PNG whose header is made to announce 8192 x 8192 (the decoder reads the size
+    // before any checksum).
+    const uint8_t rgba[4] = {1, 2, 3, 4};
+    ASSERT_NE(stbi_write_png((dir_ / "p.png").string().c_str(), 1, 1, 4, rgba, 4), 0);
+    std::vector<uint8_t> pngHuge = ReadBytes(dir_ / "p.png");
+    pngHuge[18] = 0x20, pngHuge[22] = 0x20;
+
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"18-byte TGA announcing 8192 x 8192", ReadBytes(fixtures / "announces-8192-square.tga"), false},
+        {"BMP cut after half its rows", ReadBytes(fixtures / "half.bmp"), false},
+        {"whole BMP", ReadBytes(dir_ / "whole.bmp"), true},
+        {"BMP one byte short", [&] { auto b = ReadBytes(dir_ / "whole.bmp"); b.pop_back(); return b; }(), false},
+        {"BMP 9001 pixels wide", bmpWide, false},
+        {"whole TGA", tga, true},
+        {"TGA one byte short", std::vector<uint8_t>(tga.begin(), tga.end() - 1), false},
+        {"run-length TGA", rle, true},
+        {"run-length TGA announcing 8192 x 8192", rleHuge, false},
+        {"PNG announcing 8192 x 8192", pngHuge, false},
+        {"not an image", {'n', 'o', 'p', 'e'}, false},
+    };
+    for (const Case& c : cases) {
+        ImageHeader header;
+        EXPECT_EQ(ReadImageHeader(c.bytes, &header), c.accepted) << c.name;
+        const fs::path file = dir_ / "case.img";
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
+        std::shared_ptr<Texture> texture;
+        const Result r = CreateTextureFromFile(&device_, file.string(), &texture);
+        EXPECT_EQ(r == kOk, c.accepted) << c.name;
+        EXPECT_EQ(texture != nullptr, c.accepted) << c.name << ": a refused file leaves the texture empty";
+    }
+}
+
 TEST(PixelFormat, DecodeWidensEveryFormatBackToTheStoredValue) {
     const Format formats[] = {Format::A8R8G8B8, Format::X8R8G8B8, Format::R8G8B8,   Format::R5G6B5,
                               Format::X1R5G5B5, Format::A1R5G5B5, Format::A4R4G4B4, Format::X4R4G4B4,

@@ -23,8 +23,9 @@ Ipv4Address ToBytes(const in_addr& address) {
 
 // The resolver has no time-out of its own, so this runs on a worker thread.
 std::optional<Ipv4Address> LookUpBlocking(const std::string& host) {
-    in_addr dotted{};
-    if (inet_pton(AF_INET, host.c_str(), &dotted) == 1) {
+    if (const std::optional<Ipv4Address> bytes = ParseDottedAddress(host)) {
+        in_addr dotted{};
+        std::memcpy(&dotted.s_addr, bytes->data(), bytes->size());
         sockaddr_in sa{};
         sa.sin_family = AF_INET;
         sa.sin_addr = dotted;
@@ -58,6 +59,13 @@ struct PendingLookup {
 };
 
 }  // namespace
+
+std::optional<Ipv4Address> ParseDottedAddress(const std::string& host) {
+    // inet_aton is inet_addr's parser, with the all-ones address told apart from a failure.
+    in_addr address{};
+    if (inet_aton(host.c_str(), &address) == 0 || address.s_addr == INADDR_NONE) return std::nullopt;
+    return ToBytes(address);
+}
 
 std::optional<Ipv4Address> LookUpHost(const std::string& host, std::chrono::steady_clock::time_point deadline) {
     if (host.empty()) {

@@ -9,13 +9,13 @@ void CStarFieldScroll::Apply(CEffectList* list) {
     CRandomGenerator& random = SharedRandom();
     for (auto& sprite : *list) {
         float* position = sprite->transform.m[3];
-        if (position[2] > -16.0) {
-            position[2] = static_cast<float>(position[2] - 0.4 - sprite->speedZ);
+        if (position[2] > -16.0f) {
+            position[2] = position[2] - 0.4f - sprite->speedZ;
         } else {
-            sprite->speedZ = static_cast<float>((random.Rand() % 20) * 0.01);
+            sprite->speedZ = static_cast<float>(random.Rand() % 20) * 0.01f;
             position[2] = 16.0f;
             position[1] = -15.0f;
-            position[0] = static_cast<float>(random.Rand() % 36 - 18.0);
+            position[0] = static_cast<float>(random.Rand() % 36) - 18.0f;
         }
     }
 }
@@ -25,8 +25,8 @@ void CSparkScatter::Apply(CEffectList* list) {
     for (auto& sprite : *list) {
         if (sprite->frame == 0) {
             for (auto& other : *list) {
-                other->speedX = static_cast<float>((random.Rand() % 8) * 0.1 - 0.4);
-                other->speedZ = static_cast<float>((random.Rand() % 6) * 0.1);
+                other->speedX = static_cast<float>(random.Rand() % 8) * 0.1f - 0.4f;
+                other->speedZ = static_cast<float>(random.Rand() % 6) * 0.1f;
             }
         }
         sprite->transform.m[3][0] += sprite->speedX;

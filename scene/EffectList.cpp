@@ -21,7 +21,7 @@ void CEffectList::SeedStarField() {
         CEffectSprite& star = *sprites[i];
         star.speedZ = 0;
         star.transform = gfx::Matrix::Identity();
-        star.transform.m[3][0] = static_cast<float>(random.Rand() % 36 - 18.0);
+        star.transform.m[3][0] = static_cast<float>(random.Rand() % 36 - 18.0f);
         star.transform.m[3][1] = -1.0f;
         star.transform.m[3][2] = static_cast<float>(3.0 * static_cast<double>(i) + 16.0);
     }

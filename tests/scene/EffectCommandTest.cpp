@@ -63,15 +63,75 @@ TEST_F(EffectCommandTest, StarFieldRespawnsAtMinusSixteenAndMovesAbove) {
     CStarFieldScroll scroll;
     list_.Apply(&scroll);
 
-    const float speed = static_cast<float>((expected.Rand() % 20) * 0.01);
-    const float x = static_cast<float>(expected.Rand() % 36 - 18.0);
+    const float speed = static_cast<float>(expected.Rand() % 20) * 0.01f;
+    const float x = static_cast<float>(expected.Rand() % 36) - 18.0f;
     EXPECT_EQ(list_[0].speedZ, speed);
     EXPECT_EQ(Z(0), 16.0f);
     EXPECT_EQ(list_[0].transform.m[3][1], -15.0f);
     EXPECT_EQ(list_[0].transform.m[3][0], x);
-    EXPECT_EQ(Z(1), static_cast<float>(-15.99f - 0.4 - 0.0f));
-    EXPECT_EQ(Z(2), static_cast<float>(3.0f - 0.4 - 0.1f));
+    EXPECT_EQ(Z(1), -15.99f - 0.4f - 0.0f);
+    EXPECT_EQ(Z(2), 3.0f - 0.4f - 0.1f);
     EXPECT_EQ(SharedRandom().State(), expected.State());  // exactly two draws
+}
+
+// A seed whose next draw leaves `remainder` when divided by `divisor`.
+uint32_t SeedDrawing(int32_t remainder, int32_t divisor) {
+    for (uint32_t seed = 0;; ++seed) {
+        CRandomGenerator probe;
+        probe.Seed(seed);
+        if (probe.Rand() % divisor == remainder) return seed;
+    }
+}
+
+// The star step and the respawn speed are single-precision sums and products: every speed a
+// respawn can draw, n * 0.01f, and the step z - 0.4f - speed, rounded to float at each step.
+// Some of them differ from the same sums taken in double precision and rounded once.
+TEST_F(EffectCommandTest, StarStepIsSinglePrecisionForEverySpeed) {
+    CStarFieldScroll scroll;
+    const float starts[] = {16.0f, 3.7f, -0.35f, -15.99f};
+    int differFromDouble = 0;
+    for (int32_t n = 0; n < 20; ++n) {
+        Z(0) = -16.0f;  // respawns and draws its speed
+        SharedRandom().Seed(SeedDrawing(n, 20));
+        list_.Apply(&scroll);
+        const float speed = static_cast<float>(n) * 0.01f;
+        ASSERT_EQ(list_[0].speedZ, speed) << "n = " << n;
+        if (speed != static_cast<float>(n * 0.01)) ++differFromDouble;
+
+        for (float start : starts) {
+            Z(0) = start;
+            list_.Apply(&scroll);
+            const float step = start - 0.4f - speed;
+            EXPECT_EQ(Z(0), step) << "z " << start << ", speed " << n << " * 0.01";
+            if (step != static_cast<float>(static_cast<double>(start) - 0.4 - static_cast<double>(speed)))
+                ++differFromDouble;
+        }
+    }
+    EXPECT_GT(differFromDouble, 0) << "the table no longer tells the precisions apart";
+}
+
+// Each drift a spark can draw: (rand() % 8) * 0.1f - 0.4f sideways and (rand() % 6) * 0.1f back.
+TEST_F(EffectCommandTest, SparkDriftIsSinglePrecisionForEveryDraw) {
+    CSparkScatter scatter;
+    int differFromDouble = 0;
+    for (int32_t r = 0; r < 8; ++r) {
+        for (size_t i = 0; i < list_.size(); ++i) list_[i].frame = i == 0 ? 0 : 5;
+        // Only the first sprite's two draws matter here: x from the first, z from the second.
+        CRandomGenerator probe;
+        const uint32_t seed = SeedDrawing(r, 8);
+        probe.Seed(seed);
+        probe.Rand();
+        const int32_t back = probe.Rand() % 6;
+        SharedRandom().Seed(seed);
+        list_.Apply(&scatter);
+        const float sideways = static_cast<float>(r) * 0.1f - 0.4f;
+        const float backwards = static_cast<float>(back) * 0.1f;
+        EXPECT_EQ(list_[0].speedX, sideways) << "r = " << r;
+        EXPECT_EQ(list_[0].speedZ, backwards) << "r = " << back;
+        if (sideways != static_cast<float>(r * 0.1 - 0.4)) ++differFromDouble;
+        if (backwards != static_cast<float>(back * 0.1)) ++differFromDouble;
+    }
+    EXPECT_GT(differFromDouble, 0) << "the table no longer tells the precisions apart";
 }
 
 TEST_F(EffectCommandTest, SparkScatterOnlyMovesWhenNoSpriteStarts) {
@@ -102,8 +162,8 @@ TEST_F(EffectCommandTest, SparkScatterRedrawsTheWholeListWhenOneSpriteStarts) {
     expected.Seed(9);
     float sx[3], sz[3];
     for (int i = 0; i < 3; ++i) {
-        sx[i] = static_cast<float>((expected.Rand() % 8) * 0.1 - 0.4);
-        sz[i] = static_cast<float>((expected.Rand() % 6) * 0.1);
+        sx[i] = static_cast<float>(expected.Rand() % 8) * 0.1f - 0.4f;
+        sz[i] = static_cast<float>(expected.Rand() % 6) * 0.1f;
     }
     CSparkScatter scatter;
     list_.Apply(&scatter);

@@ -118,14 +118,14 @@ bool CStageTimeline::PlayerHits(CEntity* target) {
 void CStageTimeline::ResolveHits(CEntity* formation) {
     CPlayer* ship = player.get();
     if (ship == nullptr) return;
-    const std::array<std::vector<CEntity*>, 4> shotLists = {ship->Members(), ship->TwinShots(), ship->WideShots(),
-                                                            ship->BombMissiles()};
-    const std::vector<CEntity*> members = formation->Members();
+    const std::array<const std::vector<CEntity*>*, 4> shotLists = {&ship->Members(), &ship->TwinShots(),
+                                                                   &ship->WideShots(), &ship->BombMissiles()};
+    const std::vector<CEntity*>& members = formation->Members();
     for (CEntity* member : members) {
         if (member->alive != 1) continue;
         if (member->kind == 1 || member->kind == 2) {
             for (size_t list = 0; list < shotLists.size(); ++list) {
-                for (CEntity* shot : shotLists[list]) {
+                for (CEntity* shot : *shotLists[list]) {
                     if (shot->alive != 1) continue;
                     if (ShotHits(shot, member)) {
                         shot->alive = 0;

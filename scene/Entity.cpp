@@ -2,7 +2,10 @@
 
 #include "scene/EntityGroup.h"
 
-std::vector<CEntity*> CEntity::Members() { return {}; }
+const std::vector<CEntity*>& CEntity::Members() {
+    static const std::vector<CEntity*> kNoMembers;
+    return kNoMembers;
+}
 
 void CEntity::CopyMembers(std::vector<CEntity*>&) {}
 
@@ -19,18 +22,15 @@ int32_t CEntity::RenderModel(gfx::Device*, const gfx::Matrix*) { return 0; }
 void CEntity::ResetAnimationState() {}
 
 void CEntity::SetMemberHitBox(float width, float depth) {
-    std::vector<CEntity*> members;
-    CopyMembers(members);
-    for (CEntity* member : members) {
+    for (CEntity* member : Members()) {
         member->hitWidth = width;
         member->hitDepth = depth;
     }
 }
 
 void RenderMembers(gfx::Device* device, const gfx::Matrix* matrix, CEntity* entity) {
-    std::vector<CEntity*> members;
-    entity->CopyMembers(members);
     if (entity->memberDepth == 0) return;
+    const std::vector<CEntity*>& members = entity->Members();
     for (CEntity* member : members) {
         if (member->alive == 1) {
             if (member->kind != 2) {
@@ -47,9 +47,8 @@ void RenderMembers(gfx::Device* device, const gfx::Matrix* matrix, CEntity* enti
 }
 
 void ResetMembers(CEntity* entity) {
-    std::vector<CEntity*> members;
-    entity->CopyMembers(members);
     if (entity->memberDepth == 0) return;
+    const std::vector<CEntity*>& members = entity->Members();
     for (CEntity* member : members) {
         member->alive = 0;
         member->phase = 0;

@@ -20,8 +20,9 @@ public:
     CEntity& operator=(const CEntity&) = delete;
 
     virtual ~CEntity() = default;
-    // A copy of the member list (empty for a plain entity).
-    virtual std::vector<CEntity*> Members();
+    // The member list (empty for a plain entity), visited in place: lists change only while the
+    // scene is built.
+    virtual const std::vector<CEntity*>& Members();
     // Assigns the member list to `out`; a plain entity leaves `out` unchanged.
     virtual void CopyMembers(std::vector<CEntity*>& out);
     // Double dispatch of a pattern: the entities that take patterns call command->Apply(this, arg).

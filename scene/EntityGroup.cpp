@@ -6,13 +6,13 @@
 #include "scene/EntityStore.h"
 #include "scene/TargetEntity.h"
 
-std::vector<CEntity*> CEntityGroup::Members() { return members; }
+const std::vector<CEntity*>& CEntityGroup::Members() { return members; }
 
 void CEntityGroup::CopyMembers(std::vector<CEntity*>& out) { out = members; }
 
 gfx::Result CEntityGroup::RestoreVolatile(gfx::Device* device) {
     if (memberDepth == 0) return gfx::kOk;
-    const std::vector<CEntity*> list = Members();
+    const std::vector<CEntity*>& list = Members();
     for (CEntity* member : list) {
         member->CSceneFrame::RestoreVolatile(device);
         for (auto& sprite : member->hitEffects) sprite->Restore(device);

@@ -13,7 +13,7 @@ public:
     CEntityGroup() = default;
     CEntityGroup(const CEntityGroup&) = default;
 
-    std::vector<CEntity*> Members() override;
+    const std::vector<CEntity*>& Members() override;
     void CopyMembers(std::vector<CEntity*>& out) override;
     gfx::Result RestoreVolatile(gfx::Device* device) override;
     gfx::Result ReleaseVolatile() override;

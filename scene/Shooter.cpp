@@ -63,7 +63,7 @@ void DrawShots(gfx::Device* device, const gfx::Matrix* matrix, const std::vector
 
 }  // namespace
 
-std::vector<CEntity*> CShooter::Members() { return members; }
+const std::vector<CEntity*>& CShooter::Members() { return members; }
 
 void CShooter::CopyMembers(std::vector<CEntity*>& out) { out = members; }
 
@@ -177,19 +177,14 @@ int32_t CShooter::ReleaseEffectsVolatile() {
 }
 
 int32_t RenderMainShots(gfx::Device* device, const gfx::Matrix* matrix, CShooter* shooter) {
-    std::vector<CEntity*> shots;
-    shooter->CopyMembers(shots);
     if (shooter->memberDepth == 0) return 1;
-    DrawShots(device, matrix, shots);
+    DrawShots(device, matrix, shooter->Members());
     return 1;
 }
 
 int32_t RenderOtherShots(gfx::Device* device, const gfx::Matrix* matrix, CShooter* shooter) {
-    const std::vector<CEntity*> twin = shooter->TwinShots();
-    const std::vector<CEntity*> wide = shooter->WideShots();
-    const std::vector<CEntity*> missiles = shooter->BombMissiles();
-    DrawShots(device, matrix, twin);
-    DrawShots(device, matrix, wide);
-    DrawShots(device, matrix, missiles);
+    DrawShots(device, matrix, shooter->TwinShots());
+    DrawShots(device, matrix, shooter->WideShots());
+    DrawShots(device, matrix, shooter->BombMissiles());
     return 1;
 }

@@ -16,7 +16,7 @@ public:
     CShooter() = default;
     CShooter(const CShooter&) = delete;
 
-    std::vector<CEntity*> Members() override;
+    const std::vector<CEntity*>& Members() override;
     void CopyMembers(std::vector<CEntity*>& out) override;
     // A shooter ignores patterns.
     void Accept(CCommand* command, int32_t arg) override;
@@ -33,9 +33,9 @@ public:
     // the first file that cannot be loaded (shots added before stay).
     gfx::Result Populate(gfx::Device* device, const char* fileName, int32_t count, int32_t asFormations);
 
-    std::vector<CEntity*> TwinShots() { return twinShots; }
-    std::vector<CEntity*> WideShots() { return wideShots; }
-    std::vector<CEntity*> BombMissiles() { return bombMissiles; }
+    const std::vector<CEntity*>& TwinShots() const { return twinShots; }
+    const std::vector<CEntity*>& WideShots() const { return wideShots; }
+    const std::vector<CEntity*>& BombMissiles() const { return bombMissiles; }
 
     // Runs one weapon command on this shooter.
     void ApplyCommand(CPlayerCommand* command, int32_t arg);

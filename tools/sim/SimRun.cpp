@@ -95,7 +95,8 @@ int RunSimulation(const CSimOptions& givenOptions) {
     } else {
         platform.createGraphics = [] {
             auto graphics = std::make_unique<wnd::RecordingGraphicsInterface>();
-            graphics->recordMode = gfx::RecordMode::ClearEachFrame;  // memory stays bounded
+            // Nothing reads the calls of a run: the device keeps its state and counters only.
+            graphics->recordMode = gfx::RecordMode::Off;
             return graphics;
         };
     }

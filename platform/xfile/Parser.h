@@ -5,6 +5,7 @@
 // (',' and ';') between values are skipped, so exporters that differ in their punctuation
 // read alike. Internal to the reader.
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -28,7 +29,7 @@ public:
     static std::string& Name(DataObject& o) { return o.name_; }
     static Guid& InstanceGuid(DataObject& o) { return o.instanceGuid_; }
     static std::size_t& Offset(DataObject& o) { return o.offset_; }
-    static std::vector<uint8_t>& Data(DataObject& o) { return o.data_; }
+    static std::vector<uint8_t, UninitializedAllocator<uint8_t>>& Data(DataObject& o) { return o.data_; }
     static std::vector<std::string>& Strings(DataObject& o) { return o.strings_; }
     static std::vector<MemberSlot>& Members(DataObject& o) { return o.members_; }
     static std::vector<Child>& Children(DataObject& o) { return o.children_; }
@@ -380,9 +381,13 @@ private:
             } else {
                 for (uint64_t i = 0; i < count; ++i) {
                     const uint64_t before = valuesRead_;
+                    const std::size_t start = data_->size();
                     Layout(*sub, depth + 1);
                     // An element that reads no value lays out nothing, and so would every other.
                     if (valuesRead_ == before) break;
+                    // The other elements are most likely the size of the first: room for them
+                    // at once.
+                    if (i == 0 && count > 1) Grow((data_->size() - start) * (count - 1));
                 }
             }
         }
@@ -401,6 +406,7 @@ private:
         }
         const std::size_t size = PrimitiveSize(type);
         const std::size_t at = data_->size();
+        Grow(count * size);
         data_->resize(at + count * size);
         uint8_t* out = data_->data() + at;
         for (uint64_t i = 0; i < count;) {
@@ -414,6 +420,16 @@ private:
             ++i;
         }
         return LastInteger(type, out + (count - 1) * size);
+    }
+
+    // Room for `bytes` more: a long run gets exactly its size at once instead of growing (and
+    // copying) step by step; short ones grow as the vector does.
+    // Never more than the remaining data could fill (a value takes at least a byte of input
+    // and at most 8 of data).
+    void Grow(uint64_t bytes) {
+        bytes = std::min<uint64_t>(bytes, 8 * (static_cast<uint64_t>(lex_.Remaining()) + 1));
+        const std::size_t needed = data_->size() + static_cast<std::size_t>(bytes);
+        if (needed > data_->capacity() && bytes >= kExactGrowth) data_->reserve(needed);
     }
 
     static uint64_t LastInteger(Primitive type, const uint8_t* at) {
@@ -512,10 +528,11 @@ private:
 
     Lexer& lex_;
     TemplateRegistry& templates_;
-    std::vector<uint8_t>* data_ = nullptr;
+    std::vector<uint8_t, UninitializedAllocator<uint8_t>>* data_ = nullptr;
     std::vector<std::string>* strings_ = nullptr;
     std::vector<MemberSlot>* slots_ = nullptr;
     static constexpr std::size_t kMaxFlatValues = 4096;
+    static constexpr std::size_t kExactGrowth = 4096;
 
     uint64_t valuesRead_ = 0;
     std::unordered_map<const Template*, FlatLayout> flat_;

@@ -32,18 +32,23 @@ constexpr std::array<uint8_t, 256> kSkipSeparators = MakeClasses(false);
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Digits with at most one point ("173205", "0.173205", "5.", ".5") from `p` on, read as a
-// value of type T when that can be done exactly: the digits form an integer w that T holds
-// exactly and the scale 10^e is exact too, so w / 10^e is one correctly rounded division, the
-// value the library's conversion gives. Returns where the digits end (at the first character
-// that is neither a digit nor the first point), or null when there is no digit or the value
-// would not be exact; the caller then leaves the text to the library.
+// value of type T when a short computation gives the correctly rounded value, the one the
+// library's conversion gives: the digits form an integer w below 2^53 and the scale 10^e is
+// exact in a double, so w / 10^e is one correctly rounded double division. For a double that is
+// the value. For a float it is rounded once more, which is still exact for e <= 12: w / 10^e
+// then lies either on a float midpoint or farther from it than half a double ulp (a nonzero
+// distance is at least 2^k / 5^e for midpoints m * 2^k, or 10^-e, both above 2^-53 * w / 10^e),
+// so the double never lands on a midpoint that the exact value missed. Returns where the
+// digits end (at the first character that is neither a digit nor the first point), or null
+// when there is no digit or the shortcut does not apply; the caller then leaves the text to
+// the library.
 template <class T>
 const char* ReadExactDecimal(const char* p, const char* end, T* magnitude) {
-    constexpr uint64_t kMaxExact = uint64_t{1} << std::numeric_limits<T>::digits;
-    constexpr int kMaxScale = std::is_same_v<T, float> ? 10 : 22;
-    static constexpr std::array<T, 23> kPowers = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr uint64_t kMaxExact = uint64_t{1} << 53;
+    constexpr int kMaxScale = std::is_same_v<T, float> ? 12 : 22;
+    static constexpr std::array<double, 23> kPowers = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const char* const start = p;
     uint64_t w = 0;
     while (p != end && static_cast<unsigned char>(*p - '0') <= 9) w = w * 10 + static_cast<unsigned>(*p++ - '0');
@@ -56,8 +61,8 @@ const char* ReadExactDecimal(const char* p, const char* end, T* magnitude) {
         digits += scale;
     }
     // More than 19 digits may have wrapped w.
-    if (digits == 0 || digits > 19 || w > kMaxExact || scale > kMaxScale) return nullptr;
-    *magnitude = static_cast<T>(w) / kPowers[static_cast<std::size_t>(scale)];
+    if (digits == 0 || digits > 19 || w >= kMaxExact || scale > kMaxScale) return nullptr;
+    *magnitude = static_cast<T>(static_cast<double>(w) / kPowers[static_cast<std::size_t>(scale)]);
     return p;
 }
 

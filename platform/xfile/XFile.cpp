@@ -2,9 +2,9 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/xfile/BinaryLexer.h"
+#include "platform/xfile/MappedFile.h"
 #include "platform/xfile/Mszip.h"
 #include "platform/xfile/Parser.h"
 #include "platform/xfile/TextLexer.h"
@@ -224,19 +224,13 @@ std::unique_ptr<Document> Document::Load(const std::string& path, Error* error) 
         if (error) *error = Error{Error::kNoOffset, "cannot open file '" + path + "': " + (std::filesystem::exists(path, ec) ? "not a regular file" : "no such file")};
         return nullptr;
     }
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
-    if (size < 0) {
-        if (error) *error = Error{Error::kNoOffset, "cannot open file '" + path + "'"};
+    std::string why;
+    const MappedFile file(path, &why);
+    if (!file.Ok()) {
+        if (error) *error = Error{Error::kNoOffset, why + " file '" + path + "'"};
         return nullptr;
     }
-    std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) {
-        if (error) *error = Error{Error::kNoOffset, "cannot read file '" + path + "'"};
-        return nullptr;
-    }
-    return Parse(bytes, error);
+    return Parse(file.Bytes(), error);
 }
 
 }  // namespace xfile

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/xfile/Templates.h"
+#include "platform/xfile/UninitializedAllocator.h"
 
 namespace xfile {
 
@@ -127,7 +128,8 @@ private:
     std::string name_;
     Guid instanceGuid_;
     std::size_t offset_ = 0;
-    std::vector<uint8_t> data_;
+    // Written value by value as the parser reads them, so never zero-filled first.
+    std::vector<uint8_t, UninitializedAllocator<uint8_t>> data_;
     std::vector<std::string> strings_;
     std::vector<MemberSlot> members_;
     std::vector<Child> children_;

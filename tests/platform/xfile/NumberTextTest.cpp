@@ -4,9 +4,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -78,6 +81,79 @@ TEST(NumberText, DecimalsReadAsTheLibraryReadsThem) {
         if (rng() % 2) digits.insert(0, "-");
         ExpectSameAsLibrary<float>(digits);
         ExpectSameAsLibrary<double>(digits);
+    }
+}
+
+// Decimals on and next to the midpoints between neighbouring floats, where a value read as a
+// double and rounded again to a float would go wrong first: w / 10^s for the w nearest to the
+// midpoint times 10^s, and its neighbours, at every scale the quick path takes and beyond.
+TEST(NumberText, DecimalsNextToFloatMidpointsRoundAsTheLibraryRoundsThem) {
+    std::mt19937_64 rng(19);
+    std::uniform_real_distribution<float> magnitude(-30.0f, 30.0f);
+    for (int i = 0; i < 100000; ++i) {
+        const float f = std::ldexp(1.0f + static_cast<float>(rng() % (1u << 23)) / 8388608.0f,
+                                   static_cast<int>(magnitude(rng)));
+        const double midpoint = (static_cast<double>(f) + std::nextafter(f, 2 * f)) / 2;
+        const int scale = static_cast<int>(rng() % 15);
+        const double scaled = std::round(midpoint * std::pow(10.0, scale));
+        if (!(scaled < 9.2e18)) continue;
+        const auto centre = static_cast<int64_t>(scaled);
+        for (int64_t w = std::max<int64_t>(centre - 2, 0); w <= centre + 2; ++w) {
+            std::string digits = std::to_string(w);
+            if (static_cast<int>(digits.size()) <= scale) digits.insert(0, scale + 1 - digits.size(), '0');
+            digits.insert(digits.size() - scale, ".");
+            ExpectSameAsLibrary<float>(digits);
+            ExpectSameAsLibrary<float>("-" + digits);
+            ExpectSameAsLibrary<double>(digits);
+        }
+    }
+}
+
+// The C library's reading of six-decimal values, as exporters print them, agrees too: every
+// millionth from 0 to 2 and a sample of larger ones.
+TEST(NumberText, SixDecimalValuesReadAsStrtofReadsThem) {
+    char text[32];
+    const auto check = [&text](uint64_t millionths) {
+        std::snprintf(text, sizeof text, "%llu.%06llu", static_cast<unsigned long long>(millionths / 1000000),
+                      static_cast<unsigned long long>(millionths % 1000000));
+        float value = 0;
+        ASSERT_TRUE(xfile::ParseFloatText(text, &value)) << text;
+        const float expected = std::strtof(text, nullptr);
+        ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << text << ": " << value << " vs " << expected;
+    };
+    for (uint64_t m = 0; m <= 2000000; ++m) check(m);
+    std::mt19937_64 rng(23);
+    for (int i = 0; i < 300000; ++i) check(rng() % 1000000000000000ull);
+}
+
+// A run of values read by the lexer's own loop gives the same floats as reading them one by
+// one through the library.
+TEST(NumberText, RunsReadAsTheLibraryReadsEachValue) {
+    std::mt19937_64 rng(29);
+    std::vector<std::string> texts;
+    for (int i = 0; i < 20000; ++i) {
+        std::string digits;
+        const int length = 1 + static_cast<int>(rng() % 16);
+        for (int d = 0; d < length; ++d) digits.push_back(static_cast<char>('0' + rng() % 10));
+        digits.insert(rng() % (digits.size() + 1), ".");
+        if (rng() % 2) digits.insert(0, "-");
+        texts.push_back(digits);
+    }
+    std::string text = "xof 0303txt 0032\ntemplate F { DWORD n; array FLOAT f[n]; }\nF { " +
+                       std::to_string(texts.size()) + ";\n";
+    for (std::size_t i = 0; i < texts.size(); ++i) text += texts[i] + (i % 3 == 2 ? ";,\n" : ";");
+    text += " }\n";
+    auto doc = xfile_test::ParseText(text);
+    ASSERT_TRUE(doc);
+    xfile::DataReader r = doc->Objects().front()->Reader();
+    uint32_t n = 0;
+    ASSERT_TRUE(r.ReadU32(&n));
+    ASSERT_EQ(n, texts.size());
+    for (const std::string& t : texts) {
+        float value = 0, expected = 0;
+        ASSERT_TRUE(r.ReadFloat(&value));
+        ASSERT_TRUE(Reference(t, &expected)) << t;
+        ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << t << ": " << value << " vs " << expected;
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// The game's command line. The game reads only --help and --version today; an option of its
+// The game's command line: --help, --version, --record FILE and --trace FILE. An option of its
 // own goes into GameCommandLine, kGameUsage and one branch of ParseGameCommandLine.
 // Header-only: the game program is built from app/main.cpp alone.
 
@@ -11,14 +11,19 @@
 inline constexpr const char* kGameProgram = "helixmere";
 
 inline constexpr const char* kGameUsage =
-    "usage: helixmere [--help] [--version]\n"
-    "Helixmere, a 3D shoot-'em-up. Its settings are environment variables: see helixmere(6).\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n";
+    "usage: helixmere [--record FILE] [--trace FILE] [--help] [--version]\n"
+    "Helixmere, a 3D shoot-'em-up. Settings: ~/.config/helixmere/helixmere.conf and environment\n"
+    "variables: see helixmere(6).\n"
+    "  --record FILE  write the run's seed and keys to FILE (replay: helixmere-sim --keys FILE --trace)\n"
+    "  --trace FILE   write one JSON line per frame to FILE, as helixmere-sim --trace prints them\n"
+    "  --help         show this help and exit\n"
+    "  --version      show the version and exit\n";
 
 struct GameCommandLine {
     bool help = false;
     bool version = false;
+    std::string recordFile;
+    std::string traceFile;
 };
 
 // False with the reason in *error on an option the game does not know or an argument it does
@@ -27,7 +32,7 @@ inline bool ParseGameCommandLine(int argc, const char* const* argv, GameCommandL
                                  std::string* error) {
     GameCommandLine c;
     for (int i = 1; i < argc; ++i) {
-        const programflags::Argument arg = programflags::SplitArgument(argv[i]);
+        programflags::Argument arg = programflags::SplitArgument(argv[i]);
         if ((arg.name == "--help" || arg.name == "-h" || arg.name == "--version") && arg.hasValue) {
             *error = arg.name + " takes no value";
             return false;
@@ -36,6 +41,19 @@ inline bool ParseGameCommandLine(int argc, const char* const* argv, GameCommandL
             c.help = true;
         } else if (arg.name == "--version") {
             c.version = true;
+        } else if (arg.name == "--record" || arg.name == "--trace") {
+            if (!arg.hasValue) {
+                if (i + 1 >= argc) {
+                    *error = arg.name + " needs a file";
+                    return false;
+                }
+                arg.value = argv[++i];
+            }
+            if (arg.value.empty()) {
+                *error = arg.name + " needs a file";
+                return false;
+            }
+            (arg.name == "--record" ? c.recordFile : c.traceFile) = arg.value;
         } else if (programflags::IsOption(arg.name)) {
             *error = programflags::UnknownOption(argv[i]);
             return false;

@@ -1,11 +1,13 @@
 // Entry point of the game: one application object for the whole process. Exit status 0 when the
-// game ends normally, 1 when start-up failed (the fatal message box has been shown), 2 on a bad
-// command line.
+// game ends normally, 1 when start-up failed (the fatal message box has been shown) or a file
+// of the command line cannot be written, 2 on a bad command line.
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/GameCommandLine.h"
-#include "game/GameApp.h"
+#include "app/GameProgram.h"
 
 int main(int argc, char** argv) {
     GameCommandLine commandLine;
@@ -14,7 +16,17 @@ int main(int argc, char** argv) {
     if (commandLine.help) return programflags::PrintUsage(kGameUsage);
     if (commandLine.version) return programflags::PrintVersion(kGameProgram);
 
-    CGameApp app;
+    std::vector<std::string> warnings;
+    const CPortSettings settings = LoadPortSettings(&warnings);
+    for (const std::string& w : warnings) std::fprintf(stderr, "helixmere: %s\n", w.c_str());
+
+    CGameProgram app(settings, commandLine);
+    if (!app.Prepare(&error)) {
+        std::fprintf(stderr, "helixmere: %s\n", error.c_str());
+        return 1;
+    }
     if (gfx::Failed(app.Create())) return 1;
-    return app.Run();
+    const int status = app.Run();
+    app.FinishRecording();
+    return status;
 }

@@ -74,6 +74,9 @@ public:
     void SetTitleObserver(std::function<bool()> observer) { titleObserver = std::move(observer); }
     // Called when a game has just been started from the title screen.
     void SetGameStartObserver(std::function<void()> observer) { gameStartObserver = std::move(observer); }
+    // Called first in every Tick, before anything reads a key (the game program samples the
+    // frame's keys there).
+    void SetTickObserver(std::function<void()> observer) { tickObserver = std::move(observer); }
 
     // For tests and tools: what the game holds.
     CStageTimeline* Stage() const { return stage.get(); }
@@ -100,6 +103,7 @@ protected:
     CGameOptions options;
     std::function<bool()> titleObserver;
     std::function<void()> gameStartObserver;
+    std::function<void()> tickObserver;
 
 private:
     // Scene setup steps.

@@ -14,6 +14,7 @@
 #include "scene/Player.h"
 
 gfx::Result CGameApp::Tick() {
+    if (tickObserver) tickObserver();
     if (frameCounter == -1 && RunTitleScreen() == 0) return gfx::kFail;
 
     {

@@ -16,7 +16,8 @@ namespace {
 
 class GlGraphicsInterface final : public GraphicsInterface {
 public:
-    explicit GlGraphicsInterface(gfx::SdlAdapterEnumeration adapters) : adapters_(std::move(adapters)) {
+    GlGraphicsInterface(gfx::SdlAdapterEnumeration adapters, bool vsync)
+        : adapters_(std::move(adapters)), vsync_(vsync) {
         videoStarted_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     }
     ~GlGraphicsInterface() override {
@@ -46,8 +47,8 @@ public:
             if (context_ == nullptr) return Fail(std::string("no OpenGL 3.3 context: ") + SDL_GetError());
             contextWindow_ = sdl;
             SDL_GL_MakeCurrent(sdl, context_);
-            // Frames are paced by the loop; presenting does not wait for the display.
-            SDL_GL_SetSwapInterval(0);
+            // Frames are paced by the loop; presenting waits for the display only when asked.
+            SDL_GL_SetSwapInterval(vsync_ ? 1 : 0);
             target = window->PresentTarget();
         } else {
             // A window without a surface: draw offscreen on a hidden context.
@@ -89,6 +90,7 @@ private:
     }
 
     gfx::SdlAdapterEnumeration adapters_;
+    bool vsync_ = false;
     bool videoStarted_ = false;
     SDL_GLContext context_ = nullptr;
     SDL_Window* contextWindow_ = nullptr;
@@ -97,9 +99,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<GraphicsInterface> CreateGlGraphicsInterface() {
+std::unique_ptr<GraphicsInterface> CreateGlGraphicsInterface(bool vsync) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
-    auto graphics = std::make_unique<GlGraphicsInterface>(gfx::SdlAdapterEnumeration::Probe());
+    auto graphics = std::make_unique<GlGraphicsInterface>(gfx::SdlAdapterEnumeration::Probe(), vsync);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);  // the interface holds its own reference
     return graphics;
 }

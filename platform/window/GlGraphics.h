@@ -11,6 +11,7 @@
 namespace wnd {
 
 // nullptr when SDL's video cannot start.
-std::unique_ptr<GraphicsInterface> CreateGlGraphicsInterface();
+// With `vsync`, presenting waits for the display's refresh (windows only).
+std::unique_ptr<GraphicsInterface> CreateGlGraphicsInterface(bool vsync = false);
 
 }  // namespace wnd

@@ -46,4 +46,8 @@ uint16_t KeyStateTable::Query(int virtualKey) {
     return bits;
 }
 
+void FrameKeySource::Sample() {
+    for (int vk : kTrackedKeys) Sample(vk);
+}
+
 }  // namespace wnd

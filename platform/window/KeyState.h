@@ -16,6 +16,8 @@ constexpr int VK_LEFT = 0x25;
 constexpr int VK_UP = 0x26;
 constexpr int VK_RIGHT = 0x27;
 constexpr int VK_DOWN = 0x28;
+// Not tracked in the key state; arrives as WM_KEYDOWN only (the screenshot key).
+constexpr int VK_F12 = 0x7B;
 
 constexpr uint16_t kKeyHeld = 0x8000;
 constexpr uint16_t kKeyPressedSinceQuery = 0x0001;
@@ -61,5 +63,37 @@ public:
 private:
     KeyStateTable table_;
 };
+
+// The keyboard and the gamepads together: a key is held while either holds it and counts as
+// pressed when either saw it go down, so the game cannot tell them apart.
+class DeviceKeySource : public KeySource {
+public:
+    uint16_t GetAsyncKeyState(int virtualKey) override {
+        return static_cast<uint16_t>(keyboard.Query(virtualKey) | pads.Query(virtualKey));
+    }
+    KeyStateTable keyboard;
+    KeyStateTable pads;
+};
+
+// The keys sampled once per frame from a live source, so that a frame reads one state however
+// often it asks, and a recorded frame's keys are exactly what the frame saw: a key is held in
+// the frame when it was held at the sample or went down since the one before (a tap between
+// two frames is not lost). The bits then follow the scripted source's rules.
+class FrameKeySource : public KeySource {
+public:
+    explicit FrameKeySource(KeySource& live) : live_(live) {}
+    uint16_t GetAsyncKeyState(int virtualKey) override { return frame_.GetAsyncKeyState(virtualKey); }
+    // Samples every tracked key, or one.
+    void Sample();
+    void Sample(int virtualKey) { frame_.SetHeld(virtualKey, live_.GetAsyncKeyState(virtualKey) != 0); }
+    bool IsHeld(int virtualKey) const { return frame_.IsHeld(virtualKey); }
+
+private:
+    KeySource& live_;
+    ScriptedKeySource frame_;
+};
+
+// The tracked keys, in the key scripts' order: left, right, up, down, shift, space.
+inline constexpr int kTrackedKeys[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_SHIFT, VK_SPACE};
 
 }  // namespace wnd

@@ -11,6 +11,8 @@
 #include "platform/window/Clock.h"
 #include "platform/window/GraphicsInterface.h"
 #include "platform/window/MessageBox.h"
+#include "platform/window/KeyBindings.h"
+#include "platform/window/PresentScaling.h"
 #include "platform/window/WindowSystem.h"
 
 namespace wnd {
@@ -23,7 +25,18 @@ struct Platform {
     std::function<std::unique_ptr<GraphicsInterface>()> createGraphics;
 };
 
+// How the SDL platform looks and listens, around what the game asks of it.
+struct SdlPlatformOptions {
+    KeyBindings keys = KeyBindings::Defaults();
+    ScalingMode scaling = ScalingMode::Aspect;
+    bool fullscreen = false;
+    bool vsync = false;  // presenting waits for the display's refresh
+    // The window system's keys are then a FrameKeySource, sampled by the one running the frames.
+    bool sampleKeysPerFrame = false;
+};
+
 // The SDL window with its ImGui menu bar, SDL message boxes and clocks, devices over OpenGL.
 Platform CreateSdlPlatform();
+Platform CreateSdlPlatform(const SdlPlatformOptions& options);
 
 }  // namespace wnd

@@ -7,7 +7,9 @@
 
 namespace wnd {
 
-Platform CreateSdlPlatform() {
+Platform CreateSdlPlatform() { return CreateSdlPlatform(SdlPlatformOptions{}); }
+
+Platform CreateSdlPlatform(const SdlPlatformOptions& options) {
     // Mesa's software rasteriser (llvmpipe) starts a thread per core and hands each frame to
     // all of them. For a 480 x 360 picture at 40 frames a second that costs more processor time
     // than it saves: measured under Xvfb, the idle title screen takes about a third less with
@@ -17,7 +19,12 @@ Platform CreateSdlPlatform() {
     setenv("LP_NUM_THREADS", "0", 0);
     Platform platform;
     platform.clock = CreateSdlClock();
-    auto windows = std::make_unique<SdlWindowSystem>();
+    SdlWindowOptions windowOptions;
+    windowOptions.keys = options.keys;
+    windowOptions.scaling = options.scaling;
+    windowOptions.fullscreen = options.fullscreen;
+    windowOptions.sampleKeysPerFrame = options.sampleKeysPerFrame;
+    auto windows = std::make_unique<SdlWindowSystem>(std::move(windowOptions));
     windows->SetIconLoader(LoadResourceIcon);  // icon 101 from the compiled-in resources
     platform.windows = std::move(windows);
     // HELIXMERE_MESSAGE_LOG=FILE: every box is appended to FILE and answered OK instead of
@@ -25,7 +32,7 @@ Platform CreateSdlPlatform() {
     const char* messageLog = std::getenv("HELIXMERE_MESSAGE_LOG");
     platform.boxes = messageLog != nullptr && *messageLog != '\0' ? CreateMessageLogBoxes(messageLog)
                                                                   : CreateSdlMessageBoxes();
-    platform.createGraphics = [] { return CreateGlGraphicsInterface(); };
+    platform.createGraphics = [vsync = options.vsync] { return CreateGlGraphicsInterface(vsync); };
     return platform;
 }
 

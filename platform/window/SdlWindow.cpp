@@ -149,10 +149,30 @@ void SdlWindow::GetViewport(int* x, int* y, int* width, int* height) {
         SDL_GetWindowSize(sdl_, &ww, &wh);
     }
     const int bar = wh > 0 ? MenuBarHeight() * dh / wh : 0;
-    *x = 0;
-    *y = 0;  // GL counts rows from the bottom: the area below the bar starts at row 0
-    *width = dw;
-    *height = std::max(0, dh - bar);
+    // GL counts rows from the bottom: the area below the bar starts at row 0.
+    const PresentRect placed = PlacePicture(scaling_, pictureWidth_, pictureHeight_, dw, std::max(0, dh - bar));
+    *x = placed.x;
+    *y = placed.y;
+    *width = placed.width;
+    *height = placed.height;
+}
+
+bool SdlWindow::NearestFilter(int width, int height) {
+    return IsWholeMultiple(pictureWidth_, pictureHeight_, width, height);
+}
+
+void SdlWindow::SetDesktopFullscreen(bool on) {
+    if (sdl_ == nullptr || on == IsDesktopFullscreen()) return;
+    // The menu bar is drawn at the top in full screen too, so the menu stays in reach.
+    SDL_SetWindowFullscreen(sdl_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+bool SdlWindow::IsDesktopFullscreen() const {
+    return sdl_ != nullptr && (SDL_GetWindowFlags(sdl_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+void SdlWindow::ShowTitleText(const std::string& text) {
+    if (sdl_) SDL_SetWindowTitle(sdl_, text.c_str());
 }
 
 void SdlWindow::DrawOverlay() {
@@ -170,6 +190,7 @@ void SdlWindow::DrawOverlay() {
             });
         }
         if (modal_ != nullptr) modalContinues_ = (*modal_)();
+        popupOpen_ = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
         ImGui::Render();
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         ++overlayFrames_;
@@ -214,7 +235,17 @@ bool SdlWindow::CapturePicture(std::vector<uint8_t>* rgba, int* width, int* heig
     return true;
 }
 
+bool SdlWindow::RepaintRequested() {
+    if (modal_ != nullptr || capture_ != nullptr || popupOpen_) return true;
+    if (repaintFrames_ == 0) return false;
+    --repaintFrames_;
+    return true;
+}
+
 void SdlWindow::ProcessEvent(const SDL_Event& event) {
+    // The overlay takes a few frames to settle after input (hover, a menu opening and closing).
+    constexpr int kRepaintFramesAfterEvent = 4;
+    repaintFrames_ = kRepaintFramesAfterEvent;
     if (!sdlBackendReady_) return;
     ImGuiContext* previous = ImGui::GetCurrentContext();
     ImGui::SetCurrentContext(imgui_);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/graphics/GlPresentTarget.h"
+#include "platform/window/PresentScaling.h"
 #include "platform/window/Window.h"
 
 struct ImGuiContext;
@@ -35,6 +36,17 @@ public:
     void SetWindowRect(const Rect& rect) override;
     void Show() override;
     void ClipCursor(bool confine) override;
+    void SetDesktopFullscreen(bool on) override;
+    bool IsDesktopFullscreen() const override;
+    void ShowTitleText(const std::string& text) override;
+
+    // How the back buffer fills the area below the menu bar (aspect kept by default), and the
+    // back buffer's size it is placed for.
+    void SetScaling(ScalingMode mode) { scaling_ = mode; }
+    void SetPictureSize(int width, int height) {
+        pictureWidth_ = width;
+        pictureHeight_ = height;
+    }
     void* NativeHandle() override { return sdl_; }
     gfx::GlPresentTarget* PresentTarget() override { return this; }
     void ReleaseDeviceObjects() override;
@@ -45,8 +57,12 @@ public:
 
     // Present target for a GL device.
     void GetViewport(int* x, int* y, int* width, int* height) override;
+    bool NearestFilter(int width, int height) override;
     void DrawOverlay() override;
     void Swap() override;
+    // After input (the overlay may answer it), exposure or a size change, and while a menu is
+    // open, a modal runs or a capture waits.
+    bool RepaintRequested() override;
 
     // Feeds an SDL event to the overlay's widgets.
     void ProcessEvent(const SDL_Event& event);
@@ -64,6 +80,8 @@ private:
     void DestroyOverlay();
 
     SDL_Window* sdl_ = nullptr;
+    ScalingMode scaling_ = ScalingMode::Aspect;
+    int pictureWidth_ = 480, pictureHeight_ = 360;
     uint32_t sdlId_ = 0;
     ImGuiContext* imgui_ = nullptr;
     bool sdlBackendReady_ = false;
@@ -72,6 +90,8 @@ private:
     const std::function<bool()>* modal_ = nullptr;
     bool modalContinues_ = false;
     uint64_t overlayFrames_ = 0;
+    int repaintFrames_ = 0;   // frames still to be shown after an event
+    bool popupOpen_ = false;  // a menu of the bar was open in the last overlay
     // Set while a capture waits for the next swap.
     std::vector<uint8_t>* capture_ = nullptr;
     int captureWidth_ = 0, captureHeight_ = 0;

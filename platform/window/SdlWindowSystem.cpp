@@ -3,28 +3,13 @@
 #include <cstdio>
 
 namespace wnd {
-namespace {
 
-int VirtualKeyOf(SDL_Keycode key) {
-    switch (key) {
-    case SDLK_LEFT: return VK_LEFT;
-    case SDLK_RIGHT: return VK_RIGHT;
-    case SDLK_UP: return VK_UP;
-    case SDLK_DOWN: return VK_DOWN;
-    case SDLK_LSHIFT:
-    case SDLK_RSHIFT: return VK_SHIFT;
-    case SDLK_SPACE: return VK_SPACE;
-    default: return 0;
-    }
-}
-
-}  // namespace
-
-SdlWindowSystem::SdlWindowSystem() {
+SdlWindowSystem::SdlWindowSystem(SdlWindowOptions options) : options_(std::move(options)) {
     // Quit requests (the last window's close box, signals) arrive as SDL_QUIT and become WM_CLOSE.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     videoStarted_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (!videoStarted_) std::fprintf(stderr, "helixmere: cannot start video: %s\n", SDL_GetError());
+    if (videoStarted_) pads_ = std::make_unique<SdlGamepads>(keys_.pads);
 }
 
 SdlWindowSystem::~SdlWindowSystem() {
@@ -44,6 +29,8 @@ Window* SdlWindowSystem::CreateWindow(const WindowDesc& desc, WindowProc proc) {
     windows_.push_back(std::move(window));
     // Menu choices are posted as commands, as a menu does.
     raw->SetCommandHandler([this, raw](uint16_t id) { PostMessage(raw, WM_COMMAND, id, 0); });
+    raw->SetScaling(options_.scaling);
+    if (options_.fullscreen) raw->SetDesktopFullscreen(true);
     return raw;
 }
 
@@ -91,28 +78,52 @@ void SdlWindowSystem::HandleEvent(const SDL_Event& event, bool inModal) {
             if (inModal) closeDuringModal_ = true;
             else PostMessage(target, WM_CLOSE, 0, 0);
         } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-            // Key-ups are not seen while another window has the keyboard.
-            keys_.table.ReleaseAll();
+            // Key-ups are not seen while another window has the keyboard, nor pad events.
+            keys_.keyboard.ReleaseAll();
+            if (pads_) pads_->ReleaseAll();
+            if (!inModal && target) PostMessage(target, WM_ACTIVATEAPP, 0, 0);
+        } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+            if (!inModal && target) PostMessage(target, WM_ACTIVATEAPP, 1, 0);
         }
         break;
     case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-        const int vk = VirtualKeyOf(event.key.keysym.sym);
-        if (vk == 0) break;
-        if (event.type == SDL_KEYDOWN) {
-            keys_.table.KeyDown(vk);
-        } else {
-            const Uint8* state = SDL_GetKeyboardState(nullptr);
-            const bool otherShift = vk == VK_SHIFT && (state[SDL_SCANCODE_LSHIFT] || state[SDL_SCANCODE_RSHIFT]);
-            if (!otherShift) keys_.table.KeyUp(vk);
-        }
-        if (!inModal && target)
-            PostMessage(target, event.type == SDL_KEYDOWN ? WM_KEYDOWN : WM_KEYUP, static_cast<WParam>(vk), 0);
+    case SDL_KEYUP:
+        HandleKey(event.key, target, inModal);
         break;
-    }
     default:
+        if (pads_) pads_->HandleEvent(event);
         break;
     }
+}
+
+void SdlWindowSystem::HandleKey(const SDL_KeyboardEvent& key, SdlWindow* target, bool inModal) {
+    const bool down = key.type == SDL_KEYDOWN;
+    const SDL_Keycode sym = key.keysym.sym;
+    // Alt+Enter and F11 switch desktop full screen, in modal loops too.
+    const bool altEnter = (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT) != 0;
+    if (down && key.repeat == 0 && (altEnter || sym == SDLK_F11) && target) {
+        target->SetDesktopFullscreen(!target->IsDesktopFullscreen());
+        return;
+    }
+    if (sym == SDLK_F12) {
+        if (down && key.repeat == 0 && !inModal && target) PostMessage(target, WM_KEYDOWN, VK_F12, 0);
+        return;
+    }
+    const int vk = options_.keys.VirtualKeyOf(sym);
+    if (vk == 0) return;
+    if (down) {
+        keys_.keyboard.KeyDown(vk);
+    } else {
+        // The game key stays down while another key bound to it is still held (both Shift keys).
+        const Uint8* state = SDL_GetKeyboardState(nullptr);
+        bool otherHeld = false;
+        for (int32_t code : options_.keys.KeysOf(vk)) {
+            const SDL_Scancode scancode = SDL_GetScancodeFromKey(code);
+            if (code != sym && scancode != SDL_SCANCODE_UNKNOWN && state[scancode]) otherHeld = true;
+        }
+        if (!otherHeld) keys_.keyboard.KeyUp(vk);
+    }
+    if (!inModal && target) PostMessage(target, down ? WM_KEYDOWN : WM_KEYUP, static_cast<WParam>(vk), 0);
 }
 
 void SdlWindowSystem::PumpEvents() {

@@ -3,29 +3,37 @@
 // The window system over SDL: SDL windows with ImGui menu bars, SDL events turned into messages
 // (the close box and quit requests into WM_CLOSE, menu choices into WM_COMMAND, keys into
 // WM_KEYDOWN / WM_KEYUP and the asynchronous key state), waiting on SDL's event queue with a
-// timeout, and modal loops that redraw the owner with the modal's widgets on top.
+// timeout, and modal loops that redraw the owner with the modal's widgets on top. Gamepads feed
+// the same key state as the keyboard. Alt+Enter and F11 switch a window to desktop full screen
+// and back; F12 arrives as WM_KEYDOWN; the focus coming and going as WM_ACTIVATEAPP.
 
 #include <memory>
 #include <vector>
 
+#include "platform/window/KeyBindings.h"
+#include "platform/window/SdlGamepads.h"
 #include "platform/window/SdlWindow.h"
 #include "platform/window/WindowSystem.h"
 
 namespace wnd {
 
-class SdlKeySource final : public KeySource {
-public:
-    uint16_t GetAsyncKeyState(int virtualKey) override { return table.Query(virtualKey); }
-    KeyStateTable table;
+struct SdlWindowOptions {
+    KeyBindings keys = KeyBindings::Defaults();
+    ScalingMode scaling = ScalingMode::Aspect;
+    bool fullscreen = false;  // windows start in desktop full screen
+    // The keys the game reads are sampled once per frame through FrameKeys() (whoever runs the
+    // frames calls Sample) instead of read live.
+    bool sampleKeysPerFrame = false;
 };
 
 class SdlWindowSystem final : public WindowSystem {
 public:
-    SdlWindowSystem();
+    explicit SdlWindowSystem(SdlWindowOptions options = {});
     ~SdlWindowSystem() override;
 
     Window* CreateWindow(const WindowDesc& desc, WindowProc proc) override;
-    KeySource& Keys() override { return keys_; }
+    KeySource& Keys() override { return options_.sampleKeysPerFrame ? static_cast<KeySource&>(frameKeys_) : keys_; }
+    FrameKeySource& FrameKeys() { return frameKeys_; }
     void ShowArrowCursor() override;
     bool RunModal(Window* owner, const std::function<bool()>& drawFrame) override;
 
@@ -39,12 +47,16 @@ protected:
 
 private:
     void HandleEvent(const SDL_Event& event, bool inModal);
+    void HandleKey(const SDL_KeyboardEvent& key, SdlWindow* target, bool inModal);
     SdlWindow* FindWindow(uint32_t sdlId) const;
     SdlWindow* MainWindow() const;
 
     bool videoStarted_ = false;
     std::vector<std::unique_ptr<SdlWindow>> windows_;
-    SdlKeySource keys_;
+    SdlWindowOptions options_;
+    DeviceKeySource keys_;
+    FrameKeySource frameKeys_{keys_};
+    std::unique_ptr<SdlGamepads> pads_;
     IconLoader icons_;
     bool closeDuringModal_ = false;
 };

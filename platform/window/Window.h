@@ -47,6 +47,8 @@ public:
 
     bool IsAlive() const { return alive_; }
     const std::string& Title() const { return title_; }
+    // Shows `text` in the title bar for now; Title() keeps the window's own title.
+    virtual void ShowTitleText(const std::string& text) { (void)text; }
     const WindowProc& Procedure() const { return proc_; }
 
     uint32_t GetStyle() const { return style_; }
@@ -69,6 +71,10 @@ public:
     virtual void Show() = 0;
     // Confines the cursor to the window, or releases it.
     virtual void ClipCursor(bool confine) = 0;
+    // Desktop full screen (the window covers its display, the menu bar stays at the top), or back
+    // to the window it was; and whether it is on.
+    virtual void SetDesktopFullscreen(bool on) { (void)on; }
+    virtual bool IsDesktopFullscreen() const { return false; }
 
     // For the graphics layer: the native window (an SDL_Window*), or nullptr for a window with no
     // surface; and the target a GL device presents into, or nullptr.

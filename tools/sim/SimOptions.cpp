@@ -13,7 +13,8 @@ const char* const kSimUsage =
     "                     [--members I]... [--gl --shot K:FILE.png ...] [--no-auto-start] [--invincible]\n"
     "  --data DIR       directory of the game's data files\n"
     "  --frames N       paced frames to run after the first game starts (default 0)\n"
-    "  --keys SCRIPT    FROM-TO:key,key;... (keys left right up down shift space), or a file of it\n"
+    "  --keys SCRIPT    FROM-TO:key,key;... (keys left right up down shift space), or a file of it;\n"
+    "                   a recorded run (helixmere --record) also gives the seed and the frame count\n"
     "  --seed S         star-field seed instead of the clock (default 1)\n"
     "  --trace          one JSON line per frame on standard output\n"
     "  --members I      list formation I's members in every trace line (repeatable)\n"
@@ -36,7 +37,13 @@ bool ParseNumber(const std::string& text, T max, T* value) {
     return true;
 }
 
-bool ReadKeys(const std::string& value, wnd::KeyScript* keys, std::string* error) {
+// A key script, after any header lines of a recorded run have been taken out.
+bool ParseScript(const std::string& text, wnd::KeyScript* keys, wnd::RecordHeader* recorded, std::string* why) {
+    std::string script;
+    return wnd::SplitRecordHeader(text, recorded, &script, why) && wnd::KeyScript::Parse(script, keys, why);
+}
+
+bool ReadKeys(const std::string& value, wnd::KeyScript* keys, wnd::RecordHeader* recorded, std::string* error) {
     std::error_code ec;
     if (std::filesystem::is_regular_file(value, ec)) {
         std::ifstream in(value, std::ios::binary);
@@ -47,14 +54,14 @@ bool ReadKeys(const std::string& value, wnd::KeyScript* keys, std::string* error
             return false;
         }
         std::string why;
-        if (!wnd::KeyScript::Parse(text.str(), keys, &why)) {
+        if (!ParseScript(text.str(), keys, recorded, &why)) {
             *error = "--keys: " + value + ": " + why;
             return false;
         }
         return true;
     }
     std::string why;
-    if (!wnd::KeyScript::Parse(value, keys, &why)) {
+    if (!ParseScript(value, keys, recorded, &why)) {
         *error = "--keys: \"" + value + "\" is neither a key script nor a readable file (" + why + ")";
         return false;
     }
@@ -86,6 +93,7 @@ bool ParseShot(const std::string& value, CShotRequest* shot, std::string* error)
 
 bool ParseSimOptions(int argc, const char* const* argv, CSimOptions* options, std::string* error) {
     CSimOptions o;
+    bool seedGiven = false, framesGiven = false;
     for (int i = 1; i < argc; ++i) {
         programflags::Argument argument = programflags::SplitArgument(argv[i]);
         const std::string& flag = argument.name;
@@ -125,14 +133,16 @@ bool ParseSimOptions(int argc, const char* const* argv, CSimOptions* options, st
                 *error = "--frames: \"" + value + "\" is not a whole number from 0";
                 return false;
             }
+            framesGiven = true;
         } else if (flag == "--keys") {
-            if (!takesValue("a key script or file") || !ReadKeys(value, &o.keys, error)) return false;
+            if (!takesValue("a key script or file") || !ReadKeys(value, &o.keys, &o.recorded, error)) return false;
         } else if (flag == "--seed") {
             if (!takesValue("a number")) return false;
             if (!ParseNumber<uint32_t>(value, std::numeric_limits<uint32_t>::max(), &o.seed)) {
                 *error = "--seed: \"" + value + "\" is not a whole number from 0 to 4294967295";
                 return false;
             }
+            seedGiven = true;
         } else if (flag == "--trace") {
             if (!noValue()) return false;
             o.trace = true;
@@ -163,6 +173,8 @@ bool ParseSimOptions(int argc, const char* const* argv, CSimOptions* options, st
             return false;
         }
     }
+    if (!seedGiven && o.recorded.seed) o.seed = *o.recorded.seed;
+    if (!framesGiven && o.recorded.frames) o.frames = *o.recorded.frames;
     if (!o.shots.empty() && !o.gl) {
         *error = "--shot needs --gl (the recording device draws no pictures)";
         return false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/window/KeyScript.h"
+#include "platform/window/RecordedRun.h"
 
 struct CShotRequest {
     bool title = false;   // the title screen's picture
@@ -19,6 +20,8 @@ struct CSimOptions {
     std::string dataDir;
     int64_t frames = 0;
     wnd::KeyScript keys;
+    // A recorded run's seed and length, used unless --seed and --frames are given.
+    wnd::RecordHeader recorded;
     uint32_t seed = 1;
     bool trace = false;
     std::vector<int> members;

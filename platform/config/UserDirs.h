@@ -1,0 +1,16 @@
+#pragma once
+
+// The XDG base and user directories the game uses: where its settings file lives and where
+// screenshots go. Read from the environment; an unset or empty variable falls back to the
+// conventional place under $HOME. Empty when neither is known.
+
+#include <filesystem>
+
+namespace config {
+
+// $XDG_CONFIG_HOME, else ~/.config.
+std::filesystem::path ConfigHome();
+// $XDG_PICTURES_DIR, else ~/Pictures.
+std::filesystem::path PicturesDir();
+
+}  // namespace config

@@ -80,11 +80,9 @@ std::unique_ptr<Loader> Loader::Create(std::string* why) {
                        : std::string("no General MIDI soundfont is installed (timgm6mb-soundfont) and "
                                      "HELIXMERE_SOUNDFONT is unset");
         }
-        return nullptr;
-    }
-    if (!Mix_SetSoundFonts(soundFont.c_str())) {
+    } else if (!Mix_SetSoundFonts(soundFont.c_str())) {
         if (why != nullptr) *why = "the mixer cannot use the soundfont " + soundFont + ": " + Mix_GetError();
-        return nullptr;
+        soundFont.clear();
     }
     return std::unique_ptr<Loader>(new Loader(std::move(soundFont)));
 }
@@ -92,7 +90,7 @@ std::unique_ptr<Loader> Loader::Create(std::string* why) {
 std::unique_ptr<Segment> Loader::LoadSegment(std::span<const unsigned char> bytes) const {
     std::vector<unsigned char> copy(bytes.begin(), bytes.end());
     if (StartsWith(bytes, 0, "MThd")) {
-        if (!WellFormedMidi(bytes)) return nullptr;
+        if (!BuildsSongs() || !WellFormedMidi(bytes)) return nullptr;
         auto decoded = DecodeMusic(copy);
         if (!decoded) return nullptr;
         return std::make_unique<Segment>(SegmentKind::Music, std::move(copy), std::move(decoded));

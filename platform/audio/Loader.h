@@ -1,7 +1,7 @@
 #pragma once
 
 // Builds segments from bytes in memory and holds the General MIDI soundfont songs are
-// synthesised with.
+// synthesised with. Clips need no soundfont.
 
 #include <memory>
 #include <span>
@@ -17,13 +17,17 @@ std::string ChooseSoundFont();
 
 class Loader {
 public:
-    // nullptr when no soundfont can be read, with the reason in *why when given.
+    // Never nullptr. Without a readable soundfont (or when the mixer refuses it) the loader still
+    // builds clips but no songs, and *why, when given, says why.
     static std::unique_ptr<Loader> Create(std::string* why = nullptr);
 
+    // Empty when songs cannot be built.
     const std::string& SoundFont() const { return soundFont_; }
+    bool BuildsSongs() const { return !soundFont_.empty(); }
 
-    // A song from a Standard MIDI File ("MThd") or a clip from a RIFF WAVE file; nullptr when the
-    // bytes are neither or cannot be decoded. The mixer must be open. The bytes are copied.
+    // A song from a Standard MIDI File ("MThd", only with a soundfont) or a clip from a RIFF WAVE
+    // file; nullptr when the bytes are neither or cannot be decoded. The mixer must be open. The
+    // bytes are copied.
     std::unique_ptr<Segment> LoadSegment(std::span<const unsigned char> bytes) const;
 
 private:

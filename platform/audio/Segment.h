@@ -12,8 +12,7 @@ namespace audio {
 
 // Repeat count that loops until the segment is stopped.
 constexpr uint32_t kRepeatInfinite = 0xFFFFFFFFu;
-// Play flag: start on the next beat. Nothing else is playing when the game starts its song, so
-// the next beat is now.
+// Play flag: start on the next beat boundary of the performance's clock.
 constexpr uint32_t kSegfBeat = 0x1000u;
 
 enum class SegmentKind { Music, Clip };

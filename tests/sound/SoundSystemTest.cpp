@@ -203,16 +203,33 @@ TEST(SoundSystem, NoAudioDeviceRunsSilently) {
     ShutDown(again);
 }
 
-TEST(SoundSystem, NoSoundFontRunsSilently) {
+// The clips need only the audio device: with the soundfont missing they are still loaded (the
+// test's and the game's own), and only the music stays empty.
+TEST(SoundSystem, ClipsLoadWithoutASoundFont) {
     ScopedEnv env;
     env.Set("SDL_AUDIODRIVER", "dummy");
     env.Set("HELIXMERE_SOUNDFONT", "/nonexistent/soundfont.sf2");
     SoundFiles files;
-    CSoundSystem sound;
-    EXPECT_FALSE(sound.Initialize());
-    EXPECT_NE(sound.performance, nullptr);
-    EXPECT_EQ(sound.loader, nullptr);
-    ExpectSilentGameRuns(sound, files.Table());
+    const platform::ResourceTable tables[] = {files.Table(), platform::ResourceTable::Executable()};
+    for (const platform::ResourceTable& table : tables) {
+        CSoundSystem sound;
+        ASSERT_TRUE(sound.Initialize());
+        ASSERT_NE(sound.performance, nullptr);
+        EXPECT_TRUE(sound.performance->IsOpen());
+        ASSERT_NE(sound.loader, nullptr);
+        EXPECT_FALSE(sound.loader->BuildsSongs());
+
+        EXPECT_TRUE(sound.LoadSounds(table));
+        for (audio::Segment* clip : {sound.startEffect.get(), sound.hitEffect.get(), sound.moveEffect.get()}) {
+            ASSERT_NE(clip, nullptr);
+            EXPECT_EQ(clip->Kind(), SegmentKind::Clip);
+            EXPECT_TRUE(clip->downloaded);
+        }
+        EXPECT_EQ(sound.music, nullptr);
+        sound.StartSegment(sound.music.get(), audio::kSegfBeat);
+        sound.HaltSegment(sound.music.get());
+        ShutDown(sound);
+    }
 }
 
 TEST(SoundSystem, SoundFontChoice) {
@@ -266,40 +283,117 @@ public:
         return peak;
     }
 
-private:
+    // The first frame from `from` on (in frames since the device opened) that is not silent, or
+    // -1 when the written sound has none.
+    int64_t FirstSoundFrame(std::uintmax_t from) const {
+        std::ifstream file(path_, std::ios::binary);
+        file.seekg(static_cast<std::streamoff>(from * kBytesPerFrame));
+        std::vector<char> frame(kBytesPerFrame);
+        for (std::uintmax_t i = from; file.read(frame.data(), static_cast<std::streamsize>(frame.size())); ++i) {
+            if (std::any_of(frame.begin(), frame.end(), [](char b) { return b != 0; })) return static_cast<int64_t>(i);
+        }
+        return -1;
+    }
+
     static constexpr std::uintmax_t kFramesPerSecond = 44100;
     static constexpr std::uintmax_t kBytesPerFrame = 4;  // two 16-bit channels
 
+private:
     static std::uintmax_t Bytes(double seconds) {
         return static_cast<std::uintmax_t>(seconds * kFramesPerSecond) * kBytesPerFrame;
     }
     std::filesystem::path path_;
 };
 
-TEST(SoundSystem, MusicIsHeardLoopsStopsAndRestartsFromItsBeginning) {
-    if (!HaveSoundFont()) GTEST_SKIP() << "no General MIDI soundfont installed";
-    const testsupport::TempDir dir("helixmere-sound");
-    ASSERT_TRUE(dir.Made());
-    const std::filesystem::path out = dir.Path() / "out.raw";
-    ScopedEnv env;
-    env.Set("SDL_AUDIODRIVER", "disk");
-    env.Set("SDL_DISKAUDIOFILE", out.c_str());
-    SoundFiles files;
+// Starts the song as a game does and returns the frame it was cued for, checking that this is the
+// first beat boundary after the moment of the call.
+std::uintmax_t StartSongOnTheBeat(CSoundSystem& sound) {
+    const uint64_t before = sound.performance->FramesMixed();
+    sound.StartSegment(sound.music.get(), audio::kSegfBeat);
+    const uint64_t after = sound.performance->FramesMixed();
+    const uint64_t beat = sound.performance->CuedStart();
+    EXPECT_EQ(beat % audio::Performance::kFramesPerBeat, 0u);
+    EXPECT_GT(beat, before);
+    EXPECT_LE(beat, audio::Performance::NextBeat(after));
+    EXPECT_TRUE(sound.performance->IsPlaying(*sound.music)) << "a cued song counts as playing";
+    return beat;
+}
+
+// What the disk driver heard, with the mixer's clock: frame 0 of the file is the device's first.
+class DiskSoundTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!HaveSoundFont()) GTEST_SKIP() << "no General MIDI soundfont installed";
+        ASSERT_TRUE(dir_.Made());
+        env_.Set("SDL_AUDIODRIVER", "disk");
+        env_.Set("SDL_DISKAUDIOFILE", out().c_str());
+        ASSERT_TRUE(sound.Initialize());
+        ASSERT_TRUE(sound.LoadSounds(files_.Table()));
+        ASSERT_NE(sound.music, nullptr);
+        sound.music->SetLoopPoints(0, 0);
+        sound.music->SetRepeats(audio::kRepeatInfinite);
+    }
+    void TearDown() override {
+        if (sound.performance) ShutDown(sound);
+    }
+    std::filesystem::path out() const { return dir_.Path() / "out.raw"; }
+    static std::uintmax_t Bytes(std::uintmax_t frames) { return frames * DiskOutput::kBytesPerFrame; }
+
+
+    static constexpr int kLoud = 1000;
+    static constexpr uint64_t kBeat = audio::Performance::kFramesPerBeat;
+    testsupport::TempDir dir_{"helixmere-sound"};
+    ScopedEnv env_;
+    SoundFiles files_;
     CSoundSystem sound;
-    ASSERT_TRUE(sound.Initialize());
-    ASSERT_TRUE(sound.LoadSounds(files.Table()));
-    ASSERT_NE(sound.music, nullptr);
-    const DiskOutput disk(out);
-    constexpr int kLoud = 1000;
+};
+
+// The song's first note is at its very start, so the first sound after the call is the song: it
+// begins on the next beat boundary, not when it is asked for, also when asked mid-beat.
+TEST_F(DiskSoundTest, TheSongsFirstNoteLandsOnTheNextBeat) {
+    const DiskOutput disk(out());
+    for (int game = 0; game < 2; ++game) {
+        // Ask in the middle of a beat, where starting at once would be told apart.
+        while (sound.performance->FramesMixed() % kBeat < kBeat / 4 || sound.performance->FramesMixed() % kBeat > kBeat / 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const uint64_t asked = sound.performance->FramesMixed();
+        const std::uintmax_t beat = StartSongOnTheBeat(sound);
+        disk.WaitPast(Bytes(beat), 0.3);
+        const int64_t first = disk.FirstSoundFrame(asked);
+        ASSERT_GE(first, 0) << "game " << game << ": nothing heard";
+        // The device may write a chunk or two of silence before the mixer's first, so the file can
+        // run ahead of the mixer's clock by whole chunks. The synthesiser's note sounds within a
+        // few frames of the song's start.
+        const int64_t late = first - static_cast<int64_t>(beat);
+        constexpr int64_t kChunk = audio::Performance::kFramesPerChunk;
+        EXPECT_GE(late, 0) << "game " << game << ": sound before the beat";
+        EXPECT_LT(late % kChunk, 220) << "game " << game << ": the song did not start on a beat";
+        EXPECT_LT(late, 3 * kChunk) << "game " << game << ": the song started a beat late";
+        EXPECT_GT(disk.Peak(Bytes(beat), 0.05, 0.3), kLoud) << "game " << game;
+        sound.HaltSegment(sound.music.get());
+        EXPECT_FALSE(sound.performance->IsPlaying(*sound.music));
+        disk.WaitPast(disk.Size(), 0.3);  // the halted song's tail is mixed out
+    }
+}
+
+// Halted while cued, the song never starts.
+TEST_F(DiskSoundTest, ASongHaltedBeforeItsBeatStaysSilent) {
+    const DiskOutput disk(out());
+    const std::uintmax_t beat = StartSongOnTheBeat(sound);
+    sound.HaltSegment(sound.music.get());
+    EXPECT_FALSE(sound.performance->IsPlaying(*sound.music));
+    disk.WaitPast(Bytes(beat), 0.5);
+    EXPECT_EQ(disk.FirstSoundFrame(0), -1);
+}
+
+TEST_F(DiskSoundTest, MusicIsHeardLoopsStopsAndRestartsFromItsBeginning) {
+    const DiskOutput disk(out());
 
     // Before the game: silence.
     disk.WaitPast(0, 0.3);
     EXPECT_EQ(disk.Peak(0, 0.0, 0.25), 0);
 
-    sound.music->SetLoopPoints(0, 0);
-    sound.music->SetRepeats(audio::kRepeatInfinite);
-    sound.StartSegment(sound.music.get(), audio::kSegfBeat);
-    const std::uintmax_t started = disk.Size();
+    const std::uintmax_t started = Bytes(StartSongOnTheBeat(sound));
     disk.WaitPast(started, 2.5);
     EXPECT_GT(disk.Peak(started, 0.15, 0.4), kLoud) << "the note at the song's start";
     EXPECT_LT(disk.Peak(started, 1.3, 1.85), kLoud) << "the quiet end of the song";
@@ -313,13 +407,9 @@ TEST(SoundSystem, MusicIsHeardLoopsStopsAndRestartsFromItsBeginning) {
     EXPECT_EQ(disk.Peak(halted, 0.15, 0.5), 0) << "silent after the halt";
 
     // The next game starts the song from its beginning, not where it stopped.
-    sound.StartSegment(sound.music.get(), audio::kSegfBeat);
-    const std::uintmax_t restarted = disk.Size();
+    const std::uintmax_t restarted = Bytes(StartSongOnTheBeat(sound));
     disk.WaitPast(restarted, 0.5);
     EXPECT_GT(disk.Peak(restarted, 0.15, 0.4), kLoud);
-
-    ShutDown(sound);
-    std::filesystem::remove(out);
 }
 
 }  // namespace

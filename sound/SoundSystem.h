@@ -25,9 +25,8 @@ public:
     std::unique_ptr<audio::Segment> moveEffect;
     std::unique_ptr<audio::Segment> music;
 
-    // Opens the audio device and the loader; false (and the loader left empty) when there is no
-    // audio device. Without a MIDI synthesiser or a soundfont the loader still builds the clips
-    // but not the music. Either way the game then runs silently, and says so in one line.
+    // Opens the audio device and the loader; false (and the rest left empty) when there is no
+    // audio device or no soundfont. The game then runs silently.
     bool Initialize();
     // Loads the four sounds from the executable's resources and downloads them. Always true; a
     // sound that cannot be found or built stays empty.

@@ -158,8 +158,9 @@ Result GlDevice::Present() {
             glClear(GL_COLOR_BUFFER_BIT);
         }
         glDisable(GL_SCISSOR_TEST);
-        // Unscaled, both filters give the same pixels; nearest lets the driver copy instead of filter.
-        const GLenum filter = w == bw && h == bh ? GL_NEAREST : GL_LINEAR;
+        // Unscaled, both filters give the same pixels and nearest lets the driver copy; the target
+        // may keep whole multiples sharp with nearest too.
+        const GLenum filter = (w == bw && h == bh) || target_->NearestFilter(w, h) ? GL_NEAREST : GL_LINEAR;
         glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
         glBlitFramebuffer(0, 0, bw, bh, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT, filter);
     } else {

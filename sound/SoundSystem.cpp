@@ -6,29 +6,39 @@
 #include <string_view>
 
 #include "platform/audio/Volume.h"
+#include "platform/audio/Volume.h"
 #include "platform/window/ResourceTable.h"
 
 namespace {
 
 constexpr uint32_t kPerformanceChannels = 16;
 
-// The one line the game prints when it goes on without sound.
-bool RunSilently(const std::string& why) {
-    std::fprintf(stderr, "helixmere: %s; running without sound\n", why.c_str());
-    return false;
-}
+// The one line the game prints when it goes on without sound. Only the music is ever played, so
+// without it nothing is heard, though the clips may be loaded.
+void SaySilent(const std::string& why) { std::fprintf(stderr, "helixmere: %s; running without sound\n", why.c_str()); }
 
 }  // namespace
 
 bool CSoundSystem::Initialize() {
     audio::StartAudio();
     performance = audio::Performance::Create();
-    if (!performance) return RunSilently("the mixer cannot play MIDI music");
     std::string why;
-    if (!performance->InitAudio(kPerformanceChannels, &why)) return RunSilently("no audio device (" + why + ")");
+    if (!performance->InitAudio(kPerformanceChannels, &why)) {
+        SaySilent("no audio device (" + why + ")");
+        return false;
+    }
+    // The clips need only the device; the music also needs a MIDI synthesiser and a soundfont.
     loader = audio::Loader::Create(&why);
-    if (!loader) return RunSilently(why);
+    if (!performance->SynthesisesMidi()) {
+        SaySilent("the mixer cannot play MIDI music");
+    } else if (!loader->BuildsSongs()) {
+        SaySilent(why);
+    }
     return true;
+}
+
+void CSoundSystem::SetVolumes(int musicPercent, int effectsPercent) {
+    if (performance) audio::SetVolumes(musicPercent, effectsPercent);
 }
 
 void CSoundSystem::SetVolumes(int musicPercent, int effectsPercent) {

@@ -25,8 +25,9 @@ public:
     std::unique_ptr<audio::Segment> moveEffect;
     std::unique_ptr<audio::Segment> music;
 
-    // Opens the audio device and the loader; false (and the rest left empty) when there is no
-    // audio device or no soundfont. The game then runs silently.
+    // Opens the audio device and the loader; false (and the loader left empty) when there is no
+    // audio device. Without a MIDI synthesiser or a soundfont the loader still builds the clips
+    // but not the music. Either way the game then runs silently, and says so in one line.
     bool Initialize();
     // Loads the four sounds from the executable's resources and downloads them. Always true; a
     // sound that cannot be found or built stays empty.
@@ -38,6 +39,8 @@ public:
     bool UnloadSounds();
     bool CloseEngine();
     bool Uninitialize();
+    // Music and clip loudness in percent (the player's settings); nothing without a device.
+    void SetVolumes(int musicPercent, int effectsPercent);
     // Music and clip loudness in percent (the player's settings); nothing without a device.
     void SetVolumes(int musicPercent, int effectsPercent);
 };

@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "platform/audio/Volume.h"
-#include "platform/audio/Volume.h"
 #include "platform/window/ResourceTable.h"
 
 namespace {
@@ -35,10 +34,6 @@ bool CSoundSystem::Initialize() {
         SaySilent(why);
     }
     return true;
-}
-
-void CSoundSystem::SetVolumes(int musicPercent, int effectsPercent) {
-    if (performance) audio::SetVolumes(musicPercent, effectsPercent);
 }
 
 void CSoundSystem::SetVolumes(int musicPercent, int effectsPercent) {

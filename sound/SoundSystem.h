@@ -41,6 +41,4 @@ public:
     bool Uninitialize();
     // Music and clip loudness in percent (the player's settings); nothing without a device.
     void SetVolumes(int musicPercent, int effectsPercent);
-    // Music and clip loudness in percent (the player's settings); nothing without a device.
-    void SetVolumes(int musicPercent, int effectsPercent);
 };

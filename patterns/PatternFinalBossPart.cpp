@@ -4,11 +4,6 @@
 
 #include "scene/AnimatedEntity.h"
 
-FinalBossWanderVelocity& SharedWanderVelocity() {
-    static FinalBossWanderVelocity velocity;
-    return velocity;
-}
-
 float FlashBlend(int32_t swingTimer, bool centre) {
     int32_t t = swingTimer;
     if (centre && !(100 < swingTimer && swingTimer < 265)) t = 268;

@@ -20,7 +20,7 @@ struct FinalBossPartLayout {
 };
 
 // The wander velocity that all parts take in a wander frame; drawn by the boss and kept for the
-// whole process.
+// whole process (patterns/PatternState.h).
 struct FinalBossWanderVelocity {
     float x = 0;
     float z = 0;

@@ -12,12 +12,6 @@ constexpr float kCell = 0.25f;
 
 }  // namespace
 
-EffectTextures& SharedEffectTextures() {
-    // Kept until the process ends, like every texture of the scene.
-    static EffectTextures* textures = new EffectTextures;
-    return *textures;
-}
-
 gfx::Result CEffectSprite::Create(gfx::Device* device, const EffectVertex vertices[4]) {
     std::memcpy(vertexTemplate, vertices, sizeof(vertexTemplate));
     std::shared_ptr<gfx::Mesh> created;

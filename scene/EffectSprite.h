@@ -22,7 +22,8 @@ static_assert(sizeof(EffectVertex) == 36);
 constexpr uint32_t kEffectVertexFvf = gfx::FvfXyz | gfx::FvfNormal | gfx::FvfDiffuse | gfx::FvfTex1;  // 0x152
 
 // The shared textures of the three draw modes, loaded by the scene setup and kept for the
-// process: mode 0 "minibomb.bmp", mode 1 "flash.bmp" (a 4 x 4 sheet), mode 2 "bomb.bmp".
+// process (scene/SceneState.h): mode 0 "minibomb.bmp", mode 1 "flash.bmp" (a 4 x 4 sheet),
+// mode 2 "bomb.bmp".
 struct EffectTextures {
     std::shared_ptr<gfx::Texture> miniBomb;
     std::shared_ptr<gfx::Texture> flash;

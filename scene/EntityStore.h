@@ -1,15 +1,16 @@
 #pragma once
 
-// Process-wide keeping of the entities the scene builds. No entity is deleted during play; the
-// store keeps each one reachable until the process ends and never frees it, so nothing of a
-// model outlives the device's own teardown at exit in a destructor.
+// Process-wide keeping of the entities the scene builds (scene/SceneState.h). No entity is
+// deleted during play; the store keeps each one reachable until the process ends and does not
+// free it at exit, so nothing of a model outlives the device's own teardown in a destructor.
 
 #include <memory>
 #include <vector>
 
 class CEntity;
 
-// Takes the entity and returns it; it stays allocated until the process ends.
+// Takes the entity and returns it; it stays allocated until the process ends (or until the
+// process state is reset).
 CEntity* KeepEntityForProcess(std::unique_ptr<CEntity> entity);
 
 template <class T>

@@ -2,7 +2,8 @@
 
 // The game state shared by the application, the entities, the patterns and the score dialog:
 // the aim position the patterns read, the sound system, the score and the boss strength; and
-// beside it the stage's formation list and the best score of the run.
+// beside it the stage's formation list and the best score of the run. All three are
+// process-wide (scene/SceneState.h).
 
 #include <cstdint>
 #include <memory>

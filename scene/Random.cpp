@@ -10,8 +10,3 @@ int32_t CRandomGenerator::Rand() {
 void CRandomGenerator::SeedFromClock() {
     Seed(clockSeed_ ? *clockSeed_ : static_cast<uint32_t>(std::time(nullptr)));
 }
-
-CRandomGenerator& SharedRandom() {
-    static CRandomGenerator generator;
-    return generator;
-}

@@ -24,4 +24,5 @@ private:
     std::optional<uint32_t> clockSeed_;
 };
 
+// The generator of the process (scene/SceneState.h).
 CRandomGenerator& SharedRandom();

@@ -8,13 +8,15 @@
 #include "game/StageTimeline.h"
 #include "platform/graphics/MathUtil.h"
 #include "scene/EntityStore.h"
+#include "support/FreshProcess.h"
 #include "text/BitmapFont.h"
 
 namespace {
 
 using gametest::HeadlessGame;
+using GameAppTest = testsupport::FreshProcessTest;
 
-TEST(GameAppTest, ConstructionSetsTheTitleTheDepthBufferAndTheScoreState) {
+TEST_F(GameAppTest, ConstructionSetsTheTitleTheDepthBufferAndTheScoreState) {
     BestScore() = 77;
     HeadlessGame game;
     CGameApp& app = *game.app;
@@ -32,7 +34,7 @@ TEST(GameAppTest, ConstructionSetsTheTitleTheDepthBufferAndTheScoreState) {
     EXPECT_EQ(app.GetWindow()->Title(), "Helixmere");
 }
 
-TEST(GameAppTest, DevicesWithHardwareVerticesNeedDirectionalLights) {
+TEST_F(GameAppTest, DevicesWithHardwareVerticesNeedDirectionalLights) {
     HeadlessGame game;
     struct Case {
         uint32_t behaviour;
@@ -51,7 +53,7 @@ TEST(GameAppTest, DevicesWithHardwareVerticesNeedDirectionalLights) {
     }
 }
 
-TEST(GameAppTest, RestoreStateLeavesTheTitleViewAndTheSceneStates) {
+TEST_F(GameAppTest, RestoreStateLeavesTheTitleViewAndTheSceneStates) {
     HeadlessGame game;
     ASSERT_EQ(game.Create(), gfx::kOk);
     ASSERT_EQ(game.app->RestoreState(), gfx::kOk);
@@ -89,7 +91,7 @@ TEST(GameAppTest, RestoreStateLeavesTheTitleViewAndTheSceneStates) {
     EXPECT_TRUE(s.LightEnabled(0));
 }
 
-TEST(GameAppTest, ClosingTheWindowReleasesTheContentAndShutsDown) {
+TEST_F(GameAppTest, ClosingTheWindowReleasesTheContentAndShutsDown) {
     HeadlessGame game;
     ASSERT_EQ(game.Create(), gfx::kOk);
     for (int i = 0; i < 3; ++i) ASSERT_EQ(game.Frame(), gfx::kOk);

@@ -1,8 +1,8 @@
 #pragma once
 
 // The real game, loaded from the repository's data on the recording device, with scripted keys.
-// Loading takes a while, so one game serves a whole test program; each test starts a fresh
-// game through the title screen.
+// Loading takes a while, so one game serves the tests of a program for as long as no other test
+// resets the process state; each test starts a fresh game through the title screen.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +21,7 @@
 #include "scene/EntityGroup.h"
 #include "scene/Player.h"
 #include "scene/SceneFile.h"
+#include "support/FreshProcess.h"
 
 namespace rendertest {
 
@@ -122,9 +123,17 @@ private:
     bool created_ = false;
 };
 
-// The one game of the test program.
+// The one game of the test program, loaded again on a fresh process state when a test reset the
+// state since (the scene it loaded went with the reset).
 inline GameRig& Rig() {
-    static GameRig* rig = new GameRig;
+    static GameRig* rig = nullptr;
+    static uint64_t loadedAfter = 0;
+    if (rig == nullptr || loadedAfter != testsupport::ProcessResets()) {
+        delete rig;
+        testsupport::ResetProcess();
+        loadedAfter = testsupport::ProcessResets();
+        rig = new GameRig;
+    }
     return *rig;
 }
 

@@ -6,13 +6,15 @@
 #include "scene/AnimatedEntity.h"
 #include "scene/EntityGroup.h"
 #include "scene/Random.h"
+#include "support/FreshProcess.h"
 
 namespace {
 
 using playertest::At;
 
-// A stage whose player is a ship with in-memory shots, and a formation built in memory.
-class HitsTest : public ::testing::Test {
+// A stage whose player is a ship with in-memory shots, and a formation built in memory, on a
+// fresh process state (score 0).
+class HitsTest : public testsupport::FreshProcessTest {
 protected:
     HitsTest() {
         stage.player = std::make_unique<CPlayer>();
@@ -28,7 +30,6 @@ protected:
         ship->running = 1;
         ship->playerHitPoints = 500;
         ship->X() = 50.0f;  // far from every target unless a test moves it
-        GameContext().score = 0;
     }
 
     template <class T>

@@ -12,6 +12,7 @@
 #include "scene/AnimatedEntity.h"
 #include "scene/EntityGroup.h"
 #include "scene/EntityStore.h"
+#include "support/FreshProcess.h"
 
 namespace {
 
@@ -28,7 +29,9 @@ struct AtTitle {
 
 class SceneContentTest : public ::testing::Test {
 protected:
+    // One load serves the suite; it starts on a fresh process state.
     static void SetUpTestSuite() {
+        testsupport::ResetProcess();
         game = new HeadlessGame;
         seen = new AtTitle;
         game->atTitle = [] {
@@ -245,7 +248,9 @@ TEST_F(SceneContentTest, BossEscortsGet130AtLoadButNothingBackAtTheStageReset) {
 }
 
 // Fresh games on a data directory with files left out.
-TEST(SceneContentFailureTest, AMissingShipOrShotFileCouldNotLoadRequiredMedia) {
+using SceneContentFailureTest = testsupport::FreshProcessTest;
+
+TEST_F(SceneContentFailureTest, AMissingShipOrShotFileCouldNotLoadRequiredMedia) {
     for (const char* file : {"mm.x", "AT010.x", "AT011.x", "hx003.x"}) {
         DataWithout data({file});
         HeadlessGame game;
@@ -257,7 +262,7 @@ TEST(SceneContentFailureTest, AMissingShipOrShotFileCouldNotLoadRequiredMedia) {
     }
 }
 
-TEST(SceneContentFailureTest, AMissingEnemyFileLeavesInvisibleMembers) {
+TEST_F(SceneContentFailureTest, AMissingEnemyFileLeavesInvisibleMembers) {
     DataWithout data({"E005.x"});
     HeadlessGame game;
     ASSERT_EQ(game.Create(), gfx::kOk);
@@ -269,7 +274,7 @@ TEST(SceneContentFailureTest, AMissingEnemyFileLeavesInvisibleMembers) {
     EXPECT_EQ(game.gamesStarted, 1);
 }
 
-TEST(SceneContentFailureTest, AFailedBossPartStopsTheLoadWithoutTheTitleScreen) {
+TEST_F(SceneContentFailureTest, AFailedBossPartStopsTheLoadWithoutTheTitleScreen) {
     DataWithout data({"ar118_02.x"});
     HeadlessGame game;
     ASSERT_EQ(game.Create(), gfx::kOk);

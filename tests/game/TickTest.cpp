@@ -10,12 +10,13 @@
 #include "scene/GameContext.h"
 #include "game/StageTimeline.h"
 #include "scene/EntityGroup.h"
+#include "support/FreshProcess.h"
 
 namespace {
 
 using gametest::HeadlessGame;
 
-class TickTest : public ::testing::Test {
+class TickTest : public testsupport::FreshProcessTest {
 protected:
     void SetUp() override { ASSERT_EQ(game.Create(), gfx::kOk); }
     HeadlessGame game;
@@ -131,7 +132,9 @@ TEST_F(TickTest, SteeringRunsOnTheRealShip) {
     EXPECT_LT(game.Player().X(), 0.0f);
 }
 
-TEST(TickInvincibleTest, TheInvincibleOptionRestoresHitPointsAfterEveryTick) {
+using TickInvincibleTest = testsupport::FreshProcessTest;
+
+TEST_F(TickInvincibleTest, TheInvincibleOptionRestoresHitPointsAfterEveryTick) {
     for (bool invincible : {false, true}) {
         CGameOptions options = gametest::Silent();
         options.invincible = invincible;

@@ -6,6 +6,7 @@
 #include "scene/GameContext.h"
 #include "game/StageTimeline.h"
 #include "scene/EntityGroup.h"
+#include "support/FreshProcess.h"
 
 namespace {
 
@@ -14,9 +15,9 @@ constexpr std::array<int32_t, 32> kSchedule = {
     2300, 2500, 2900, 3000, 3100, 3300, 3500, 3700, 3800, 3850, 3900, 3950, 4070, 4150, 5400, -5,
 };
 
-// The process-wide formation list filled with formations of one member each (which has one of
-// its own), emptied again afterwards.
-class TimelineTest : public ::testing::Test {
+// The process-wide formation list, fresh for every test, filled with formations of one member
+// each (which has one of its own).
+class TimelineTest : public testsupport::FreshProcessTest {
 protected:
     void Build(size_t count) {
         formations.clear();
@@ -35,8 +36,6 @@ protected:
             formations.push_back(std::move(inner));
         }
     }
-    void TearDown() override { FormationList().clear(); }
-
     std::vector<int32_t> Running() const {
         std::vector<int32_t> flags;
         for (CFormation* f : FormationList()) flags.push_back(f->running);

@@ -7,12 +7,13 @@
 #include "scene/GameContext.h"
 #include "game/StageTimeline.h"
 #include "scene/EntityGroup.h"
+#include "support/FreshProcess.h"
 
 namespace {
 
 using gametest::HeadlessGame;
 
-class TitleScreenTest : public ::testing::Test {
+class TitleScreenTest : public testsupport::FreshProcessTest {
 protected:
     void SetUp() override { ASSERT_EQ(game.Create(), gfx::kOk); }
 

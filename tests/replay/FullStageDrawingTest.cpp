@@ -17,6 +17,7 @@
 #include "platform/window/KeyScript.h"
 #include "platform/window/RecordingGraphics.h"
 #include "scene/EntityGroup.h"
+#include "support/FreshProcess.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ struct Seen {
     bool lastRunning = false;
 };
 
-class FullStageDrawing : public ::testing::Test {
+class FullStageDrawing : public testsupport::FreshProcessTest {
 protected:
     // Plays the script as helixmere-sim --invincible --trace --members 29 --members 30 does.
     void Play() {

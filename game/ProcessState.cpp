@@ -1,0 +1,11 @@
+#include "game/ProcessState.h"
+
+#include "patterns/PatternState.h"
+#include "platform/xfile/DocumentCache.h"
+#include "scene/SceneState.h"
+
+void ProcessState::Reset() {
+    PatternState::Reset();
+    SceneState::Reset();
+    xfile::DocumentCache::Process().Clear();
+}

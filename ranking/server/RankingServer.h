@@ -26,7 +26,7 @@ inline constexpr auto kHeadTime = std::chrono::seconds(5);
 inline constexpr auto kBodyTime = std::chrono::seconds(5);
 
 struct ServerLimits {
-    unsigned threads = 4;            // event-loop threads
+    unsigned threads = 8;            // event-loop threads (a store write blocks one)
     unsigned connections = 10000;    // open connections in all (also bounded by the fd limit)
     unsigned connectionsPerIp = 32;  // open connections from one address
     unsigned idleSeconds = 5;        // a connection silent this long is closed

@@ -61,21 +61,52 @@ std::unique_ptr<RankingStore> SqliteStore::Open(const std::string& path, std::st
 SqliteStore::~SqliteStore() { sqlite3_close(db_); }
 
 bool SqliteStore::Add(const Submission& submission) {
-    std::lock_guard lock(mutex_);
-    Statement insert;
-    if (sqlite3_prepare_v2(db_, "INSERT INTO entries (score, name, url, comment, received) VALUES (?, ?, ?, ?, ?)",
-                           -1, &insert.handle, nullptr) != SQLITE_OK) {
-        return false;
+    Pending mine{&submission};
+    std::unique_lock lock(queueMutex_);
+    pending_.push_back(&mine);
+    while (!mine.done) {
+        if (committing_) {
+            committed_.wait(lock);
+            continue;
+        }
+        // Nobody is writing: take every waiting entry, this one among them.
+        committing_ = true;
+        std::vector<Pending*> batch;
+        batch.swap(pending_);
+        lock.unlock();
+        const bool stored = Commit(batch);
+        lock.lock();
+        for (Pending* p : batch) {
+            p->stored = stored;
+            p->done = true;
+        }
+        committing_ = false;
+        committed_.notify_all();
     }
-    bool bound = sqlite3_bind_int(insert.handle, 1, submission.score) == SQLITE_OK &&
-                 BindText(insert.handle, 2, submission.name) && BindText(insert.handle, 3, submission.url) &&
-                 BindText(insert.handle, 4, submission.comment) &&
-                 sqlite3_bind_int64(insert.handle, 5, static_cast<sqlite3_int64>(std::time(nullptr))) == SQLITE_OK;
-    return bound && sqlite3_step(insert.handle) == SQLITE_DONE;
+    return mine.stored;
+}
+
+bool SqliteStore::Commit(const std::vector<Pending*>& batch) {
+    std::lock_guard lock(dbMutex_);
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+    Statement insert;
+    bool ok = sqlite3_prepare_v2(db_, "INSERT INTO entries (score, name, url, comment, received) VALUES (?, ?, ?, ?, ?)",
+                                 -1, &insert.handle, nullptr) == SQLITE_OK;
+    const auto now = static_cast<sqlite3_int64>(std::time(nullptr));
+    for (size_t i = 0; ok && i < batch.size(); ++i) {
+        const Submission& s = *batch[i]->submission;
+        ok = sqlite3_bind_int(insert.handle, 1, s.score) == SQLITE_OK && BindText(insert.handle, 2, s.name) &&
+             BindText(insert.handle, 3, s.url) && BindText(insert.handle, 4, s.comment) &&
+             sqlite3_bind_int64(insert.handle, 5, now) == SQLITE_OK && sqlite3_step(insert.handle) == SQLITE_DONE &&
+             sqlite3_reset(insert.handle) == SQLITE_OK;
+    }
+    if (ok && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
 }
 
 std::vector<StoredEntry> SqliteStore::Best(size_t limit) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(dbMutex_);
     std::vector<StoredEntry> entries;
     Statement select;
     if (sqlite3_prepare_v2(db_,

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the normal build, then the
 # AddressSanitizer + UndefinedBehaviorSanitizer build, then a clang Release build (built, not
-# run: packagers' builds must compile), then the fuzz targets' smoke pass. Warnings are errors.
+# run: packagers' builds must compile), then the fuzz targets: a clang build in build-fuzz through
+# CMake (fuzz/build.sh), each target run briefly. Warnings are errors.
 # OpenGL tests run on SDL's offscreen driver; tests that drive a real window use the Xvfb server
 # started here (HELIXMERE_XVFB_DISPLAY).
 set -euo pipefail
@@ -60,8 +61,6 @@ CC=clang CXX=clang++ cmake -S . -B build-clang-release -G Ninja -DCMAKE_BUILD_TY
   -DBUILD_TESTING=ON -DHELIXMERE_BENCH=ON -DHELIXMERE_WERROR=ON >/dev/null
 cmake --build build-clang-release -j "$jobs"
 
-if [ -x fuzz/build.sh ]; then
-  echo "== fuzz smoke"
-  fuzz/build.sh "$root/build-fuzz"
-fi
+echo "== fuzz targets (clang build in build-fuzz, each run briefly)"
+fuzz/build.sh "$root/build-fuzz" "${HELIXMERE_FUZZ_SECONDS:-20}"
 echo "== all tests passed"

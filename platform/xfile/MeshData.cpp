@@ -35,15 +35,17 @@ bool ReadFaces(DataReader& r, FaceList* faces, const ConvertError& fail, const c
     if (!r.ReadU32(&count)) return fail(std::string("missing the ") + what + " count");
     // Every face takes at least its corner count (4 bytes).
     if (count > r.Remaining() / 4) return fail(std::string("the ") + what + " count runs past the data");
+    faces->start.reserve(std::size_t{count} + 1);
     faces->start.assign(1, 0);
-    faces->start.reserve(count + 1);
     faces->corners.clear();
+    // Room for every corner the data can hold after the counts, so that the list grows once.
+    faces->corners.reserve(r.Remaining() / 4 - count);
     for (uint32_t f = 0; f < count; ++f) {
         uint32_t n = 0;
         if (!r.ReadU32(&n) || n > r.Remaining() / 4) return fail(std::string("truncated ") + what + " " + std::to_string(f));
         const std::size_t at = faces->corners.size();
         faces->corners.resize(at + n);
-        for (uint32_t i = 0; i < n; ++i) r.ReadU32(&faces->corners[at + i]);
+        r.ReadU32s(&faces->corners[at], n);
         faces->start.push_back(static_cast<uint32_t>(faces->corners.size()));
     }
     return true;
@@ -218,17 +220,16 @@ bool ConvertMesh(const DataObject& mesh, MeshData* out, Error* error) {
 
     MeshData result;
     result.name = mesh.Name();
-    result.positions = positions;
-    result.positions.reserve(vertexCount + faces.corners.size() / 4);
+    result.positions = std::move(positions);
     result.sourceVertex.resize(vertexCount);
     for (std::size_t v = 0; v < vertexCount; ++v) result.sourceVertex[v] = static_cast<uint32_t>(v);
-    if (!texCoords.empty()) result.texCoords = texCoords;
-    if (!colors.empty()) result.colors = colors;
+    result.texCoords = std::move(texCoords);
+    result.colors = std::move(colors);
 
     // Corner vertices: a vertex takes the normal of the first corner that uses it; a corner
     // whose normal differs uses a copy of the vertex with that normal (one copy per distinct
-    // normal, found through a hash of vertex and normal bits).
-    std::vector<uint32_t> cornerVertex(faces.corners.begin(), faces.corners.end());
+    // normal, found through a hash of vertex and normal bits). Corners are renumbered in place.
+    std::vector<uint32_t>& cornerVertex = faces.corners;
     if (hasNormals) {
         result.normals.assign(vertexCount, Float3{});
         std::vector<uint8_t> assigned(vertexCount, 0);
@@ -245,10 +246,18 @@ bool ConvertMesh(const DataObject& mesh, MeshData* out, Error* error) {
             const SplitKey key = MakeSplitKey(v, n);
             auto [it, added] = copies.emplace(key, static_cast<uint32_t>(result.positions.size()));
             if (added) {
-                result.positions.push_back(positions[v]);
+                // Copies first: the vectors may move as they grow.
+                const Float3 position = result.positions[v];
+                result.positions.push_back(position);
                 result.normals.push_back(n);
-                if (!result.texCoords.empty()) result.texCoords.push_back(texCoords[v]);
-                if (!result.colors.empty()) result.colors.push_back(colors[v]);
+                if (!result.texCoords.empty()) {
+                    const Float2 uv = result.texCoords[v];
+                    result.texCoords.push_back(uv);
+                }
+                if (!result.colors.empty()) {
+                    const ColorRgba color = result.colors[v];
+                    result.colors.push_back(color);
+                }
                 result.sourceVertex.push_back(v);
             }
             cornerVertex[i] = it->second;
@@ -260,6 +269,13 @@ bool ConvertMesh(const DataObject& mesh, MeshData* out, Error* error) {
         // A short list repeats its last entry for the remaining faces.
         faceMaterial.resize(faceCount, faceMaterial.back());
     }
+    std::size_t triangles = 0;
+    for (std::size_t f = 0; f < faceCount; ++f) {
+        const uint32_t n = faces.start[f + 1] - faces.start[f];
+        if (n > 2) triangles += n - 2;
+    }
+    result.indices.reserve(triangles * 3);
+    result.attributes.reserve(triangles);
     for (std::size_t f = 0; f < faceCount; ++f) {
         const uint32_t first = faces.start[f];
         const uint32_t n = faces.start[f + 1] - first;

@@ -293,6 +293,9 @@ private:
         bool fixed = false;
         Primitive uniform = Primitive::None;  // the one type of every value, if there is one
         std::vector<Primitive> values;
+        // A count and as many values after it (MeshFace: DWORD n; array DWORD i[n];), read
+        // without laying out each element member by member.
+        bool countedList = false;
     };
 
     const FlatLayout& Flat(const Template& tmpl, int depth = 0) {
@@ -332,7 +335,38 @@ private:
             }
         }
         if (!layout.fixed) layout.values.clear();
+        layout.countedList = IsCountedList(tmpl);
         return flat_.emplace(&tmpl, std::move(layout)).first->second;
+    }
+
+    static bool IsIntegral(Primitive p) {
+        return p == Primitive::Dword || p == Primitive::Sdword || p == Primitive::Word || p == Primitive::Sword ||
+               p == Primitive::Char || p == Primitive::Uchar;
+    }
+
+    static bool IsCountedList(const Template& tmpl) {
+        if (tmpl.members.size() != 2) return false;
+        const TemplateMember& count = tmpl.members[0];
+        const TemplateMember& values = tmpl.members[1];
+        return IsIntegral(count.type) && count.dimensions.empty() && values.type != Primitive::None &&
+               values.type != Primitive::String && values.dimensions.size() == 1 &&
+               values.dimensions[0].memberIndex == 0;
+    }
+
+    // `count` elements of a counted-list template, as Layout would read them.
+    void ReadCountedLists(const Template& sub, uint64_t count) {
+        const TemplateMember& countMember = sub.members[0];
+        const TemplateMember& valueMember = sub.members[1];
+        for (uint64_t i = 0; i < count; ++i) {
+            const std::size_t start = data_->size();
+            const uint64_t n = ReadValues(countMember.type, 1, countMember, sub);
+            if (n > lex_.Remaining() + 1) {
+                Fail(lex_.Peek().offset, "array '" + valueMember.name + "' of template '" + sub.name + "' holds " +
+                                             std::to_string(n) + " elements, more than the data that remain");
+            }
+            ReadValues(valueMember.type, n, valueMember, sub);
+            if (i == 0 && count > 1) Grow((data_->size() - start) * (count - 1));
+        }
     }
 
     // Lays out the members of one instance of `tmpl`. Slots are recorded for the object's own
@@ -374,6 +408,8 @@ private:
                                                  std::to_string(count) + " elements, more than the data that remain");
                 }
                 ReadValues(flat.uniform, count * flat.values.size(), member, tmpl);
+            } else if (flat.countedList && depth + 1 < Document::kMaxDepth) {
+                ReadCountedLists(*sub, count);
             } else if (flat.fixed) {
                 for (uint64_t i = 0; i < count && !flat.values.empty(); ++i) {
                     for (Primitive p : flat.values) ReadValues(p, 1, member, tmpl);

@@ -178,7 +178,14 @@ template <class T, class Parse, class Store>
 uint64_t TextLexer::TakeRun(uint64_t max, Parse parse, Store store) {
     uint64_t n = 0;
     T value{};
-    while (n < max && current_.kind == TokenKind::Number && parse(current_.text, &value)) {
+    while (n < max && current_.kind == TokenKind::Number) {
+        // The token already scanned is read again by the quick path when it can take it.
+        const std::size_t after = pos_;
+        pos_ = current_.offset - base_;
+        if (!QuickNumber(&value)) {
+            pos_ = after;
+            if (!parse(current_.text, &value)) break;
+        }
         store(n++, value);
         // The numbers that follow skip the token: most runs are plain decimals.
         while (n < max && QuickNumber(&value)) store(n++, value);

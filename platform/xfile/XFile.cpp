@@ -127,6 +127,11 @@ bool DataReader::ReadFloats(float* values, std::size_t count) {
     return Take(values, count * 4);
 }
 
+bool DataReader::ReadU32s(uint32_t* values, std::size_t count) {
+    if (count > Remaining() / 4) return false;
+    return Take(values, count * 4);
+}
+
 bool DataReader::ReadString(std::string_view* value) {
     uint32_t index = 0;
     if (Remaining() < 4) return false;

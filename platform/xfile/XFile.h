@@ -62,6 +62,7 @@ public:
     bool ReadFloat(float* value);
     bool ReadDouble(double* value);
     bool ReadFloats(float* values, std::size_t count);
+    bool ReadU32s(uint32_t* values, std::size_t count);
     bool ReadString(std::string_view* value);
     bool Skip(std::size_t bytes);
     std::size_t Remaining() const { return data_.size() - pos_; }

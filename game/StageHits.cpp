@@ -2,6 +2,7 @@
 // strict box tests on x and z, damage and score by shot class, sparks, explosions.
 
 #include <array>
+#include <vector>
 
 #include "scene/GameContext.h"
 #include "game/StageTimeline.h"
@@ -44,6 +45,34 @@ const gfx::Matrix& ShotMatrix(CEntity* shot) { return shot->hitMatrix ? *shot->h
 
 void StartAll(CEffectList& effects, const gfx::Matrix& at, float dx, float dy, float dz) {
     for (auto& sprite : effects) sprite->Start(at, dx, dy, dz);
+}
+
+// A shot in flight and the score of a hit by its list.
+struct LiveShot {
+    CEntity* shot;
+    int32_t score;
+};
+
+void ResolveMemberHits(CStageTimeline& stage, CEntity* formation, const std::vector<LiveShot>& shots) {
+    const std::vector<CEntity*>& members = formation->Members();
+    for (CEntity* member : members) {
+        if (member->alive != 1) continue;
+        if (member->kind == 1 || member->kind == 2) {
+            for (const LiveShot& live : shots) {
+                if (live.shot->alive != 1) continue;
+                if (stage.ShotHits(live.shot, member)) {
+                    live.shot->alive = 0;
+                    GameContext().score += live.score;
+                }
+            }
+        }
+        // A bullet vanishes on contact; enemies stay.
+        if (stage.PlayerHits(member) && member->kind == 0) member->alive = 0;
+    }
+    // Members that are gone still have their own members walked.
+    for (CEntity* member : members) {
+        if (member->memberDepth != 0) ResolveMemberHits(stage, member, shots);
+    }
 }
 
 }  // namespace
@@ -118,27 +147,12 @@ bool CStageTimeline::PlayerHits(CEntity* target) {
 void CStageTimeline::ResolveHits(CEntity* formation) {
     CPlayer* ship = player.get();
     if (ship == nullptr) return;
+    // Only the shots alive now can hit: hits only ever take shots out of play.
+    std::vector<LiveShot> shots;
     const std::array<const std::vector<CEntity*>*, 4> shotLists = {&ship->Members(), &ship->TwinShots(),
                                                                    &ship->WideShots(), &ship->BombMissiles()};
-    const std::vector<CEntity*>& members = formation->Members();
-    for (CEntity* member : members) {
-        if (member->alive != 1) continue;
-        if (member->kind == 1 || member->kind == 2) {
-            for (size_t list = 0; list < shotLists.size(); ++list) {
-                for (CEntity* shot : *shotLists[list]) {
-                    if (shot->alive != 1) continue;
-                    if (ShotHits(shot, member)) {
-                        shot->alive = 0;
-                        GameContext().score += kScorePerHit[list];
-                    }
-                }
-            }
-        }
-        // A bullet vanishes on contact; enemies stay.
-        if (PlayerHits(member) && member->kind == 0) member->alive = 0;
-    }
-    // Members that are gone still have their own members walked.
-    for (CEntity* member : members) {
-        if (member->memberDepth != 0) ResolveHits(member);
-    }
+    for (size_t list = 0; list < shotLists.size(); ++list)
+        for (CEntity* shot : *shotLists[list])
+            if (shot->alive == 1) shots.push_back({shot, kScorePerHit[list]});
+    ResolveMemberHits(*this, formation, shots);
 }

@@ -91,6 +91,8 @@ struct Font::Impl {
     }
 
     bool Open(const FaceMatch& match, int pixelHeight, bool bold, bool italic) {
+        loaded = -1;
+        rendered = false;
         if (face) {
             FT_Done_Face(face);
             face = nullptr;
@@ -121,12 +123,33 @@ struct Font::Impl {
         return true;
     }
 
-    // Loads the character's outline into the glyph slot with any synthetic style applied.
+    // The character whose outline the glyph slot holds (-1: none), and whether it is rendered.
+    mutable int loaded = -1;
+    mutable bool rendered = false;
+
+    // Loads the character's outline into the glyph slot with any synthetic style applied. A
+    // character measured and then drawn (as a font atlas is built) is loaded and hinted once.
     bool Load(char c) const {
-        const FT_UInt index = FT_Get_Char_Index(face, static_cast<unsigned char>(c));
+        const int code = static_cast<unsigned char>(c);
+        if (loaded == code) return true;
+        loaded = -1;
+        rendered = false;
+        const FT_UInt index = FT_Get_Char_Index(face, static_cast<FT_ULong>(code));
         if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return false;
         if (oblique) FT_GlyphSlot_Oblique(face->glyph);
         if (embolden) FT_GlyphSlot_Embolden(face->glyph);
+        loaded = code;
+        return true;
+    }
+
+    // The loaded character as an 8-bit coverage bitmap.
+    bool Render() const {
+        if (rendered) return true;
+        if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) {
+            loaded = -1;  // the slot may be half rendered: load afresh next time
+            return false;
+        }
+        rendered = true;
         return true;
     }
 };
@@ -169,9 +192,8 @@ void Font::Draw(Bitmap& bitmap, int x, int y, char c) const {
     for (int py = top; py < bottom; ++py)
         for (int px = left; px < right; ++px) bitmap.pixels[static_cast<std::size_t>(py) * bitmap.width + px] = 0;
 
-    if (!impl_->Load(c)) return;
+    if (!impl_->Load(c) || !impl_->Render()) return;
     FT_GlyphSlot slot = impl_->face->glyph;
-    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return;
     const FT_Bitmap& glyph = slot->bitmap;
     if (glyph.pixel_mode != FT_PIXEL_MODE_GRAY || glyph.pitch < 0 || glyph.num_grays != 256) return;
     const int originX = x + slot->bitmap_left;

@@ -25,6 +25,7 @@ struct CharSize {
     int cy = 0;  // line height (ascent + descent)
 };
 
+// One thread at a time: the face keeps the last character it loaded.
 class Font {
 public:
     // The face fontconfig matches for the family, weight and slant, at a character height of

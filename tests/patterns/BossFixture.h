@@ -18,6 +18,7 @@
 #include "scene/Random.h"
 #include "scene/TargetEntity.h"
 #include "support/EntityFixtures.h"
+#include "support/FreshProcess.h"
 
 namespace bosstest {
 
@@ -81,13 +82,13 @@ inline uint32_t SeedWithDrawParities(std::initializer_list<int> parities) {
     }
 }
 
-// Seeds the shared generator; expected draws come from a copy taken before the pattern runs.
-class BossTest : public ::testing::Test {
+// A fresh process state with the shared generator seeded; expected draws come from a copy taken
+// before the pattern runs.
+class BossTest : public testsupport::FreshProcessTest {
 protected:
     void SetUp() override {
         SharedRandom().Seed(777u);
         SetAim(0.0f, -12.0f);
-        GameContext().bossStrength = 0;
     }
     EntityPool pool;
 };

@@ -13,6 +13,7 @@
 #include "scene/Random.h"
 #include "scene/TargetEntity.h"
 #include "support/EntityFixtures.h"
+#include "support/FreshProcess.h"
 
 class EntityPool : public testsupport::OwnedEntities {
 public:
@@ -46,8 +47,9 @@ using testsupport::ApplyPattern;
 using testsupport::SetAim;
 using testsupport::SetPosition;
 
-// Seeds the shared generator; expected draws come from a copy taken before the pattern runs.
-class PatternTest : public ::testing::Test {
+// A fresh process state with the shared generator seeded; expected draws come from a copy taken
+// before the pattern runs.
+class PatternTest : public testsupport::FreshProcessTest {
 protected:
     void SetUp() override {
         SharedRandom().Seed(20240611u);

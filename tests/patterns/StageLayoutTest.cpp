@@ -126,7 +126,9 @@ const StageCase kStage[] = {
 // Each formation, built with the stage's members, counts and modes, stays on the field for a
 // while, keeps every position finite, and has left it entirely before long, so that it stops
 // running.
-TEST(StageLayoutTest, FormationsEnterAndLeaveTheField) {
+using StageLayoutTest = FormationTest;
+
+TEST_F(StageLayoutTest, FormationsEnterAndLeaveTheField) {
     for (const StageCase& c : kStage) {
         SCOPED_TRACE(c.name);
         GameContext().aimPosition = {0.0f, 0.0f, -8.0f};
@@ -143,7 +145,6 @@ TEST(StageLayoutTest, FormationsEnterAndLeaveTheField) {
         }
         EXPECT_EQ(f.AliveMembers(), 0);
     }
-    GameContext().aimPosition = {};
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "scene/EntityGroup.h"
 #include "scene/Random.h"
 #include "scene/TargetEntity.h"
+#include "support/FreshProcess.h"
 
 // Applies a fresh pattern to `e` once per frame, as the frame driver does.
 template <class Pattern>
@@ -62,15 +63,10 @@ private:
     std::vector<std::unique_ptr<CEntity>> owned_;
 };
 
-// Puts the player's aim position and the shared generator in a known state for every test.
-class FormationTest : public ::testing::Test {
+// Every test starts on a fresh process state: the aim position at (0, 0, 0), the shared
+// generator at its first state (as seeded with 1).
+class FormationTest : public testsupport::FreshProcessTest {
 protected:
-    void SetUp() override {
-        SetAim(0.0f, 0.0f);
-        SharedRandom().Seed(1);
-    }
-    void TearDown() override { SetAim(0.0f, 0.0f); }
-
     static void SetAim(float x, float z) {
         GameContext().aimPosition.x = x;
         GameContext().aimPosition.y = 0.0f;

@@ -6,6 +6,7 @@
 #include "scene/EffectCommand.h"
 #include "scene/EffectList.h"
 #include "scene/Random.h"
+#include "support/FreshProcess.h"
 
 namespace {
 
@@ -16,20 +17,14 @@ std::array<EffectVertex, 4> StarQuad() {
              {0, 0, 1.2f, 0, 1, 0, 0xFFFFFFFF, 0, 0}}};
 }
 
-class EffectCommandTest : public ::testing::Test {
+class EffectCommandTest : public testsupport::FreshProcessTest {
 protected:
     void SetUp() override {
-        saved_ = SharedRandom().State();
         const auto quad = StarQuad();
         ASSERT_EQ(list_.Create(&device_, quad.data(), 3), gfx::kOk);
     }
-    void TearDown() override {
-        SharedRandom().Seed(saved_);
-        SharedRandom().SetClockSeed(std::nullopt);
-    }
     float& Z(size_t i) { return list_[i].transform.m[3][2]; }
 
-    uint32_t saved_ = 0;
     gfx::RecordingDevice device_;
     CEffectList list_;
 };

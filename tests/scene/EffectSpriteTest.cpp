@@ -8,6 +8,7 @@
 #include "platform/graphics/RecordingDevice.h"
 #include "scene/EffectList.h"
 #include "scene/EffectSprite.h"
+#include "support/FreshProcess.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ std::array<EffectVertex, 4> ReadVertices(const CEffectSprite& sprite) {
     return out;
 }
 
-class EffectSpriteTest : public ::testing::Test {
+class EffectSpriteTest : public testsupport::FreshProcessTest {
 protected:
     void SetUp() override {
         const auto quad = Quad();
@@ -40,7 +41,6 @@ protected:
         SharedEffectTextures() = {textures_[0], textures_[1], textures_[2]};
         device_.ClearCalls();
     }
-    void TearDown() override { SharedEffectTextures() = {}; }
 
     size_t DrawCount() const { return device_.CountCalls(gfx::CallKind::DrawIndexedPrimitive); }
 

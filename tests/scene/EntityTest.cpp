@@ -9,6 +9,7 @@
 #include "scene/EntityGroup.h"
 #include "scene/EntityStore.h"
 #include "scene/TargetEntity.h"
+#include "support/FreshProcess.h"
 
 using scenetest::Frame;
 using scenetest::TriangleMesh;
@@ -46,14 +47,13 @@ public:
     std::vector<int32_t> args;
 };
 
-class EntityTest : public ::testing::Test {
+class EntityTest : public testsupport::FreshProcessTest {
 protected:
     void SetUp() override {
         model_ = dir_.Write("enemy.x", XFile(Frame("Body", TriangleMesh("m", {{0.2f, 0, 0, 1}}))));
         device_.CreateTexture(4, 4, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed, &flash_);
         SharedEffectTextures().flash = flash_;
     }
-    void TearDown() override { SharedEffectTextures() = {}; }
 
     // World x of every draw: the fixtures tell members apart by their x.
     std::vector<float> DrawnX() const {

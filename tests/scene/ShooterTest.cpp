@@ -4,6 +4,7 @@
 
 #include "tests/support/PlayerTestSupport.h"
 #include "scene/EntityGroup.h"
+#include "support/FreshProcess.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ std::vector<gfx::Texture*> DrawnTextures(const gfx::RecordingDevice& device) {
     return textures;
 }
 
-class ShooterTest : public ::testing::Test {
+class ShooterTest : public testsupport::FreshProcessTest {
 protected:
     void SetUp() override {
         model = dir.Write("shot.x", playertest::OneTriangleModel("shotFrame", 0.5f));
@@ -28,7 +29,6 @@ protected:
             device.CreateTexture(4, 4, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed, texture);
         SharedEffectTextures() = {miniBomb, flash, bomb};
     }
-    void TearDown() override { SharedEffectTextures() = {}; }
 
     TempDir dir;
     std::string model;

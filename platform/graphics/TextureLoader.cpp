@@ -4,6 +4,7 @@
 #include <stb_image_resize.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <fstream>
 #include <string_view>
@@ -212,16 +213,58 @@ uint32_t FullChainLength(uint32_t width, uint32_t height) {
     return levels;
 }
 
+// Every texel format here packs its channels into separate bit fields, so a texel's encoding
+// is the OR of its channels' encodings: four 256-entry tables, filled by the per-texel encoder
+// itself, convert a whole image in one pass with the encoder's exact quantisation.
+class TexelEncoder {
+public:
+    explicit TexelEncoder(Format format) : bytes_(FormatBytesPerTexel(format)) {
+        for (uint32_t v = 0; v < 256; ++v) {
+            alpha_[v] = Encode(format, MakeArgb(v, 0, 0, 0));
+            red_[v] = Encode(format, MakeArgb(0, v, 0, 0));
+            green_[v] = Encode(format, MakeArgb(0, 0, v, 0));
+            blue_[v] = Encode(format, MakeArgb(0, 0, 0, v));
+        }
+    }
+
+    void Row(const Color* texels, uint32_t count, uint8_t* out) const {
+        for (uint32_t x = 0; x < count; ++x, out += bytes_) {
+            const Color c = texels[x];
+            const uint32_t v = alpha_[c >> 24] | red_[(c >> 16) & 0xFF] | green_[(c >> 8) & 0xFF] | blue_[c & 0xFF];
+            std::memcpy(out, &v, bytes_);
+        }
+    }
+
+private:
+    static_assert(std::endian::native == std::endian::little, "texels are stored as little-endian values");
+    static uint32_t Encode(Format format, Color c) {
+        uint8_t bytes[4] = {};
+        EncodeTexel(format, c, bytes);
+        uint32_t v = 0;
+        std::memcpy(&v, bytes, 4);
+        return v;
+    }
+
+    uint32_t bytes_;
+    uint32_t alpha_[256], red_[256], green_[256], blue_[256];
+};
+
 Result WriteLevel(Texture* texture, uint32_t level, Format format, const Image& image) {
     LockedRect rect;
     const Result r = texture->LockRect(level, &rect, 0);
     if (Failed(r)) return r;
-    const uint32_t bpp = FormatBytesPerTexel(format);
     auto* rows = static_cast<uint8_t*>(rect.bits);
-    for (uint32_t y = 0; y < image.height; ++y) {
-        uint8_t* row = rows + static_cast<size_t>(y) * rect.pitch;
-        for (uint32_t x = 0; x < image.width; ++x) {
-            EncodeTexel(format, image.texels[static_cast<size_t>(y) * image.width + x], row + x * bpp);
+    if (format == Format::A8R8G8B8) {
+        // Stored as the ARGB values themselves.
+        for (uint32_t y = 0; y < image.height; ++y) {
+            std::memcpy(rows + static_cast<size_t>(y) * rect.pitch, &image.texels[static_cast<size_t>(y) * image.width],
+                        static_cast<size_t>(image.width) * 4);
+        }
+    } else {
+        const TexelEncoder encoder(format);
+        for (uint32_t y = 0; y < image.height; ++y) {
+            encoder.Row(&image.texels[static_cast<size_t>(y) * image.width], image.width,
+                        rows + static_cast<size_t>(y) * rect.pitch);
         }
     }
     return texture->UnlockRect(level);

@@ -1,6 +1,7 @@
 // Throughput of the .x reader on real model files (text and binary), in bytes per second, and
 // of the mesh conversion that follows it. The files come from tests/fixtures/xcorpus (or from
-// $HELIXMERE_XCORPUS_DIR).
+// $HELIXMERE_XCORPUS_DIR). LargeTextMesh loads and converts the file named by
+// $HELIXMERE_LARGE_XFILE (write one with bench/write_text_mesh.py) as helixmere-xinfo does.
 
 #include <benchmark/benchmark.h>
 
@@ -77,8 +78,48 @@ void ParseAndConvert(benchmark::State& state, const char* name) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 
+// Document::Load (the file mapped and parsed) and the conversion of every mesh in it.
+void LargeTextMesh(benchmark::State& state) {
+    const char* path = std::getenv("HELIXMERE_LARGE_XFILE");
+    if (!path) {
+        state.SkipWithError("set HELIXMERE_LARGE_XFILE (bench/write_text_mesh.py writes one)");
+        return;
+    }
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) {
+        state.SkipWithError("HELIXMERE_LARGE_XFILE names no readable file");
+        return;
+    }
+    for (auto _ : state) {
+        xfile::Error error;
+        auto doc = xfile::Document::Load(path, &error);
+        xfile::FrameNode root;
+        if (!doc || !xfile::BuildFrameTree(*doc, &root, &error)) {
+            state.SkipWithError(error.ToString().c_str());
+            return;
+        }
+        std::vector<const xfile::FrameNode*> pending{&root};
+        while (!pending.empty()) {
+            const xfile::FrameNode* node = pending.back();
+            pending.pop_back();
+            for (const xfile::DataObject* mesh : node->meshes) {
+                xfile::MeshData data;
+                if (!xfile::ConvertMesh(*mesh, &data, &error)) {
+                    state.SkipWithError(error.ToString().c_str());
+                    return;
+                }
+                benchmark::DoNotOptimize(data);
+            }
+            for (const xfile::FrameNode& child : node->children) pending.push_back(&child);
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+}
+
 }  // namespace
 
+BENCHMARK(LargeTextMesh)->Unit(benchmark::kMillisecond)->Repetitions(5);
 // Text: a skinned, animated character (700 KB); binary: a 4000-vertex mesh (370 KB).
 BENCHMARK_CAPTURE(ParseFile, text_BCN_Epileptic, "BCN_Epileptic.X")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ParseFile, text_anim_test, "anim_test.x")->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 #include "game/PortSettings.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
@@ -116,12 +117,16 @@ CPortSettings ParsePortSettings(std::string_view text, const std::string& fileNa
                                 std::vector<std::string>* warnings) {
     CPortSettings settings;
     const config::KeyValueText parsed = config::ParseKeyValueText(text);
-    const auto where = [&](int line) { return fileName + ":" + std::to_string(line) + ": "; };
-    for (const config::BadLine& bad : parsed.bad) warnings->push_back(where(bad.line) + bad.why + ": " + bad.text);
+    // The file's warnings in line order.
+    std::vector<std::pair<int, std::string>> fileWarnings;
+    for (const config::BadLine& bad : parsed.bad) fileWarnings.emplace_back(bad.line, bad.why + ": " + bad.text);
     for (const config::Entry& e : parsed.entries) {
         const std::string why = Apply(e.key, e.value, &settings);
-        if (!why.empty()) warnings->push_back(where(e.line) + why + ": " + e.key + " = " + e.value);
+        if (!why.empty()) fileWarnings.emplace_back(e.line, why + ": " + e.key + " = " + e.value);
     }
+    std::stable_sort(fileWarnings.begin(), fileWarnings.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [line, text] : fileWarnings) warnings->push_back(fileName + ":" + std::to_string(line) + ": " + text);
     // Given as a variable, a setting wins over the file's line; an empty variable counts as unset.
     for (const std::string& key : PortSettingKeys()) {
         const std::string name = EnvironmentName(key);

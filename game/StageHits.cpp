@@ -53,12 +53,35 @@ struct LiveShot {
     int32_t score;
 };
 
-void ResolveMemberHits(CStageTimeline& stage, CEntity* formation, const std::vector<LiveShot>& shots) {
+// The player's shots alive when first asked for, in list order. Only those can hit: hits only
+// ever take shots out of play.
+class LiveShots {
+public:
+    explicit LiveShots(CPlayer& ship) : ship_(ship) {}
+
+    const std::vector<LiveShot>& Get() {
+        if (gathered_) return shots_;
+        const std::array<const std::vector<CEntity*>*, 4> lists = {&ship_.Members(), &ship_.TwinShots(),
+                                                                   &ship_.WideShots(), &ship_.BombMissiles()};
+        for (size_t list = 0; list < lists.size(); ++list)
+            for (CEntity* shot : *lists[list])
+                if (shot->alive == 1) shots_.push_back({shot, kScorePerHit[list]});
+        gathered_ = true;
+        return shots_;
+    }
+
+private:
+    CPlayer& ship_;
+    std::vector<LiveShot> shots_;
+    bool gathered_ = false;
+};
+
+void ResolveMemberHits(CStageTimeline& stage, CEntity* formation, LiveShots& shots) {
     const std::vector<CEntity*>& members = formation->Members();
     for (CEntity* member : members) {
         if (member->alive != 1) continue;
         if (member->kind == 1 || member->kind == 2) {
-            for (const LiveShot& live : shots) {
+            for (const LiveShot& live : shots.Get()) {
                 if (live.shot->alive != 1) continue;
                 if (stage.ShotHits(live.shot, member)) {
                     live.shot->alive = 0;
@@ -147,12 +170,6 @@ bool CStageTimeline::PlayerHits(CEntity* target) {
 void CStageTimeline::ResolveHits(CEntity* formation) {
     CPlayer* ship = player.get();
     if (ship == nullptr) return;
-    // Only the shots alive now can hit: hits only ever take shots out of play.
-    std::vector<LiveShot> shots;
-    const std::array<const std::vector<CEntity*>*, 4> shotLists = {&ship->Members(), &ship->TwinShots(),
-                                                                   &ship->WideShots(), &ship->BombMissiles()};
-    for (size_t list = 0; list < shotLists.size(); ++list)
-        for (CEntity* shot : *shotLists[list])
-            if (shot->alive == 1) shots.push_back({shot, kScorePerHit[list]});
+    LiveShots shots(*ship);
     ResolveMemberHits(*this, formation, shots);
 }

@@ -43,7 +43,8 @@ void RenderMembers(gfx::Device* device, const gfx::Matrix* matrix, CEntity* enti
             if (sprite->active == 1) sprite->DrawByMode(device, 1);
         }
     }
-    for (CEntity* member : members) RenderMembers(device, matrix, member);
+    for (CEntity* member : members)
+        if (member->memberDepth != 0) RenderMembers(device, matrix, member);
 }
 
 void ResetMembers(CEntity* entity) {
@@ -75,5 +76,6 @@ void ResetMembers(CEntity* entity) {
             for (auto& sprite : member->destroyEffects) sprite->ResetToIdle();
         }
     }
-    for (CEntity* member : members) ResetMembers(member);
+    for (CEntity* member : members)
+        if (member->memberDepth != 0) ResetMembers(member);
 }

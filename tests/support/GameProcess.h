@@ -87,6 +87,8 @@ public:
         std::string workingDirectory = HELIXMERE_SOURCE_DIR;
         // Set last, so they may override anything; an empty value unsets.
         Environment environment;
+        // The game's command line after the program name.
+        std::vector<std::string> arguments;
     };
 
     explicit GameProcess(std::string display) : display_(std::move(display)) {}
@@ -114,7 +116,10 @@ public:
                 else setenv(name.c_str(), value.c_str(), 1);
             }
             if (chdir(launch.workingDirectory.c_str()) != 0) _exit(126);
-            execl(launch.program.c_str(), launch.program.c_str(), static_cast<char*>(nullptr));
+            std::vector<char*> argv{const_cast<char*>(launch.program.c_str())};
+            for (const std::string& a : launch.arguments) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(launch.program.c_str(), argv.data());
             _exit(127);
         }
     }

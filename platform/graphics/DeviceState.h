@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -49,6 +50,11 @@ struct StreamSource {
 class DeviceState;
 struct ResourceLink {
     DeviceState* state = nullptr;
+    // Numbers the contents resources are given, never the same twice for one device.
+    uint64_t lastVersion = 0;
+    // Called before a resource's GPU copy changes or goes away (a device that draws later
+    // draws what it holds first); may be empty.
+    std::function<void()> beforeChange;
 };
 
 class DeviceState {

@@ -17,7 +17,9 @@ struct GlDevice::ShaderProgram {
     GLuint program = 0;
     VertexDeclaration inputs;
     GLint constants = -1, alphaFunc = -1, alphaRef = -1, pixelOffset = -1;
-    uint64_t uploadedVersion = 0;
+    // The constants the program holds.
+    GlFrameRecord::Constants uploaded{};
+    bool uploadedValid = false;
 };
 
 Result GlDevice::Create(const GlDeviceOptions& options, GlPresentTarget* target, std::unique_ptr<GlDevice>* device,
@@ -77,11 +79,13 @@ Result GlDevice::Init(std::string* error) {
     caps_.maxVertexShaderConst = kNumShaderConstants;
     caps_.maxStreams = kMaxStreams;
 
-    Clear(0, 1.0f, 0);
+    state_.Link()->beforeChange = [this] { Flush(); };
+    ClearNow(0, 1.0f, 0);
     return kOk;
 }
 
 GlDevice::~GlDevice() {
+    state_.Link()->beforeChange = nullptr;
     // Resources still held by the game keep their memory but no longer touch GL.
     fixed_.reset();
     for (auto& [handle, shader] : shaders_) glDeleteProgram(shader->program);
@@ -111,6 +115,11 @@ void GlDevice::BindRenderTarget() {
 }
 
 Result GlDevice::Clear(Color color, float z, uint32_t stencil) {
+    frame_.AddClear(color, z, stencil);
+    return kOk;
+}
+
+void GlDevice::ClearNow(Color color, float z, uint32_t stencil) {
     BindRenderTarget();
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
@@ -120,7 +129,32 @@ Result GlDevice::Clear(Color color, float z, uint32_t stencil) {
     glClearDepth(std::clamp(z, 0.0f, 1.0f));
     glClearStencil(static_cast<GLint>(stencil & 0xFF));
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    return kOk;
+}
+
+void GlDevice::Flush() {
+    const std::vector<GlCommand>& commands = frame_.Commands();
+    if (drawn_ >= commands.size()) return;
+    // The overlay and resource uploads change GL state between batches: the first draw sets all.
+    BindRenderTarget();
+    program_ = 0;
+    const GlDrawSnapshot* previous = nullptr;
+    for (; drawn_ < commands.size(); ++drawn_) {
+        const GlCommand& c = commands[drawn_];
+        if (c.kind == GlCommand::kClear) {
+            ClearNow(c.color, c.z, c.stencil);
+            previous = nullptr;
+            continue;
+        }
+        const GlDrawSnapshot& snapshot = frame_.Snapshot(c);
+        PrepareDraw(snapshot, previous, IsShaderHandle(snapshot.vertexShader) ? frame_.ConstantsOf(c) : nullptr);
+        if (c.kind == GlCommand::kDraw) {
+            DrawTriangles(c.start, c.count);
+        } else {
+            DrawIndexedTriangles(*static_cast<const GlIndexBuffer*>(snapshot.indices), snapshot.baseVertexIndex, c.start,
+                                 c.count);
+        }
+        previous = &snapshot;
+    }
 }
 
 Result GlDevice::BeginScene() {
@@ -136,12 +170,31 @@ Result GlDevice::EndScene() {
 }
 
 Result GlDevice::Present() {
+    // A frame that starts with a clear and repeats the last one drawn has its picture already;
+    // one drawn in part already (a resource it used changed) is drawn to its end.
+    const bool same = shownValid_ && frame_.StartsWithClear() && frame_.SamePicture(shown_);
+    if (!same || drawn_ > 0) Flush();
+    std::swap(frame_, shown_);
+    shownValid_ = true;
+    frame_.Clear();
+    drawn_ = 0;
     if (!target_) {
-        glFlush();
+        if (!same) glFlush();
         return kOk;
     }
     int x = 0, y = 0, w = 0, h = 0;
     target_->GetViewport(&x, &y, &w, &h);
+    const int viewport[4] = {x, y, w, h};
+    const bool moved = !std::equal(viewport, viewport + 4, shownViewport_);
+    // The target is asked every frame, so that it can count its own frames of repaint.
+    const bool repaint = target_->RepaintRequested();
+    if (same && !moved && !repaint) return kOk;
+    std::copy(viewport, viewport + 4, shownViewport_);
+    ShowBackBuffer(x, y, w, h);
+    return kOk;
+}
+
+void GlDevice::ShowBackBuffer(int x, int y, int w, int h) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(0, 0, 0, 1);
@@ -170,12 +223,18 @@ Result GlDevice::Present() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     target_->DrawOverlay();
     target_->Swap();
-    return kOk;
+}
+
+void GlDevice::Finish() {
+    Flush();
+    glFinish();
 }
 
 Result GlDevice::TestCooperativeLevel() { return kOk; }
 
 Result GlDevice::Reset() {
+    Flush();
+    shownValid_ = false;
     state_.ResetToDefaults();
     inScene_ = false;
     return kOk;
@@ -199,6 +258,10 @@ Result GlDevice::ReadBackBuffer(std::vector<uint8_t>* rgba) {
     if (!rgba) return kInvalidCall;
     const uint32_t w = options_.backBufferWidth, h = options_.backBufferHeight;
     std::vector<uint8_t> bottomUp(static_cast<size_t>(w) * h * 4);
+    Flush();
+    // Mesa's threaded software rasteriser has been seen to read before the last frame's
+    // rendering is done; waiting for it first costs little next to the read itself.
+    glFinish();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -315,6 +378,7 @@ Result GlDevice::CreateVertexShader(const uint32_t* declaration, std::string_vie
 Result GlDevice::DeleteVertexShader(uint32_t handle) {
     const auto it = shaders_.find(handle);
     if (it == shaders_.end()) return kInvalidCall;
+    Flush();  // draws kept for later may use it
     glDeleteProgram(it->second->program);
     shaders_.erase(it);
     if (state_.VertexShader() == handle) state_.SetVertexShader(0);
@@ -328,37 +392,56 @@ const GlDevice::ShaderProgram* GlDevice::CurrentShader() const {
     return it == shaders_.end() ? nullptr : it->second.get();
 }
 
-void GlDevice::PrepareDraw() {
-    BindRenderTarget();
-    ApplyRasterState(state_);
-    const uint32_t vs = state_.VertexShader();
+void GlDevice::PrepareDraw(const GlDrawSnapshot& s, const GlDrawSnapshot* previous, const float* constants) {
+    if (!previous || previous->renderStates != s.renderStates) ApplyRasterState(s);
+    const uint32_t vs = s.vertexShader;
     if (IsShaderHandle(vs)) {
-        BindShader(*shaders_.at(vs));
+        BindShader(*shaders_.at(vs), s, previous, constants);
     } else {
-        BindFixedFunction(GetFvfLayout(vs));
+        BindFixedFunction(s, previous, GetFvfLayout(vs));
     }
 }
 
-void GlDevice::BindFixedFunction(const FvfLayout& layout) {
-    const StageKey stage = CurrentStageKey(state_);
-    const FixedLocations& p = fixed_->ForStage(stage);
-    glUseProgram(p.program);
-    BindFixedInputs(vertexArray_, state_, layout);
-    SetFixedUniforms(p, state_, layout, stage, options_.backBufferWidth, options_.backBufferHeight);
-    BindStage0Texture(sampler_, state_);
+namespace {
+
+// Whether a draw reads its vertices as the draw before it did.
+bool SameInputs(const GlDrawSnapshot& s, const GlDrawSnapshot* previous) {
+    return previous && previous->vertexShader == s.vertexShader &&
+           std::equal(s.streamBuffers, s.streamBuffers + kMaxStreams, previous->streamBuffers) &&
+           std::equal(s.streamStrides, s.streamStrides + kMaxStreams, previous->streamStrides) &&
+           previous->Tss(0, TextureStageState::TexCoordIndex) == s.Tss(0, TextureStageState::TexCoordIndex);
 }
 
-void GlDevice::BindShader(ShaderProgram& shader) {
-    glUseProgram(shader.program);
-    BindDeclarationInputs(vertexArray_, state_, shader.inputs);
-    if (shader.uploadedVersion != constantsVersion_) {
-        glUniform4fv(shader.constants, kNumShaderConstants, state_.Constants());
-        shader.uploadedVersion = constantsVersion_;
+}  // namespace
+
+void GlDevice::BindFixedFunction(const GlDrawSnapshot& s, const GlDrawSnapshot* previous, const FvfLayout& layout) {
+    const StageKey stage = CurrentStageKey(s);
+    const FixedLocations& p = fixed_->ForStage(stage);
+    if (program_ != p.program) {
+        glUseProgram(p.program);
+        program_ = p.program;
+    }
+    if (!SameInputs(s, previous)) BindFixedInputs(vertexArray_, s, layout);
+    SetFixedUniforms(p, s, layout, stage, options_.backBufferWidth, options_.backBufferHeight);
+    if (!previous || previous->texture != s.texture || previous->stage0 != s.stage0) BindStage0Texture(sampler_, s);
+}
+
+void GlDevice::BindShader(ShaderProgram& shader, const GlDrawSnapshot& s, const GlDrawSnapshot* previous,
+                          const float* constants) {
+    if (program_ != shader.program) {
+        glUseProgram(shader.program);
+        program_ = shader.program;
+    }
+    if (!SameInputs(s, previous)) BindDeclarationInputs(vertexArray_, s, shader.inputs);
+    if (!shader.uploadedValid || std::memcmp(shader.uploaded.data(), constants, sizeof shader.uploaded) != 0) {
+        glUniform4fv(shader.constants, kNumShaderConstants, constants);
+        std::memcpy(shader.uploaded.data(), constants, sizeof shader.uploaded);
+        shader.uploadedValid = true;
     }
     const float w = static_cast<float>(options_.backBufferWidth), h = static_cast<float>(options_.backBufferHeight);
     glUniform2f(shader.pixelOffset, 1.0f / w, -1.0f / h);
-    glUniform1i(shader.alphaFunc, AlphaTestFunc(state_));
-    glUniform1f(shader.alphaRef, static_cast<float>(state_.Rs(static_cast<uint32_t>(RenderState::AlphaRef)) & 0xFF));
+    glUniform1i(shader.alphaFunc, AlphaTestFunc(s));
+    glUniform1f(shader.alphaRef, static_cast<float>(s.Rs(static_cast<uint32_t>(RenderState::AlphaRef)) & 0xFF));
 }
 
 const VertexDeclaration* GlDevice::CurrentDeclaration() const {
@@ -369,8 +452,7 @@ const VertexDeclaration* GlDevice::CurrentDeclaration() const {
 Result GlDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) {
     const Result r = CheckDrawPrimitive(state_, inScene_, CurrentDeclaration(), type, startVertex, primitiveCount);
     if (Failed(r) || primitiveCount == 0) return r;
-    PrepareDraw();
-    DrawTriangles(startVertex, primitiveCount);
+    frame_.AddDraw(GlCommand::kDraw, startVertex, primitiveCount, state_, constantsVersion_);
     return kOk;
 }
 
@@ -379,9 +461,7 @@ Result GlDevice::DrawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uin
     const Result r = CheckDrawIndexedPrimitive(state_, inScene_, CurrentDeclaration(), type, minIndex, numVertices,
                                                startIndex, primitiveCount);
     if (Failed(r) || primitiveCount == 0) return r;
-    PrepareDraw();
-    DrawIndexedTriangles(*static_cast<const GlIndexBuffer*>(state_.Indices()), state_.BaseVertexIndex(), startIndex,
-                         primitiveCount);
+    frame_.AddDraw(GlCommand::kDrawIndexed, startIndex, primitiveCount, state_, constantsVersion_);
     return kOk;
 }
 

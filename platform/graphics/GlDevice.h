@@ -3,8 +3,14 @@
 // The device on OpenGL 3.3 core. The game draws into an offscreen back buffer (colour and
 // depth); Present stretches it into the window area its GlPresentTarget names, lets the target
 // draw its overlay and swap. One program emulates the fixed-function state the game uses; game
-// vertex shaders are GLSL in the old register model. Every draw sets all the GL state it relies
-// on, since the overlay changes GL state between frames.
+// vertex shaders are GLSL in the old register model.
+//
+// Clears and draws are kept in a frame record and drawn at Present (or earlier, when a
+// resource they use is about to change or the back buffer is read). A frame whose record equals
+// the last one drawn is not drawn again, and unless the target asks for a repaint (or its size
+// changed) it is not copied to the window either. Drawing a record sends GL only the state that
+// changed from the draw before; each batch starts from scratch, since the overlay changes GL
+// state between frames.
 //
 // Needs a current OpenGL 3.3 core context for its whole life (GlContext makes one for tools).
 
@@ -18,6 +24,7 @@
 
 #include "platform/graphics/Device.h"
 #include "platform/graphics/DeviceState.h"
+#include "platform/graphics/GlFrameRecord.h"
 #include "platform/graphics/GlPresentTarget.h"
 #include "platform/graphics/VertexDeclaration.h"
 #include "platform/graphics/VertexLayout.h"
@@ -50,6 +57,8 @@ public:
     // The compiler's log of the last vertex shader that failed to build.
     const std::string& LastShaderLog() const { return shaderLog_; }
     const DeviceState& State() const { return state_; }
+    // Waits until the GL work of the calls so far is done (for measurements).
+    void Finish();
 
     Result Clear(Color color, float z, uint32_t stencil) override;
     Result BeginScene() override;
@@ -102,10 +111,16 @@ private:
     const VertexDeclaration* CurrentDeclaration() const;
     // Draw set-up for a validated draw: all GL state, the program and its inputs and uniforms
     // for the current vertex format or shader.
-    void PrepareDraw();
-    void BindFixedFunction(const FvfLayout& layout);
-    void BindShader(ShaderProgram& shader);
+    void PrepareDraw(const GlDrawSnapshot& s, const GlDrawSnapshot* previous, const float* constants);
+    void BindFixedFunction(const GlDrawSnapshot& s, const GlDrawSnapshot* previous, const FvfLayout& layout);
+    void BindShader(ShaderProgram& shader, const GlDrawSnapshot& s, const GlDrawSnapshot* previous,
+                    const float* constants);
     void BindRenderTarget();
+    void ClearNow(Color color, float z, uint32_t stencil);
+    // Draws the commands of the frame record not drawn yet.
+    void Flush();
+    // Copies the back buffer into the target's area, draws the overlay and swaps.
+    void ShowBackBuffer(int x, int y, int w, int h);
 
     GlDeviceOptions options_;
     GlPresentTarget* target_ = nullptr;
@@ -122,6 +137,13 @@ private:
     uint32_t nextShader_ = 1;
     uint64_t constantsVersion_ = 1;
     std::string shaderLog_;
+
+    GlFrameRecord frame_;  // this frame's commands
+    size_t drawn_ = 0;     // how many of them are drawn
+    GlFrameRecord shown_;  // the last frame drawn
+    bool shownValid_ = false;
+    GLuint program_ = 0;  // the program in use during a batch
+    int shownViewport_[4] = {-1, -1, -1, -1};
 };
 
 }  // namespace gfx

@@ -8,13 +8,13 @@ namespace {
 
 const void* ByteOffset(uintptr_t offset) { return reinterpret_cast<const void*>(offset); }
 
-uint32_t Rs(const DeviceState& state, RenderState s) { return state.Rs(static_cast<uint32_t>(s)); }
+uint32_t Rs(const GlDrawSnapshot& state, RenderState s) { return state.Rs(static_cast<uint32_t>(s)); }
 
 GLuint BufferName(const StreamSource& s) { return static_cast<const GlVertexBuffer*>(s.buffer)->Name(); }
 
 }  // namespace
 
-void ApplyRasterState(const DeviceState& state) {
+void ApplyRasterState(const GlDrawSnapshot& state) {
     if (Rs(state, RenderState::ZEnable)) {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GlCompareFunc(state.Rs(rs::kZFunc)));
@@ -56,7 +56,7 @@ void ApplyRasterState(const DeviceState& state) {
     glColorMask(on(ColorWriteRed), on(ColorWriteGreen), on(ColorWriteBlue), on(ColorWriteAlpha));
 }
 
-void BindFixedInputs(GLuint vertexArray, const DeviceState& state, const FvfLayout& layout) {
+void BindFixedInputs(GLuint vertexArray, const GlDrawSnapshot& state, const FvfLayout& layout) {
     const StreamSource& stream = state.Stream(0);
     glBindVertexArray(vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, BufferName(stream));
@@ -87,7 +87,7 @@ void BindFixedInputs(GLuint vertexArray, const DeviceState& state, const FvfLayo
     }
 }
 
-void BindDeclarationInputs(GLuint vertexArray, const DeviceState& state, const VertexDeclaration& declaration) {
+void BindDeclarationInputs(GLuint vertexArray, const GlDrawSnapshot& state, const VertexDeclaration& declaration) {
     glBindVertexArray(vertexArray);
     for (GLuint i = 0; i < kMaxVertexInputs; ++i) {
         glDisableVertexAttribArray(i);
@@ -102,7 +102,7 @@ void BindDeclarationInputs(GLuint vertexArray, const DeviceState& state, const V
     }
 }
 
-void BindStage0Texture(GLuint sampler, const DeviceState& state) {
+void BindStage0Texture(GLuint sampler, const GlDrawSnapshot& state) {
     const auto* texture = static_cast<const GlTexture*>(state.TextureAt(0));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture ? texture->Name() : 0);

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "platform/graphics/DeviceState.h"
+#include "platform/graphics/GlFrameRecord.h"
 #include "platform/graphics/GlResources.h"
 #include "platform/graphics/VertexDeclaration.h"
 #include "platform/graphics/VertexLayout.h"
@@ -17,14 +17,14 @@
 namespace gfx {
 
 // Depth test, blending, culling, fill mode and colour mask.
-void ApplyRasterState(const DeviceState& state);
+void ApplyRasterState(const GlDrawSnapshot& state);
 // The fixed-function program's attributes (position, normal, diffuse, texture coordinates) from
 // the vertex format in stream 0; absent components read their defaults.
-void BindFixedInputs(GLuint vertexArray, const DeviceState& state, const FvfLayout& layout);
+void BindFixedInputs(GLuint vertexArray, const GlDrawSnapshot& state, const FvfLayout& layout);
 // Input registers from the streams the declaration names; the others read (0, 0, 0, 1).
-void BindDeclarationInputs(GLuint vertexArray, const DeviceState& state, const VertexDeclaration& declaration);
+void BindDeclarationInputs(GLuint vertexArray, const GlDrawSnapshot& state, const VertexDeclaration& declaration);
 // Stage 0's texture on unit 0 with its filters and addressing.
-void BindStage0Texture(GLuint sampler, const DeviceState& state);
+void BindStage0Texture(GLuint sampler, const GlDrawSnapshot& state);
 
 void DrawTriangles(uint32_t startVertex, uint32_t primitiveCount);
 void DrawIndexedTriangles(const GlIndexBuffer& indices, uint32_t baseVertex, uint32_t startIndex,

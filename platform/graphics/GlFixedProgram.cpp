@@ -70,11 +70,11 @@ void NormalMatrix(const Matrix& w, float out[9]) {
     }
 }
 
-uint32_t Rs(const DeviceState& state, RenderState s) { return state.Rs(static_cast<uint32_t>(s)); }
+uint32_t Rs(const GlDrawSnapshot& state, RenderState s) { return state.Rs(static_cast<uint32_t>(s)); }
 
 }  // namespace
 
-GLint AlphaTestFunc(const DeviceState& state) {
+GLint AlphaTestFunc(const GlDrawSnapshot& state) {
     return Rs(state, RenderState::AlphaTestEnable) ? static_cast<GLint>(Rs(state, RenderState::AlphaFunc)) : 0;
 }
 
@@ -111,7 +111,7 @@ void FixedLocations::Locate() {
     alphaRef = at("uAlphaRef");
 }
 
-StageKey CurrentStageKey(const DeviceState& state) {
+StageKey CurrentStageKey(const GlDrawSnapshot& state) {
     auto tss = [&state](TextureStageState s) { return static_cast<GLint>(state.Tss(0, s)); };
     return {state.TextureAt(0) ? 1 : 0,
             tss(TextureStageState::ColorOp),
@@ -153,35 +153,35 @@ const FixedLocations& GlFixedProgram::ForStage(StageKey key) {
     return made.program ? made : generic_;
 }
 
-void SetFixedUniforms(const FixedLocations& p, const DeviceState& state, const FvfLayout& layout,
+void SetFixedUniforms(const FixedLocations& p, const GlDrawSnapshot& state, const FvfLayout& layout,
                       const StageKey& stage, uint32_t backBufferWidth, uint32_t backBufferHeight) {
+    FixedUniformValues v;
+    std::memset(&v, 0, sizeof v);
     // Transform and lighting.
     Matrix wvp;
     MatrixMultiply(&wvp, &state.World(), &state.View());
     MatrixMultiply(&wvp, &wvp, &state.Projection());
-    glUniformMatrix4fv(p.worldViewProj, 1, GL_FALSE, &wvp.m[0][0]);
-    float normal[9];
-    NormalMatrix(state.World(), normal);
-    glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, normal);
-    glUniform1i(p.transformed, layout.transformed ? 1 : 0);
-    const float w = static_cast<float>(backBufferWidth), h = static_cast<float>(backBufferHeight);
-    glUniform2f(p.screenSize, w, h);
-    glUniform2f(p.pixelOffset, 1.0f / w, -1.0f / h);
-
+    std::memcpy(v.worldViewProj, &wvp.m[0][0], sizeof v.worldViewProj);
+    NormalMatrix(state.World(), v.normalMatrix);
     const bool lighting = Rs(state, RenderState::Lighting) != 0 && !layout.transformed;
     const bool colorVertex = state.Rs(rs::kColorVertex) != 0 && layout.diffuse >= 0;
-    glUniform1i(p.lighting, lighting ? 1 : 0);
-    glUniform1i(p.normalize, Rs(state, RenderState::NormalizeNormals) ? 1 : 0);
-    glUniform1i(p.vertexDiffuseMaterial, colorVertex && state.Rs(rs::kDiffuseMaterialSource) == McsColor1);
-    glUniform1i(p.vertexAmbientMaterial, colorVertex && state.Rs(rs::kAmbientMaterialSource) == McsColor1);
-    glUniform1i(p.hasDiffuse, layout.diffuse >= 0 ? 1 : 0);
+    const float w = static_cast<float>(backBufferWidth), h = static_cast<float>(backBufferHeight);
+    v.screen[0] = w;
+    v.screen[1] = h;
+    v.screen[2] = 1.0f / w;
+    v.screen[3] = -1.0f / h;
     const Material& m = state.CurrentMaterial();
-    glUniform4f(p.matDiffuse, m.diffuse.r, m.diffuse.g, m.diffuse.b, m.diffuse.a);
-    glUniform4f(p.matAmbient, m.ambient.r, m.ambient.g, m.ambient.b, m.ambient.a);
-    glUniform4f(p.matEmissive, m.emissive.r, m.emissive.g, m.emissive.b, m.emissive.a);
+    const ColorValue* colours[3] = {&m.diffuse, &m.ambient, &m.emissive};
+    for (int i = 0; i < 3; ++i) {
+        v.material[i * 4 + 0] = colours[i]->r;
+        v.material[i * 4 + 1] = colours[i]->g;
+        v.material[i * 4 + 2] = colours[i]->b;
+        v.material[i * 4 + 3] = colours[i]->a;
+    }
     const Rgb ambient = ColorToRgb(Rs(state, RenderState::Ambient));
-    glUniform3f(p.globalAmbient, ambient.r, ambient.g, ambient.b);
-    float directions[kMaxLights * 3], diffuse[kMaxLights * 3], lightAmbient[kMaxLights * 3];
+    v.globalAmbient[0] = ambient.r;
+    v.globalAmbient[1] = ambient.g;
+    v.globalAmbient[2] = ambient.b;
     GLint lights = 0;
     for (uint32_t i = 0; i < kMaxLights; ++i) {
         const Light& l = state.LightAt(i);
@@ -192,32 +192,76 @@ void SetFixedUniforms(const FixedLocations& p, const DeviceState& state, const F
         const float values[3][3] = {{d.x, d.y, d.z},
                                     {l.diffuse.r, l.diffuse.g, l.diffuse.b},
                                     {l.ambient.r, l.ambient.g, l.ambient.b}};
-        std::memcpy(&directions[lights * 3], values[0], sizeof values[0]);
-        std::memcpy(&diffuse[lights * 3], values[1], sizeof values[1]);
-        std::memcpy(&lightAmbient[lights * 3], values[2], sizeof values[2]);
+        for (int k = 0; k < 3; ++k) std::memcpy(&v.lights[k][lights * 3], values[k], sizeof values[k]);
         ++lights;
     }
-    glUniform1i(p.lightCount, lights);
-    if (lights > 0) {
-        glUniform3fv(p.lightDirection, lights, directions);
-        glUniform3fv(p.lightDiffuse, lights, diffuse);
-        glUniform3fv(p.lightAmbient, lights, lightAmbient);
-    }
-
-    // Texture stage 0 and the alpha test.
-    glUniform1i(p.texture, 0);
-    glUniform1i(p.hasTexture, stage[0]);
-    glUniform1i(p.colorOp, stage[1]);
-    glUniform1i(p.colorArg1, stage[2]);
-    glUniform1i(p.colorArg2, stage[3]);
-    glUniform1i(p.alphaOp, stage[4]);
-    glUniform1i(p.alphaArg1, stage[5]);
-    glUniform1i(p.alphaArg2, stage[6]);
+    const GLint flags[7] = {layout.transformed ? 1 : 0,
+                            lighting ? 1 : 0,
+                            Rs(state, RenderState::NormalizeNormals) ? 1 : 0,
+                            colorVertex && state.Rs(rs::kDiffuseMaterialSource) == McsColor1,
+                            colorVertex && state.Rs(rs::kAmbientMaterialSource) == McsColor1,
+                            layout.diffuse >= 0 ? 1 : 0,
+                            lights};
+    std::memcpy(v.flags, flags, sizeof flags);
+    for (int i = 0; i < 8; ++i) v.stage[i] = stage[static_cast<size_t>(i)];
     const Color factor = state.Rs(rs::kTextureFactor);
     const Rgb f = ColorToRgb(factor);
-    glUniform4f(p.textureFactor, f.r, f.g, f.b, ColorAlpha(factor));
-    glUniform1i(p.alphaFunc, stage[7]);
-    glUniform1f(p.alphaRef, static_cast<float>(Rs(state, RenderState::AlphaRef) & 0xFF));
+    v.textureFactor[0] = f.r;
+    v.textureFactor[1] = f.g;
+    v.textureFactor[2] = f.b;
+    v.textureFactor[3] = ColorAlpha(factor);
+    v.alphaRef = static_cast<float>(Rs(state, RenderState::AlphaRef) & 0xFF);
+
+    // Only what differs from what the program holds is sent.
+    FixedUniformValues& last = p.last;
+    const bool all = !p.lastValid;
+    auto changed = [all](const auto& now, const auto& before) {
+        return all || std::memcmp(&now, &before, sizeof now) != 0;
+    };
+    if (changed(v.worldViewProj, last.worldViewProj)) glUniformMatrix4fv(p.worldViewProj, 1, GL_FALSE, v.worldViewProj);
+    if (changed(v.normalMatrix, last.normalMatrix)) glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, v.normalMatrix);
+    if (changed(v.flags, last.flags)) {
+        glUniform1i(p.transformed, v.flags[0]);
+        glUniform1i(p.lighting, v.flags[1]);
+        glUniform1i(p.normalize, v.flags[2]);
+        glUniform1i(p.vertexDiffuseMaterial, v.flags[3]);
+        glUniform1i(p.vertexAmbientMaterial, v.flags[4]);
+        glUniform1i(p.hasDiffuse, v.flags[5]);
+        glUniform1i(p.lightCount, v.flags[6]);
+    }
+    if (changed(v.screen, last.screen)) {
+        glUniform2f(p.screenSize, v.screen[0], v.screen[1]);
+        glUniform2f(p.pixelOffset, v.screen[2], v.screen[3]);
+    }
+    if (changed(v.material, last.material)) {
+        glUniform4fv(p.matDiffuse, 1, &v.material[0]);
+        glUniform4fv(p.matAmbient, 1, &v.material[4]);
+        glUniform4fv(p.matEmissive, 1, &v.material[8]);
+    }
+    if (changed(v.globalAmbient, last.globalAmbient)) glUniform3fv(p.globalAmbient, 1, v.globalAmbient);
+    if (lights > 0 && changed(v.lights, last.lights)) {
+        glUniform3fv(p.lightDirection, lights, v.lights[0]);
+        glUniform3fv(p.lightDiffuse, lights, v.lights[1]);
+        glUniform3fv(p.lightAmbient, lights, v.lights[2]);
+    }
+    if (all) glUniform1i(p.texture, 0);
+    if (changed(v.stage, last.stage)) {
+        // Texture stage 0 and the alpha test.
+        glUniform1i(p.hasTexture, v.stage[0]);
+        glUniform1i(p.colorOp, v.stage[1]);
+        glUniform1i(p.colorArg1, v.stage[2]);
+        glUniform1i(p.colorArg2, v.stage[3]);
+        glUniform1i(p.alphaOp, v.stage[4]);
+        glUniform1i(p.alphaArg1, v.stage[5]);
+        glUniform1i(p.alphaArg2, v.stage[6]);
+        glUniform1i(p.alphaFunc, v.stage[7]);
+    }
+    if (changed(v.textureFactor, last.textureFactor)) glUniform4fv(p.textureFactor, 1, v.textureFactor);
+    if (changed(v.alphaRef, last.alphaRef)) glUniform1f(p.alphaRef, v.alphaRef);
+    // Light arrays are only sent when there are lights: the ones not sent stay as they were.
+    if (lights == 0) std::memcpy(v.lights, last.lights, sizeof v.lights);
+    last = v;
+    p.lastValid = true;
 }
 
 }  // namespace gfx

@@ -10,10 +10,21 @@
 #include <map>
 #include <string>
 
-#include "platform/graphics/DeviceState.h"
+#include "platform/graphics/GlFrameRecord.h"
 #include "platform/graphics/VertexLayout.h"
 
 namespace gfx {
+
+// The values a build of the program was last given, so that only changed ones are sent.
+struct FixedUniformValues {
+    float worldViewProj[16], normalMatrix[9];
+    GLint flags[7];  // transformed, lighting, normalize, vertex diffuse, vertex ambient, has diffuse, lights
+    float screen[4];
+    float material[12], globalAmbient[3];
+    float lights[3][kMaxLights * 3];
+    GLint stage[8];
+    float textureFactor[4], alphaRef;
+};
 
 // One build of the program and where its uniforms are (-1 for those a build has made
 // constants: setting them is then a no-op).
@@ -24,6 +35,9 @@ struct FixedLocations {
         lightCount, lightDirection, lightDiffuse, lightAmbient;
     GLint texture, hasTexture, colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2, textureFactor,
         alphaFunc, alphaRef;
+    // What the program holds; valid once set.
+    mutable FixedUniformValues last{};
+    mutable bool lastValid = false;
 
     void Locate();
 };
@@ -32,9 +46,9 @@ struct FixedLocations {
 // and arguments, alpha op and arguments, alpha function (0: no test).
 using StageKey = std::array<GLint, 8>;
 
-StageKey CurrentStageKey(const DeviceState& state);
+StageKey CurrentStageKey(const GlDrawSnapshot& state);
 // The alpha function both programs test with (the old comparison number): 0 when the test is off.
-GLint AlphaTestFunc(const DeviceState& state);
+GLint AlphaTestFunc(const GlDrawSnapshot& state);
 
 class GlFixedProgram {
 public:
@@ -58,7 +72,7 @@ private:
 // Sets every uniform of `p` from the state: transforms, lighting, material, lights and stage 0
 // as `stage` gives it. `layout` is the current vertex format; the back buffer size places
 // pre-transformed vertices and the half-pixel offset.
-void SetFixedUniforms(const FixedLocations& p, const DeviceState& state, const FvfLayout& layout,
+void SetFixedUniforms(const FixedLocations& p, const GlDrawSnapshot& state, const FvfLayout& layout,
                       const StageKey& stage, uint32_t backBufferWidth, uint32_t backBufferHeight);
 
 }  // namespace gfx

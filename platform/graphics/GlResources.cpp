@@ -24,6 +24,14 @@ GLuint MakeBuffer(uint32_t length, uint32_t usage, const uint8_t* data) {
     return name;
 }
 
+// Lets the device draw what it holds before a resource's GPU copy changes; returns the
+// contents' new version.
+uint64_t BeforeChange(const std::shared_ptr<ResourceLink>& link) {
+    if (!link) return 0;
+    if (link->state && link->beforeChange) link->beforeChange();
+    return ++link->lastVersion;
+}
+
 }  // namespace
 
 // ---- texture ----
@@ -43,13 +51,18 @@ GlTexture::GlTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t 
     }
     glBindTexture(GL_TEXTURE_2D, 0);
     for (uint32_t i = 0; i < GetLevelCount(); ++i) Upload(i);
+    version_ = ++Link()->lastVersion;
 }
 
 GlTexture::~GlTexture() {
+    BeforeChange(Link());
     if (Link()->state) glDeleteTextures(1, &name_);
 }
 
-void GlTexture::OnUnlock(uint32_t level) { Upload(level); }
+void GlTexture::OnUnlock(uint32_t level) {
+    version_ = BeforeChange(Link());
+    Upload(level);
+}
 
 void GlTexture::Upload(uint32_t level) {
     const Level& l = GetLevel(level);
@@ -86,14 +99,18 @@ GlVertexBuffer::GlVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Po
                                std::shared_ptr<ResourceLink> link)
     : MemoryVertexBuffer(length, usage, fvf, pool, std::move(link)) {
     name_ = MakeBuffer(length, usage, Data());
+    version_ = ++Link()->lastVersion;
 }
 
 GlVertexBuffer::~GlVertexBuffer() {
+    BeforeChange(Link());
     if (Link()->state) glDeleteBuffers(1, &name_);
 }
 
 void GlVertexBuffer::OnUnlock(uint32_t offset, uint32_t size) {
-    if (size > 0) UploadBuffer(name_, offset, size, Data());
+    if (size == 0) return;
+    version_ = BeforeChange(Link());
+    UploadBuffer(name_, offset, size, Data());
 }
 
 // ---- index buffer ----
@@ -102,15 +119,19 @@ GlIndexBuffer::GlIndexBuffer(uint32_t length, uint32_t usage, Format format, Poo
                              std::shared_ptr<ResourceLink> link)
     : MemoryIndexBuffer(length, usage, format, pool, std::move(link)) {
     name_ = MakeBuffer(length, usage, Data());
+    version_ = ++Link()->lastVersion;
 }
 
 GlIndexBuffer::~GlIndexBuffer() {
+    BeforeChange(Link());
     if (Link()->state) glDeleteBuffers(1, &name_);
 }
 
 void GlIndexBuffer::OnUnlock(uint32_t offset, uint32_t size) {
     MemoryIndexBuffer::OnUnlock(offset, size);
-    if (size > 0) UploadBuffer(name_, offset, size, Data());
+    if (size == 0) return;
+    version_ = BeforeChange(Link());
+    UploadBuffer(name_, offset, size, Data());
 }
 
 }  // namespace gfx

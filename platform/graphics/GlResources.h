@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#include "platform/graphics/DeviceState.h"
+
 #include "platform/graphics/MemoryResources.h"
 
 namespace gfx {
@@ -17,11 +19,14 @@ public:
               std::shared_ptr<ResourceLink> link);
     ~GlTexture() override;
     GLuint Name() const { return name_; }
+    // Changes whenever the contents do.
+    uint64_t Version() const { return version_; }
 
 private:
     void OnUnlock(uint32_t level) override;
     void Upload(uint32_t level);
     GLuint name_ = 0;
+    uint64_t version_ = 0;
 };
 
 class GlVertexBuffer final : public MemoryVertexBuffer {
@@ -29,10 +34,13 @@ public:
     GlVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool, std::shared_ptr<ResourceLink> link);
     ~GlVertexBuffer() override;
     GLuint Name() const { return name_; }
+    // Changes whenever the contents do.
+    uint64_t Version() const { return version_; }
 
 private:
     void OnUnlock(uint32_t offset, uint32_t size) override;
     GLuint name_ = 0;
+    uint64_t version_ = 0;
 };
 
 class GlIndexBuffer final : public MemoryIndexBuffer {
@@ -40,10 +48,13 @@ public:
     GlIndexBuffer(uint32_t length, uint32_t usage, Format format, Pool pool, std::shared_ptr<ResourceLink> link);
     ~GlIndexBuffer() override;
     GLuint Name() const { return name_; }
+    // Changes whenever the contents do.
+    uint64_t Version() const { return version_; }
 
 private:
     void OnUnlock(uint32_t offset, uint32_t size) override;
     GLuint name_ = 0;
+    uint64_t version_ = 0;
 };
 
 }  // namespace gfx

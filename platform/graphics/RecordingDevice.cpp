@@ -88,6 +88,33 @@ call::DrawState RecordingDevice::Snapshot() const {
     };
 }
 
+Result RecordingDevice::CheckIndexedDraw(PrimitiveType type, uint32_t minIndex, uint32_t numVertices,
+                                         uint32_t startIndex, uint32_t primitiveCount) {
+    const uint32_t vs = state_.VertexShader();
+    const auto* ib = inScene_ && type == PrimitiveType::TriangleList && !IsShaderHandle(vs)
+                         ? dynamic_cast<const MemoryIndexBuffer*>(state_.Indices())
+                         : nullptr;
+    // A locked index buffer may be changing under the check: always look again.
+    if (ib == nullptr || ib->IsLocked()) {
+        return CheckDrawIndexedPrimitive(state_, inScene_, CurrentDeclaration(), type, minIndex, numVertices,
+                                         startIndex, primitiveCount);
+    }
+    const StreamSource& stream0 = state_.Stream(0);
+    const IndexedDrawKey key{ib,         ib->LockCount(), stream0.buffer, stream0.stride, vs,
+                             state_.BaseVertexIndex(), minIndex, numVertices, startIndex, primitiveCount,
+                             bufferGeneration_};
+    constexpr size_t kSlots = 1024;
+    if (drawChecks_.empty()) drawChecks_.resize(kSlots);
+    const size_t hash = (reinterpret_cast<uintptr_t>(ib) >> 4) ^ (reinterpret_cast<uintptr_t>(stream0.buffer) >> 3) ^
+                        (static_cast<size_t>(startIndex) * 0x9E3779B1u) ^ primitiveCount;
+    IndexedDrawCheck& slot = drawChecks_[hash % kSlots];
+    if (slot.key == key) return slot.result;
+    slot.key = key;
+    slot.result = CheckDrawIndexedPrimitive(state_, inScene_, nullptr, type, minIndex, numVertices, startIndex,
+                                            primitiveCount);
+    return slot.result;
+}
+
 // ---- per frame ----
 
 Result RecordingDevice::Clear(Color color, float z, uint32_t stencil) {
@@ -130,6 +157,7 @@ Result RecordingDevice::TestCooperativeLevel() {
 }
 
 Result RecordingDevice::Reset() {
+    ++bufferGeneration_;
     const Result r = resetResult_;
     if (Succeeded(r)) {
         state_.ResetToDefaults();
@@ -254,6 +282,7 @@ Result RecordingDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t 
 
 Result RecordingDevice::CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool,
                                            std::shared_ptr<VertexBuffer>* buffer) {
+    ++bufferGeneration_;
     Result r = buffer ? CheckBufferLength(length) : kInvalidCall;
     if (Succeeded(r)) r = NextCreateResult();
     std::shared_ptr<MemoryVertexBuffer> created;
@@ -267,6 +296,7 @@ Result RecordingDevice::CreateVertexBuffer(uint32_t length, uint32_t usage, uint
 
 Result RecordingDevice::CreateIndexBuffer(uint32_t length, uint32_t usage, Format format, Pool pool,
                                           std::shared_ptr<IndexBuffer>* buffer) {
+    ++bufferGeneration_;
     Result r = buffer ? CheckBufferLength(length) : kInvalidCall;
     if (Succeeded(r)) r = CheckIndexFormat(format);
     if (Succeeded(r)) r = NextCreateResult();
@@ -354,8 +384,7 @@ Result RecordingDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, 
 
 Result RecordingDevice::DrawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint32_t numVertices,
                                              uint32_t startIndex, uint32_t primitiveCount) {
-    const Result r = CheckDrawIndexedPrimitive(state_, inScene_, CurrentDeclaration(), type, minIndex, numVertices,
-                                               startIndex, primitiveCount);
+    const Result r = CheckIndexedDraw(type, minIndex, numVertices, startIndex, primitiveCount);
     if (Succeeded(r)) {
         ++stats_.drawCalls;
         stats_.primitives += primitiveCount;

@@ -213,6 +213,9 @@ private:
     }
     Result NextCreateResult();
     call::DrawState Snapshot() const;
+    // CheckDrawIndexedPrimitive, answered from drawChecks_ when nothing it reads has changed.
+    Result CheckIndexedDraw(PrimitiveType type, uint32_t minIndex, uint32_t numVertices, uint32_t startIndex,
+                            uint32_t primitiveCount);
     // The current shader's declaration; nullptr for a vertex format or an unknown handle.
     const VertexDeclaration* CurrentDeclaration() const;
 
@@ -232,6 +235,27 @@ private:
 
     std::map<uint32_t, ShaderRecord> shaders_;
     uint32_t nextShader_ = 1;
+
+    // What the check of an indexed draw in a vertex format reads: the same key gives the same
+    // answer. Buffer sizes never change; the index buffer's lock count stands for its contents.
+    struct IndexedDrawKey {
+        const MemoryIndexBuffer* indices = nullptr;
+        uint32_t indexLocks = 0;
+        const VertexBuffer* stream0 = nullptr;
+        uint32_t stride0 = 0;
+        uint32_t fvf = 0;
+        uint32_t baseVertexIndex = 0;
+        uint32_t minIndex = 0, numVertices = 0, startIndex = 0, primitiveCount = 0;
+        // The buffer generation: a buffer made later may take the address of one that is gone.
+        uint64_t generation = 0;
+        bool operator==(const IndexedDrawKey&) const = default;
+    };
+    struct IndexedDrawCheck {
+        IndexedDrawKey key;
+        Result result = kOk;
+    };
+    std::vector<IndexedDrawCheck> drawChecks_;  // direct-mapped by the key's buffers and range
+    uint64_t bufferGeneration_ = 1;
 };
 
 }  // namespace gfx

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "platform/graphics/RecordingDevice.h"
 
@@ -121,6 +124,60 @@ TEST(RecordingDevice, RejectsDrawsOutsideASceneOrPastTheBuffer) {
     EXPECT_EQ(device.DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 3, 0, 1), kOk);
     EXPECT_EQ(device.DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 3, 3, 1), kInvalidCall);
     EXPECT_EQ(device.Stats().drawCalls, 2u);
+}
+
+// A draw already found legal is checked again when anything it reads has changed since.
+TEST(RecordingDevice, AnIndexedDrawIsCheckedAgainAfterWhatItReadsChanges) {
+    struct Change {
+        const char* name;
+        std::function<void(RecordingDevice&, std::vector<std::shared_ptr<void>>&, IndexBuffer*)> apply;
+    };
+    auto makeVertices = [](RecordingDevice& d, std::vector<std::shared_ptr<void>>& keep, uint32_t bytes) {
+        std::shared_ptr<VertexBuffer> vb;
+        EXPECT_EQ(d.CreateVertexBuffer(bytes, 0, 0x152, Pool::Managed, &vb), kOk);
+        keep.push_back(vb);
+        return vb.get();
+    };
+    const Change changes[] = {
+        {"IndicesRewritten",
+         [](RecordingDevice&, std::vector<std::shared_ptr<void>>&, IndexBuffer* ib) {
+             void* data = nullptr;
+             ASSERT_EQ(ib->Lock(0, 0, &data, 0), kOk);
+             static_cast<uint16_t*>(data)[2] = 9;
+             ib->Unlock();
+         }},
+        {"BaseVertexMoved",
+         [](RecordingDevice& d, std::vector<std::shared_ptr<void>>&, IndexBuffer* ib) { d.SetIndices(ib, 1); }},
+        {"ShorterVertexBuffer",
+         [&](RecordingDevice& d, std::vector<std::shared_ptr<void>>& keep, IndexBuffer*) {
+             d.SetStreamSource(0, makeVertices(d, keep, 2 * 36), 36);
+         }},
+        {"LongerStride",
+         [](RecordingDevice& d, std::vector<std::shared_ptr<void>>&, IndexBuffer*) {
+             d.SetStreamSource(0, d.State().Stream(0).buffer, 48);
+         }},
+        {"FormatWithoutPosition",
+         [](RecordingDevice& d, std::vector<std::shared_ptr<void>>&, IndexBuffer*) { d.SetVertexShader(0x100); }},
+    };
+    for (const Change& change : changes) {
+        RecordingDevice device;
+        std::vector<std::shared_ptr<void>> keep;
+        device.SetVertexShader(0x152);
+        device.SetStreamSource(0, makeVertices(device, keep, 3 * 36), 36);
+        std::shared_ptr<IndexBuffer> ib;
+        ASSERT_EQ(device.CreateIndexBuffer(6, 0, Format::Index16, Pool::Managed, &ib), kOk);
+        void* data = nullptr;
+        ASSERT_EQ(ib->Lock(0, 0, &data, 0), kOk);
+        const uint16_t indices[3] = {0, 1, 2};
+        std::memcpy(data, indices, sizeof indices);
+        ib->Unlock();
+        device.SetIndices(ib.get(), 0);
+        device.BeginScene();
+        for (int twice = 0; twice < 2; ++twice)
+            EXPECT_EQ(device.DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 3, 0, 1), kOk) << change.name;
+        change.apply(device, keep, ib.get());
+        EXPECT_EQ(device.DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 3, 0, 1), kInvalidCall) << change.name;
+    }
 }
 
 TEST(RecordingDevice, StateBlocksRecordWithoutChangingStateThenCaptureAndApply) {

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/xfile/UninitializedAllocator.h"
+
 namespace xfile {
 
 namespace {
@@ -27,7 +29,7 @@ private:
 // A polygon list (an array of MeshFace) read from packed data: the corners of every face.
 struct FaceList {
     std::vector<uint32_t> start;    // first corner of each face, plus one past the last
-    std::vector<uint32_t> corners;  // vertex indices
+    std::vector<uint32_t, UninitializedAllocator<uint32_t>> corners;  // vertex indices
 };
 
 bool ReadFaces(DataReader& r, FaceList* faces, const ConvertError& fail, const char* what) {
@@ -35,19 +37,20 @@ bool ReadFaces(DataReader& r, FaceList* faces, const ConvertError& fail, const c
     if (!r.ReadU32(&count)) return fail(std::string("missing the ") + what + " count");
     // Every face takes at least its corner count (4 bytes).
     if (count > r.Remaining() / 4) return fail(std::string("the ") + what + " count runs past the data");
-    faces->start.reserve(std::size_t{count} + 1);
-    faces->start.assign(1, 0);
-    faces->corners.clear();
-    // Room for every corner the data can hold after the counts, so that the list grows once.
-    faces->corners.reserve(r.Remaining() / 4 - count);
+    faces->start.resize(std::size_t{count} + 1);
+    faces->start[0] = 0;
+    // Room for every corner the data can hold after the counts (left unwritten, so only the
+    // pages that take corners are touched), cut to the corners read at the end.
+    faces->corners.resize(r.Remaining() / 4 - count);
+    std::size_t at = 0;
     for (uint32_t f = 0; f < count; ++f) {
         uint32_t n = 0;
         if (!r.ReadU32(&n) || n > r.Remaining() / 4) return fail(std::string("truncated ") + what + " " + std::to_string(f));
-        const std::size_t at = faces->corners.size();
-        faces->corners.resize(at + n);
-        r.ReadU32s(&faces->corners[at], n);
-        faces->start.push_back(static_cast<uint32_t>(faces->corners.size()));
+        r.ReadU32s(faces->corners.data() + at, n);
+        at += n;
+        faces->start[f + 1] = static_cast<uint32_t>(at);
     }
+    faces->corners.resize(at);
     return true;
 }
 
@@ -229,7 +232,7 @@ bool ConvertMesh(const DataObject& mesh, MeshData* out, Error* error) {
     // Corner vertices: a vertex takes the normal of the first corner that uses it; a corner
     // whose normal differs uses a copy of the vertex with that normal (one copy per distinct
     // normal, found through a hash of vertex and normal bits). Corners are renumbered in place.
-    std::vector<uint32_t>& cornerVertex = faces.corners;
+    auto& cornerVertex = faces.corners;
     if (hasNormals) {
         result.normals.assign(vertexCount, Float3{});
         std::vector<uint8_t> assigned(vertexCount, 0);

@@ -353,18 +353,27 @@ private:
                values.dimensions[0].memberIndex == 0;
     }
 
-    // `count` elements of a counted-list template, as Layout would read them.
+    // `count` elements of a counted-list template, as Layout would read them: each element's
+    // count and values appended with one step of growth.
     void ReadCountedLists(const Template& sub, uint64_t count) {
         const TemplateMember& countMember = sub.members[0];
         const TemplateMember& valueMember = sub.members[1];
+        const std::size_t countSize = PrimitiveSize(countMember.type);
+        const std::size_t valueSize = PrimitiveSize(valueMember.type);
         for (uint64_t i = 0; i < count; ++i) {
             const std::size_t start = data_->size();
-            const uint64_t n = ReadValues(countMember.type, 1, countMember, sub);
+            uint8_t countBytes[8];
+            ReadRun(countMember.type, countBytes, 1, countMember, sub);
+            const uint64_t n = LastInteger(countMember.type, countBytes);
             if (n > lex_.Remaining() + 1) {
                 Fail(lex_.Peek().offset, "array '" + valueMember.name + "' of template '" + sub.name + "' holds " +
                                              std::to_string(n) + " elements, more than the data that remain");
             }
-            ReadValues(valueMember.type, n, valueMember, sub);
+            valuesRead_ += 1 + n;
+            if (n > 0) Grow(n * valueSize + countSize);
+            data_->resize(start + countSize + n * valueSize);
+            std::memcpy(data_->data() + start, countBytes, countSize);
+            if (n > 0) ReadRun(valueMember.type, data_->data() + start + countSize, n, valueMember, sub);
             if (i == 0 && count > 1) Grow((data_->size() - start) * (count - 1));
         }
     }
@@ -445,6 +454,13 @@ private:
         Grow(count * size);
         data_->resize(at + count * size);
         uint8_t* out = data_->data() + at;
+        ReadRun(type, out, count, member, tmpl);
+        return LastInteger(type, out + (count - 1) * size);
+    }
+
+    // `count` numbers of one type into `out`.
+    void ReadRun(Primitive type, uint8_t* out, uint64_t count, const TemplateMember& member, const Template& tmpl) {
+        const std::size_t size = PrimitiveSize(type);
         for (uint64_t i = 0; i < count;) {
             SkipSeparators();
             // Runs of plain numbers go through the lexer's own loop.
@@ -455,7 +471,6 @@ private:
             ReadOne(type, out + i * size, member, tmpl);
             ++i;
         }
-        return LastInteger(type, out + (count - 1) * size);
     }
 
     // Room for `bytes` more: a long run gets exactly its size at once instead of growing (and

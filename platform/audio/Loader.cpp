@@ -60,6 +60,29 @@ bool WellFormedMidi(std::span<const unsigned char> bytes) {
     return true;
 }
 
+uint32_t Little32(std::span<const unsigned char> bytes, std::size_t offset) {
+    return static_cast<uint32_t>(bytes[offset]) | static_cast<uint32_t>(bytes[offset + 1]) << 8 |
+           static_cast<uint32_t>(bytes[offset + 2]) << 16 | static_cast<uint32_t>(bytes[offset + 3]) << 24;
+}
+
+// The mixer's WAVE reader allocates what a chunk announces before it reads: every chunk must fit
+// in the bytes there are (the pad byte after an odd last chunk may be missing), and the format
+// and the data must both be present.
+bool WellFormedWave(std::span<const unsigned char> bytes) {
+    if (!StartsWith(bytes, 0, "RIFF") || !StartsWith(bytes, 8, "WAVE")) return false;
+    bool format = false, data = false;
+    std::size_t offset = 12;
+    while (offset < bytes.size()) {
+        if (bytes.size() - offset < 8) break;  // a few stray bytes after the last chunk
+        const std::size_t length = Little32(bytes, offset + 4);
+        if (bytes.size() - offset - 8 < length) return false;
+        format = format || StartsWith(bytes, offset, "fmt ");
+        data = data || StartsWith(bytes, offset, "data");
+        offset += 8 + length + (length & 1);
+    }
+    return format && data;
+}
+
 }  // namespace
 
 std::string ChooseSoundFont() {
@@ -96,6 +119,7 @@ std::unique_ptr<Segment> Loader::LoadSegment(std::span<const unsigned char> byte
         return std::make_unique<Segment>(SegmentKind::Music, std::move(copy), std::move(decoded));
     }
     if (StartsWith(bytes, 0, "RIFF") && StartsWith(bytes, 8, "WAVE")) {
+        if (!WellFormedWave(bytes)) return nullptr;
         auto decoded = DecodeClip(copy);
         if (!decoded) return nullptr;
         return std::make_unique<Segment>(SegmentKind::Clip, std::move(copy), std::move(decoded));

@@ -177,7 +177,16 @@ TEST(SoundSystem, MissingOrBrokenSoundsStayEmpty) {
     notWave[11] = 'X';
     std::vector<unsigned char> noTracks = files.song;
     noTracks[10] = noTracks[11] = 0;
-    const std::vector<unsigned char>* broken[] = {&truncatedSong, &notWave, &noTracks, &text};
+    // A clip whose data chunk announces 4 GiB (the mixer would allocate it before reading), and
+    // a clip cut in half.
+    std::vector<unsigned char> hugeData = files.hit;
+    const auto data = std::search(hugeData.begin(), hugeData.end(), std::begin("data"), std::end("data") - 1);
+    ASSERT_NE(data, hugeData.end());
+    const unsigned char announced[] = {0x16, 0x20, 0x00, 0xFF};
+    std::copy(std::begin(announced), std::end(announced), data + 4);
+    std::vector<unsigned char> halfClip = files.hit;
+    halfClip.resize(halfClip.size() / 2);
+    const std::vector<unsigned char>* broken[] = {&truncatedSong, &notWave, &noTracks, &text, &hugeData, &halfClip};
     for (const std::vector<unsigned char>* bytes : broken)
         EXPECT_EQ(sound.loader->LoadSegment(*bytes), nullptr);
     ShutDown(sound);

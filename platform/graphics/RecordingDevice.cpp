@@ -1,6 +1,7 @@
 #include "platform/graphics/RecordingDevice.h"
 
 #include <cstring>
+#include <typeinfo>
 
 #include "platform/graphics/DrawValidation.h"
 
@@ -91,9 +92,13 @@ call::DrawState RecordingDevice::Snapshot() const {
 Result RecordingDevice::CheckIndexedDraw(PrimitiveType type, uint32_t minIndex, uint32_t numVertices,
                                          uint32_t startIndex, uint32_t primitiveCount) {
     const uint32_t vs = state_.VertexShader();
-    const auto* ib = inScene_ && type == PrimitiveType::TriangleList && !IsShaderHandle(vs)
-                         ? dynamic_cast<const MemoryIndexBuffer*>(state_.Indices())
-                         : nullptr;
+    const IndexBuffer* bound = inScene_ && type == PrimitiveType::TriangleList && !IsShaderHandle(vs)
+                                   ? state_.Indices()
+                                   : nullptr;
+    // This device's own buffers are exactly memory index buffers: a type test is enough for them.
+    const auto* ib = bound != nullptr && typeid(*bound) == typeid(MemoryIndexBuffer)
+                         ? static_cast<const MemoryIndexBuffer*>(bound)
+                         : dynamic_cast<const MemoryIndexBuffer*>(bound);
     // A locked index buffer may be changing under the check: always look again.
     if (ib == nullptr || ib->IsLocked()) {
         return CheckDrawIndexedPrimitive(state_, inScene_, CurrentDeclaration(), type, minIndex, numVertices,

@@ -209,7 +209,12 @@ public:
 private:
     template <typename T>
     void Record(T&& c) const {
-        if (mode_ != RecordMode::Off) calls_.emplace_back(std::forward<T>(c));
+        if (mode_ != RecordMode::Off) Keep(std::forward<T>(c));
+    }
+    // Out of line, so that a call with recording off costs a test and nothing more.
+    template <typename T>
+    [[gnu::noinline]] void Keep(T&& c) const {
+        calls_.emplace_back(std::forward<T>(c));
     }
     Result NextCreateResult();
     call::DrawState Snapshot() const;

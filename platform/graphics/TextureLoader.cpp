@@ -228,14 +228,24 @@ public:
     }
 
     void Row(const Color* texels, uint32_t count, uint8_t* out) const {
-        for (uint32_t x = 0; x < count; ++x, out += bytes_) {
-            const Color c = texels[x];
-            const uint32_t v = alpha_[c >> 24] | red_[(c >> 16) & 0xFF] | green_[(c >> 8) & 0xFF] | blue_[c & 0xFF];
-            std::memcpy(out, &v, bytes_);
+        switch (bytes_) {
+            case 1: return Row<1>(texels, count, out);
+            case 2: return Row<2>(texels, count, out);
+            case 3: return Row<3>(texels, count, out);
+            default: return Row<4>(texels, count, out);
         }
     }
 
 private:
+    template <uint32_t kBytes>
+    void Row(const Color* texels, uint32_t count, uint8_t* out) const {
+        for (uint32_t x = 0; x < count; ++x, out += kBytes) {
+            const Color c = texels[x];
+            const uint32_t v = alpha_[c >> 24] | red_[(c >> 16) & 0xFF] | green_[(c >> 8) & 0xFF] | blue_[c & 0xFF];
+            std::memcpy(out, &v, kBytes);
+        }
+    }
+
     static_assert(std::endian::native == std::endian::little, "texels are stored as little-endian values");
     static uint32_t Encode(Format format, Color c) {
         uint8_t bytes[4] = {};
@@ -330,7 +340,9 @@ Result CreateTextureFromFileEx(Device* device, const std::string& path, const Te
     Result r = device->CreateTexture(width, height, levels, options.usage, format, options.pool, &created);
     if (Failed(r)) return r;
 
-    Image level = Resize(image, width, height, options.filter);
+    // An image already at the texture's size is the first level as it is.
+    Image level = (image.width == width && image.height == height) ? std::move(image)
+                                                                     : Resize(image, width, height, options.filter);
     for (uint32_t i = 0; i < levels; ++i) {
         if (i > 0) level = HalfSize(level, options.mipFilter);
         r = WriteLevel(created.get(), i, format, level);

@@ -2,35 +2,24 @@
 
 #include <charconv>
 
+#include "platform/config/TextLines.h"
 #include "platform/window/KeyScript.h"
 
 namespace wnd {
-namespace {
-
-std::string_view Trim(std::string_view s) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-}  // namespace
 
 bool SplitRecordHeader(std::string_view text, RecordHeader* header, std::string* script, std::string* error) {
     RecordHeader h;
     std::string rest;
     while (!text.empty()) {
-        const size_t end = text.find_first_of(";\n");
-        const std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-        const std::string_view trimmed = Trim(line);
+        const std::string_view line = config::TakeLine(&text, ";\n");
+        const std::string_view trimmed = config::TrimBlanks(line);
         const size_t colon = trimmed.find(':');
-        const std::string_view name = Trim(trimmed.substr(0, colon));
+        const std::string_view name = config::TrimBlanks(trimmed.substr(0, colon));
         if (colon == std::string_view::npos || (name != "seed" && name != "frames")) {
             rest.append(line).push_back('\n');
             continue;
         }
-        const std::string_view digits = Trim(trimmed.substr(colon + 1));
+        const std::string_view digits = config::TrimBlanks(trimmed.substr(colon + 1));
         uint64_t value = 0;
         const auto [at, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
         const bool isSeed = name == "seed";

@@ -32,6 +32,17 @@ bool InsideBurstBox(CEntity* member) {
     return -16.0f < x && x < 16.0f && -15.0f < z && z < 15.0f;
 }
 
+// On the pattern's first frame, and only while the enemy lives, starts each member with its
+// index.
+template <class Start>
+void StartLivingOnce(CEntity* enemy, const std::vector<CEntity*>& members, Start start) {
+    if (enemy->patternStarted != 0) return;
+    enemy->patternStarted = 1;
+    if (enemy->alive != 1) return;
+    int32_t k = 0;
+    for (CEntity* m : members) start(m, k++);
+}
+
 // Start direction offsets of the first four escorts: 210, 330, 240 and 300 degrees.
 constexpr float kEscortOffsets[4] = {3.6633334f, 5.7566667f, 4.186667f, 5.2333336f};
 
@@ -39,20 +50,13 @@ constexpr float kEscortOffsets[4] = {3.6633334f, 5.7566667f, 4.186667f, 5.233333
 
 void CShotRadialBurst::Apply(CEntity* enemy, int32_t) {
     const std::vector<CEntity*> members = enemy->Members();
-    if (enemy->patternStarted == 0) {
-        enemy->patternStarted = 1;
-        if (enemy->alive == 1) {
-            int32_t k = 0;
-            for (CEntity* m : members) {
-                if (m->memberFrame == 0) TakePosition(m, enemy);
-                m->orbitRadius = 0.2f;
-                m->memberFrame = -2 * k;
-                m->velocityX = 0.0f;
-                m->orbitAngle = static_cast<float>(k) * 0.2616667f;
-                ++k;
-            }
-        }
-    }
+    StartLivingOnce(enemy, members, [enemy](CEntity* m, int32_t k) {
+        if (m->memberFrame == 0) TakePosition(m, enemy);
+        m->orbitRadius = 0.2f;
+        m->memberFrame = -2 * k;
+        m->velocityX = 0.0f;
+        m->orbitAngle = static_cast<float>(k) * 0.2616667f;
+    });
     for (CEntity* m : members) {
         if (m->memberFrame >= 0) {
             if (enemy->alive == 1 && m->memberFrame == 0) m->alive = 1;
@@ -74,23 +78,16 @@ void CShotRadialBurst::Apply(CEntity* enemy, int32_t) {
 
 void CShotFan::Apply(CEntity* enemy, int32_t) {
     const std::vector<CEntity*> members = enemy->Members();
-    if (enemy->patternStarted == 0) {
-        enemy->patternStarted = 1;
-        if (enemy->alive == 1) {
-            int32_t k = 0;
-            for (CEntity* m : members) {
-                m->alive = 1;
-                m->X() = enemy->X();
-                m->Y() = enemy->Y();
-                m->Z() = enemy->Z() + 0.8f;
-                m->orbitRadius = 0.3f;
-                m->memberFrame = 0;
-                m->velocityX = 0.0f;
-                m->orbitAngle = (static_cast<float>(k) * 10.0f + 240.0f) * 0.017444445f;
-                ++k;
-            }
-        }
-    }
+    StartLivingOnce(enemy, members, [enemy](CEntity* m, int32_t k) {
+        m->alive = 1;
+        m->X() = enemy->X();
+        m->Y() = enemy->Y();
+        m->Z() = enemy->Z() + 0.8f;
+        m->orbitRadius = 0.3f;
+        m->memberFrame = 0;
+        m->velocityX = 0.0f;
+        m->orbitAngle = (static_cast<float>(k) * 10.0f + 240.0f) * 0.017444445f;
+    });
     for (CEntity* m : members) {
         if (m->memberFrame >= 0) {
             if (InsideBurstBox(m)) {

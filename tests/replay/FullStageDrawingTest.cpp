@@ -13,7 +13,7 @@
 #include "ReplayTrace.h"
 #include "game/GameApp.h"
 #include "scene/GameContext.h"
-#include "platform/window/HeadlessWindowSystem.h"
+#include "platform/window/HeadlessPlatform.h"
 #include "platform/window/KeyScript.h"
 #include "platform/window/RecordingGraphics.h"
 #include "scene/EntityGroup.h"
@@ -47,14 +47,10 @@ protected:
         std::string error;
         ASSERT_TRUE(wnd::KeyScript::Parse(replay::Slurp(replay::kFullStageKeys), &script, &error)) << error;
 
-        auto clock = std::make_unique<wnd::ManualClock>();
-        auto windowsOwned = std::make_unique<wnd::HeadlessWindowSystem>(clock.get());
-        wnd::HeadlessWindowSystem* windows = windowsOwned.get();
+        wnd::HeadlessPlatform headless = wnd::MakeHeadlessPlatform(&std::cerr);
+        wnd::Platform& platform = headless.platform;
+        wnd::HeadlessWindowSystem* windows = headless.windows;
         gfx::RecordingDevice* device = nullptr;
-        wnd::Platform platform;
-        platform.clock = std::move(clock);
-        platform.windows = std::move(windowsOwned);
-        platform.boxes = std::make_unique<wnd::RecordingMessageBoxes>(&std::cerr);
         platform.createGraphics = [&device] {
             auto graphics = std::make_unique<wnd::RecordingGraphicsInterface>();
             graphics->recordMode = gfx::RecordMode::ClearEachFrame;

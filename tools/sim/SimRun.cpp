@@ -9,7 +9,7 @@
 
 #include "game/GameApp.h"
 #include "platform/window/GlGraphics.h"
-#include "platform/window/HeadlessWindowSystem.h"
+#include "platform/window/HeadlessPlatform.h"
 #include "platform/window/RecordingGraphics.h"
 #include "platform/window/Screenshot.h"
 
@@ -80,15 +80,10 @@ int RunSimulation(const CSimOptions& givenOptions) {
         }
     }
 
-    auto clock = std::make_unique<wnd::ManualClock>();
-    auto windows = std::make_unique<wnd::HeadlessWindowSystem>(clock.get());
-    wnd::HeadlessWindowSystem* windowSystem = windows.get();
-
-    wnd::Platform platform;
-    platform.clock = std::move(clock);
-    platform.windows = std::move(windows);
     // What the game would show in a box goes to standard error.
-    platform.boxes = std::make_unique<wnd::RecordingMessageBoxes>(&std::cerr);
+    wnd::HeadlessPlatform headless = wnd::MakeHeadlessPlatform(&std::cerr);
+    wnd::Platform& platform = headless.platform;
+    wnd::HeadlessWindowSystem* windowSystem = headless.windows;
     if (options.gl) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         platform.createGraphics = [] { return wnd::CreateGlGraphicsInterface(); };

@@ -18,7 +18,7 @@
 
 #include "game/GameApp.h"
 #include "scene/GameContext.h"
-#include "platform/window/HeadlessWindowSystem.h"
+#include "platform/window/HeadlessPlatform.h"
 #include "platform/window/RecordingGraphics.h"
 #include "scene/AnimatedEntity.h"
 #include "scene/EntityGroup.h"
@@ -172,13 +172,9 @@ int main(int argc, char** argv) {
     }
 
     // The platform and options of helixmere-sim --invincible.
-    auto clock = std::make_unique<wnd::ManualClock>();
-    auto windowsOwned = std::make_unique<wnd::HeadlessWindowSystem>(clock.get());
-    wnd::HeadlessWindowSystem* windows = windowsOwned.get();
-    wnd::Platform platform;
-    platform.clock = std::move(clock);
-    platform.windows = std::move(windowsOwned);
-    platform.boxes = std::make_unique<wnd::RecordingMessageBoxes>(&std::cerr);
+    wnd::HeadlessPlatform headless = wnd::MakeHeadlessPlatform(&std::cerr);
+    wnd::Platform& platform = headless.platform;
+    wnd::HeadlessWindowSystem* windows = headless.windows;
     platform.createGraphics = [] {
         auto graphics = std::make_unique<wnd::RecordingGraphicsInterface>();
         graphics->recordMode = gfx::RecordMode::ClearEachFrame;

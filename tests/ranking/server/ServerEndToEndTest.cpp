@@ -1,20 +1,16 @@
 #include <gtest/gtest.h>
 
-#include "tests/ranking/TestSupport.h"
 #include "tests/ranking/server/HttpExchange.h"
-#include "ranking/RankingClient.h"
+#include "tests/ranking/server/ServerFixture.h"
 #include "ranking/server/RankingPage.h"
 
 namespace {
 
-using rankingtest::RunningServer;
+using rankingserver::Submission;
 
-TEST(RankingServerEndToEnd, GameSubmissionsWithHostileNamesArriveIntactAndShowAsText) {
-    RunningServer server;
-    ASSERT_TRUE(server.ok());
-    RankingEndpoint endpoint;
-    endpoint.rankingHost = "localhost";
-    endpoint.port = static_cast<uint16_t>(server.port());
+class RankingServerEndToEnd : public rankingtest::ServerTest {};
+
+TEST_F(RankingServerEndToEnd, GameSubmissionsWithHostileNamesArriveIntactAndShowAsText) {
     const SendRecord sent[] = {
         {1200, "a&score=999999", "http://x.example/?q=1&r=2", "50% = half & more"},
         {1100, "<script>alert(1)", "javascript:alert(1)", "</td><script>x()</script>"},
@@ -22,16 +18,7 @@ TEST(RankingServerEndToEnd, GameSubmissionsWithHostileNamesArriveIntactAndShowAs
         {900, "名前テスト", "", "ｺﾒﾝﾄ é ü"},
         {-5, "=%=&&", "", "+ +"},
     };
-    for (const SendRecord& record : sent) SubmitScore(record, endpoint);
-
-    auto stored = server.WaitForEntries(std::size(sent));
-    ASSERT_EQ(stored.size(), std::size(sent));
-    for (size_t i = 0; i < stored.size(); ++i) {
-        EXPECT_EQ(stored[i].submission.score, sent[i].sendScore);
-        EXPECT_EQ(stored[i].submission.name, sent[i].sendName);
-        EXPECT_EQ(stored[i].submission.url, sent[i].sendUrl);
-        EXPECT_EQ(stored[i].submission.comment, sent[i].sendComment);
-    }
+    ASSERT_NO_FATAL_FAILURE(SubmitAndExpectStored(sent));
 
     auto page = rankingtest::Get(server.port(), rankingserver::kRankingPath);
     EXPECT_EQ(page.status, 200);
@@ -48,23 +35,17 @@ TEST(RankingServerEndToEnd, GameSubmissionsWithHostileNamesArriveIntactAndShowAs
     EXPECT_EQ(html.find("href=\"javascript"), std::string::npos);
 }
 
-TEST(RankingServerEndToEnd, OrdinaryHttpClientsAreServedToo) {
-    RunningServer server;
-    ASSERT_TRUE(server.ok());
+TEST_F(RankingServerEndToEnd, OrdinaryHttpClientsAreServedToo) {
     auto posted = rankingtest::PostForm(server.port(), rankingserver::kSubmitPath, "score=77&name=curl+user&url=&comm=hi");
     EXPECT_EQ(posted.status, 200);
-    auto stored = server.WaitForEntries(1);
-    ASSERT_EQ(stored.size(), 1u);
-    EXPECT_EQ(stored[0].submission.name, "curl user");
+    ExpectOnlyStored(&Submission::name, "curl user");
 
     auto front = rankingtest::Get(server.port(), "/");
     EXPECT_EQ(front.status, 200);
     EXPECT_NE(front.body.find(rankingserver::kRankingPath), std::string::npos);
 }
 
-TEST(RankingServerEndToEnd, BadAndOversizedRequestsAreRefusedAndNothingIsStored) {
-    RunningServer server;
-    ASSERT_TRUE(server.ok());
+TEST_F(RankingServerEndToEnd, BadAndOversizedRequestsAreRefusedAndNothingIsStored) {
     struct Case {
         std::string path;
         std::string body;

@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "tests/ranking/TestSupport.h"
 #include "tests/ranking/server/HttpExchange.h"
-#include "ranking/SubmitRequest.h"
+#include "tests/ranking/server/ServerFixture.h"
 #include "ranking/server/RankingPage.h"
 
 namespace {
 
-using rankingtest::RunningServer;
+using rankingserver::Submission;
+
+class RankingServerLimits : public rankingtest::ServerTest {};
 
 const std::string kPostLine = std::string("POST ") + rankingserver::kSubmitPath;
 
@@ -17,20 +18,14 @@ std::string Chunk(const std::string& bytes) {
     return size + bytes + "\r\n";
 }
 
-TEST(RankingServerLimits, TheGameRequestBytesAreTakenAsTheySend) {
-    RunningServer server;
-    ASSERT_TRUE(server.ok());
+TEST_F(RankingServerLimits, TheGameRequestBytesAreTakenAsTheySend) {
     auto reply = rankingtest::Exchange(server.port(), BuildSubmitRequest({1234, "abc", "http://", ""}, rankingserver::kSubmitPath));
     EXPECT_EQ(reply.status, 200);
     EXPECT_EQ(reply.body, "OK\n");
-    auto stored = server.WaitForEntries(1);
-    ASSERT_EQ(stored.size(), 1u);
-    EXPECT_EQ(stored[0].submission.url, "http://");
+    ExpectOnlyStored(&Submission::url, "http://");
 }
 
-TEST(RankingServerLimits, FramingThatCouldCarryMoreThanTheLimitIsRefusedBeforeTheBody) {
-    RunningServer server;
-    ASSERT_TRUE(server.ok());
+TEST_F(RankingServerLimits, FramingThatCouldCarryMoreThanTheLimitIsRefusedBeforeTheBody) {
     struct Case {
         const char* what;
         std::string request;
@@ -57,14 +52,10 @@ TEST(RankingServerLimits, FramingThatCouldCarryMoreThanTheLimitIsRefusedBeforeTh
     auto chunked = rankingtest::Exchange(server.port(), kPostLine + " HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n" +
                                                             Chunk("score=6&na") + Chunk("me=chunks") + "0\r\n\r\n");
     EXPECT_EQ(chunked.status, 200);
-    auto stored = server.WaitForEntries(1);
-    ASSERT_EQ(stored.size(), 1u);
-    EXPECT_EQ(stored[0].submission.name, "chunks");
+    ExpectOnlyStored(&Submission::name, "chunks");
 }
 
-TEST(RankingServerLimits, HugeBodiesAreCutAtTheLimitAndNothingIsStored) {
-    RunningServer server;
-    ASSERT_TRUE(server.ok());
+TEST_F(RankingServerLimits, HugeBodiesAreCutAtTheLimitAndNothingIsStored) {
     constexpr uint64_t kGiB = uint64_t{1} << 30;
     const std::string filler(64 * 1024, 'a');
     struct Case {
@@ -91,9 +82,7 @@ TEST(RankingServerLimits, HugeBodiesAreCutAtTheLimitAndNothingIsStored) {
 
 // A client that sends a byte now and then keeps a connection alive against an idle timer; the
 // head and the body each have a deadline of their own.
-TEST(RankingServerLimits, SlowHeadsAndSlowBodiesAreCutWhileOthersAreServed) {
-    RunningServer server;
-    ASSERT_TRUE(server.ok());
+TEST_F(RankingServerLimits, SlowHeadsAndSlowBodiesAreCutWhileOthersAreServed) {
     struct Drip {
         const char* what;
         std::string before;  // sent at once

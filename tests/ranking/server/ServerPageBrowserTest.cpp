@@ -3,8 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/ranking/TestSupport.h"
-#include "ranking/RankingClient.h"
+#include "tests/ranking/server/ServerFixture.h"
 #include "ranking/server/RankingPage.h"
 
 namespace {
@@ -24,25 +23,16 @@ std::string RenderedDom(const std::string& url, const rankingtest::TempDir& dir)
     return text.str();
 }
 
-TEST(RankingPageInBrowser, HostileEntriesShowAsTextAndNothingRuns) {
+class RankingPageInBrowser : public rankingtest::ServerTest {};
+
+TEST_F(RankingPageInBrowser, HostileEntriesShowAsTextAndNothingRuns) {
     if (!rankingtest::OnPath("chromium")) GTEST_SKIP() << "chromium is not installed";
-    rankingtest::RunningServer server;
-    ASSERT_TRUE(server.ok());
-    RankingEndpoint endpoint;
-    endpoint.rankingHost = "localhost";
-    endpoint.port = static_cast<uint16_t>(server.port());
     const SendRecord sent[] = {
         {3000, "<script>", "javascript:alert(1)", "<script>document.body.dataset.ran=1</script>"},
         {2000, "\"'quotes'\"", "http://ok.example/", "<img src=x onerror=\"document.title='ran'\">"},
         {1000, "&score=999999", "", "名前"},
     };
-    for (const SendRecord& record : sent) SubmitScore(record, endpoint);
-    auto stored = server.WaitForEntries(std::size(sent));
-    ASSERT_EQ(stored.size(), std::size(sent));
-    for (size_t i = 0; i < stored.size(); ++i) {
-        EXPECT_EQ(stored[i].submission.score, sent[i].sendScore);
-        EXPECT_EQ(stored[i].submission.name, sent[i].sendName);
-    }
+    ASSERT_NO_FATAL_FAILURE(SubmitAndExpectStored(sent));
 
     rankingtest::TempDir dir;
     std::string dom =

@@ -9,8 +9,8 @@
 
 #include "tests/ranking/TestSupport.h"
 #include "tests/ranking/server/HttpExchange.h"
+#include "tests/ranking/server/ServerFixture.h"
 #include "tests/ranking/server/StoreKinds.h"
-#include "ranking/RankingClient.h"
 #include "ranking/SubmitRequest.h"
 #include "ranking/server/RankingPage.h"
 #include "ranking/server/RankingServer.h"
@@ -19,16 +19,7 @@ namespace {
 
 using rankingserver::RankingStore;
 
-class ServerOnEveryStore : public ::testing::TestWithParam<const char*> {
-protected:
-    void SetUp() override {
-        if (!where_.skip.empty()) GTEST_SKIP() << where_.skip;
-    }
-    const std::string& Location() const { return where_.location; }
-
-private:
-    rankingtest::FreshStoreLocation where_{GetParam()};
-};
+class ServerOnEveryStore : public rankingtest::EveryStoreKind {};
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ServerOnEveryStore, ::testing::ValuesIn(rankingtest::kStoreKinds),
                          rankingtest::StoreKindName);
@@ -108,10 +99,8 @@ TEST_P(ServerOnEveryStore, TwoServersOnOneStoreServeTheSamePage) {
 
     // The game sends to whichever server the balancer picks.
     for (int i = 0; i < 6; ++i) {
-        RankingEndpoint endpoint;
-        endpoint.rankingHost = "localhost";
-        endpoint.port = static_cast<uint16_t>((i % 2 == 0 ? first : second).port());
-        SubmitScore({100 * (i % 3), "player" + std::to_string(i), "", "via " + std::to_string(i % 2)}, endpoint);
+        SubmitScore({100 * (i % 3), "player" + std::to_string(i), "", "via " + std::to_string(i % 2)},
+                    rankingtest::LocalEndpoint((i % 2 == 0 ? first : second).port()));
     }
     std::string page;
     for (int i = 0; i < 200; ++i) {

@@ -13,16 +13,7 @@ using rankingserver::RankingStore;
 using rankingserver::Submission;
 
 // The same cases run against each kind of store.
-class EveryStore : public ::testing::TestWithParam<const char*> {
-protected:
-    void SetUp() override {
-        if (!where_.skip.empty()) GTEST_SKIP() << where_.skip;
-    }
-    const std::string& Location() const { return where_.location; }
-
-private:
-    rankingtest::FreshStoreLocation where_{GetParam()};
-};
+class EveryStore : public rankingtest::EveryStoreKind {};
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EveryStore, ::testing::ValuesIn(rankingtest::kStoreKinds), rankingtest::StoreKindName);
 

@@ -51,6 +51,19 @@ private:
     TempDir dir_;
 };
 
+// A test run against each kind of store (instantiate it with kStoreKinds and StoreKindName);
+// skipped where that kind has no store here.
+class EveryStoreKind : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        if (!where_.skip.empty()) GTEST_SKIP() << where_.skip;
+    }
+    const std::string& Location() const { return where_.location; }
+
+private:
+    FreshStoreLocation where_{GetParam()};
+};
+
 // The test's store kind as its name.
 inline std::string StoreKindName(const ::testing::TestParamInfo<const char*>& info) { return info.param; }
 

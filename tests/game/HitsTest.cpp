@@ -38,6 +38,12 @@ protected:
         return static_cast<T*>(owned.back().get());
     }
 
+    // Gives `e` a hit box `width` across x and `depth` across z.
+    static void SetBox(CEntity* e, float width, float depth) {
+        e->hitWidth = width;
+        e->hitDepth = depth;
+    }
+
     // A member of `group` at (x, z) with a box, alive.
     CEntity* AddMember(CEntityGroup* group, int32_t kind, float x, float z, float width = 2, float depth = 2) {
         auto* member = Make<CFormation>();
@@ -45,8 +51,7 @@ protected:
         member->alive = 1;
         member->running = 1;
         member->hitPoints = 100;
-        member->hitWidth = width;
-        member->hitDepth = depth;
+        SetBox(member, width, depth);
         member->X() = x;
         member->Z() = z;
         group->members.push_back(member);
@@ -85,8 +90,7 @@ TEST_F(HitsTest, BoxTestsAreStrictAtEveryEdge) {
     auto* target = Make<CTargetEntity>();
     target->X() = 2.0f;
     target->Z() = -3.0f;
-    target->hitWidth = 2.0f;
-    target->hitDepth = 4.0f;
+    SetBox(target, 2.0f, 4.0f);
     target->alive = 1;
     target->hitPoints = 1000000;
     for (const Case& c : cases) {
@@ -103,10 +107,8 @@ TEST_F(HitsTest, BoxTestsAreStrictAtEveryEdge) {
 
 TEST_F(HitsTest, PlayerBoxesOverlapStrictly) {
     auto* target = Make<CTargetEntity>();
-    target->hitWidth = 2.0f;
-    target->hitDepth = 2.0f;
-    ship->hitWidth = 2.0f;
-    ship->hitDepth = 2.0f;
+    SetBox(target, 2.0f, 2.0f);
+    SetBox(ship, 2.0f, 2.0f);
     const std::pair<float, bool> cases[] = {{2.0f, false}, {1.99f, true}, {-2.0f, false}, {-1.99f, true}};
     for (auto [x, hit] : cases) {
         ship->X() = x;
@@ -308,8 +310,7 @@ TEST_F(HitsTest, AnimatedPartsAreHitAtTheirWorldPosition) {
     part->kind = 2;
     part->alive = 1;
     part->hitPoints = 100;
-    part->hitWidth = 2;
-    part->hitDepth = 2;
+    SetBox(part, 2, 2);
     part->MoveBy(6.0f, 0.0f, 4.0f);  // world at (6, 4); transform stays at the origin
     formation.members.push_back(part);
     formation.memberDepth = 1;

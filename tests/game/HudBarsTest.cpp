@@ -56,7 +56,18 @@ void ExpectAt(const Draw& d, float x, float y, float z, gfx::Texture* texture) {
     EXPECT_EQ(d.state->texture0, texture);
 }
 
-using HudBars = GameTest;
+class HudBars : public GameTest {
+protected:
+    // The bar drawn once in `calls`, at (-11, 10, z) with the hit-point texture, its vertices
+    // `length` long, showing u from 0 to `uEnd` and the rows `v`.
+    void ExpectBar(const std::vector<gfx::DeviceCall>& calls, CEffectSprite& bar, float z, float length, float uEnd,
+                   const float (&v)[4]) {
+        ExpectCorners(CornersOf(bar), length, uEnd, v);
+        const auto draws = BarDraws(calls, bar);
+        ASSERT_EQ(draws.size(), 1u);
+        ExpectAt(draws[0], -11, 10, z, rig.App().textures.hp.get());
+    }
+};
 
 TEST_F(HudBars, TheLifeBarIs0044UnitsAndTheBandsWidthOver500PerHitPoint) {
     struct Case {
@@ -67,11 +78,7 @@ TEST_F(HudBars, TheLifeBarIs0044UnitsAndTheBandsWidthOver500PerHitPoint) {
     for (const Case& c : {Case{0, 0, 0}, Case{250, 11, 0.5f}, Case{500, 22, 1}, Case{37, 1.628f, 0.074f}}) {
         SCOPED_TRACE(c.hitPoints);
         rig.Player().playerHitPoints = c.hitPoints;
-        const auto calls = rig.RenderCalls();
-        ExpectCorners(CornersOf(rig.App().lifeBar), c.length, c.uEnd, {0.2f, 0, 0.2f, 0});
-        const auto draws = BarDraws(calls, rig.App().lifeBar);
-        ASSERT_EQ(draws.size(), 1u);
-        ExpectAt(draws[0], -11, 10, 5.2f, rig.App().textures.hp.get());
+        ExpectBar(rig.RenderCalls(), rig.App().lifeBar, 5.2f, c.length, c.uEnd, {0.2f, 0, 0.2f, 0});
     }
 }
 
@@ -90,11 +97,7 @@ TEST_F(HudBars, TheGaugeBarShowsBandLevelPlusOne) {
         SCOPED_TRACE(c.level);
         rig.Player().bombGauge = c.gauge;
         rig.Player().shotLevel = c.level;
-        const auto calls = rig.RenderCalls();
-        ExpectCorners(CornersOf(rig.App().gaugeBar), c.length, c.uEnd, {c.low, c.high, c.low, c.high});
-        const auto draws = BarDraws(calls, rig.App().gaugeBar);
-        ASSERT_EQ(draws.size(), 1u);
-        ExpectAt(draws[0], -11, 10, 4.7f, rig.App().textures.hp.get());
+        ExpectBar(rig.RenderCalls(), rig.App().gaugeBar, 4.7f, c.length, c.uEnd, {c.low, c.high, c.low, c.high});
     }
 }
 
@@ -118,12 +121,12 @@ TEST_F(HudBars, TheBossBarIsDrawnOnlyAbove5450AndMeasuresTheStrengthAboveTheThre
         rig.App().SetFrameCounter(c.frameCounter);
         GameContext().bossStrength = c.strength;
         const auto calls = rig.RenderCalls();
-        const auto draws = BarDraws(calls, rig.App().bossBar);
-        ASSERT_EQ(draws.size(), c.drawn ? 1u : 0u);
-        if (!c.drawn) continue;
-        ExpectAt(draws[0], -11, 10, 4.2f, rig.App().textures.hp.get());
+        if (!c.drawn) {
+            EXPECT_TRUE(BarDraws(calls, rig.App().bossBar).empty());
+            continue;
+        }
         // Band 4, its origin corners taking the rows in the opposite order to the far corners.
-        ExpectCorners(CornersOf(rig.App().bossBar), c.length, c.uEnd, {1.0f, 0.8f, 0.8f, 1.0f});
+        ExpectBar(calls, rig.App().bossBar, 4.2f, c.length, c.uEnd, {1.0f, 0.8f, 0.8f, 1.0f});
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <utility>
 
 #include "tests/support/PlayerTestSupport.h"
 #include "scene/GameContext.h"
@@ -162,20 +163,23 @@ TEST_F(TimelineTest, ResetStageIdlesEveryFormationAndResetsItsMembers) {
     stage.ResetStage();
     for (CFormation* f : FormationList()) {
         EXPECT_EQ(f->hitPoints, 500);
-        EXPECT_EQ(f->velocityX, 0.0f);
         EXPECT_EQ(f->velocityY, 1.5f);  // kept
-        EXPECT_EQ(f->velocityZ, 0.0f);
-        EXPECT_EQ(f->alive, 0);
-        EXPECT_EQ(f->running, 0);
-        EXPECT_EQ(f->patternStarted, 0);
-        EXPECT_EQ(f->memberFrame, 0);
-        EXPECT_EQ(f->groupFrame, 0);
-        EXPECT_EQ(f->phase, 0);
-        EXPECT_EQ(f->orbitAngle, 0.0f);
-        EXPECT_EQ(f->orbitSin, 0.0f);
-        EXPECT_EQ(f->orbitCos, 0.0f);
-        EXPECT_EQ(f->orbitRadius, 0.0f);
         EXPECT_EQ(f->mode, 9);
+        const std::pair<const char*, int32_t CEntity::*> zeroCounts[] = {
+            {"alive", &CEntity::alive},
+            {"running", &CEntity::running},
+            {"patternStarted", &CEntity::patternStarted},
+            {"memberFrame", &CEntity::memberFrame},
+            {"groupFrame", &CEntity::groupFrame},
+            {"phase", &CEntity::phase},
+        };
+        for (const auto& [name, field] : zeroCounts) EXPECT_EQ(f->*field, 0) << name;
+        const std::pair<const char*, float CEntity::*> zeroMotion[] = {
+            {"velocityX", &CEntity::velocityX},   {"velocityZ", &CEntity::velocityZ},
+            {"orbitAngle", &CEntity::orbitAngle}, {"orbitSin", &CEntity::orbitSin},
+            {"orbitCos", &CEntity::orbitCos},     {"orbitRadius", &CEntity::orbitRadius},
+        };
+        for (const auto& [name, field] : zeroMotion) EXPECT_EQ(f->*field, 0.0f) << name;
         EXPECT_EQ(f->members[0]->hitPoints, 120);
         EXPECT_EQ(f->members[0]->alive, 0);
     }

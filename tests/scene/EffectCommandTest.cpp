@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "SceneTestSupport.h"
 #include "platform/graphics/RecordingDevice.h"
 #include "scene/EffectCommand.h"
 #include "scene/EffectList.h"
@@ -11,10 +12,8 @@
 namespace {
 
 std::array<EffectVertex, 4> StarQuad() {
-    return {{{1.0f, 0, 0, 0, 1, 0, 0xFFFFFFFF, 1, 1},
-             {1.2f, 0, 1.2f, 0, 1, 0, 0xFFFFFFFF, 1, 0},
-             {0, 0, 0, 0, 1, 0, 0xFFFFFFFF, 0, 1},
-             {0, 0, 1.2f, 0, 1, 0, 0xFFFFFFFF, 0, 0}}};
+    using scenetest::UpVertex;
+    return {UpVertex(1.0f, 0, 1, 1), UpVertex(1.2f, 1.2f, 1, 0), UpVertex(0, 0, 0, 1), UpVertex(0, 1.2f, 0, 0)};
 }
 
 class EffectCommandTest : public testsupport::FreshProcessTest {

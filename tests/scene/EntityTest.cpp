@@ -19,10 +19,8 @@ using ::testing::ElementsAre;
 namespace {
 
 std::array<EffectVertex, 4> Quad() {
-    return {{{1, 0, 0, 0, 1, 0, 0xFFFFFFFF, 0.25f, 0.25f},
-             {1, 0, 1, 0, 1, 0, 0xFFFFFFFF, 0.25f, 0},
-             {0, 0, 0, 0, 1, 0, 0xFFFFFFFF, 0, 0.25f},
-             {0, 0, 1, 0, 1, 0, 0xFFFFFFFF, 0, 0}}};
+    using scenetest::UpVertex;
+    return {UpVertex(1, 0, 0.25f, 0.25f), UpVertex(1, 1, 0.25f, 0), UpVertex(0, 0, 0, 0.25f), UpVertex(0, 1, 0, 0)};
 }
 
 // Stands in for the animated entity: counts the calls RenderMembers and ResetMembers make.

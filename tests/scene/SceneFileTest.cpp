@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <initializer_list>
+
 #include "SceneTestSupport.h"
 #include "platform/graphics/RecordingDevice.h"
 #include "platform/xfile/XFile.h"
@@ -21,6 +24,18 @@ protected:
     scenetest::TempDir dir_;
     gfx::RecordingDevice device_;
 };
+
+// Expects one draw per entry of `at`, in order, each with that translation in its world matrix.
+void ExpectDrawnAt(const gfx::RecordingDevice& device, std::initializer_list<std::array<float, 3>> at) {
+    const auto draws = scenetest::Draws(device);
+    ASSERT_EQ(draws.size(), at.size());
+    size_t i = 0;
+    for (const auto& want : at) {
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_FLOAT_EQ(draws[i].state.world.m[3][axis], want[axis]) << "draw " << i << ", axis " << axis;
+        ++i;
+    }
+}
 
 TEST_F(SceneFileTest, ChildrenAreDrawnInReverseFileOrderUnderTheirParent) {
     const std::string file = Write(Frame(
@@ -45,12 +60,8 @@ TEST_F(SceneFileTest, ChildrenAreDrawnInReverseFileOrderUnderTheirParent) {
     device_.ClearCalls();
     scene.Render(&device_, &parent);
     EXPECT_THAT(scenetest::DrawnReds(device_), ElementsAre(0.3f, 0.2f, 0.1f));
-    const auto draws = scenetest::Draws(device_);
-    ASSERT_EQ(draws.size(), 3u);
     // world = local x parent frame x root x given matrix.
-    EXPECT_FLOAT_EQ(draws[0].state.world.m[3][0], 13.0f);
-    EXPECT_FLOAT_EQ(draws[2].state.world.m[3][0], 11.0f);
-    EXPECT_FLOAT_EQ(draws[0].state.world.m[3][2], 100.0f);
+    ExpectDrawnAt(device_, {{13, 0, 100}, {12, 0, 100}, {11, 0, 100}});
 }
 
 TEST_F(SceneFileTest, OpaqueAndTranslucentPassesFollowDiffuseAlpha) {
@@ -158,18 +169,14 @@ TEST_F(SceneFileTest, RenderWithoutMatrixUsesAndRestoresTheCurrentWorld) {
     gfx::Matrix after;
     device_.GetTransform(gfx::TransformType::World, &after);
     EXPECT_EQ(after, world);
-    for (const auto& d : scenetest::Draws(device_)) EXPECT_FLOAT_EQ(d.state.world.m[3][1], 7.0f);
+    ExpectDrawnAt(device_, {{2, 7, 0}, {1, 7, 0}});
 
     // A frame on its own does the same, for itself and its siblings.
     device_.ClearCalls();
     scene.child->Render(&device_, true, false, nullptr);
     device_.GetTransform(gfx::TransformType::World, &after);
     EXPECT_EQ(after, world);
-    const auto draws = scenetest::Draws(device_);
-    ASSERT_EQ(draws.size(), 2u);
-    EXPECT_FLOAT_EQ(draws[0].state.world.m[3][0], 2.0f);
-    EXPECT_FLOAT_EQ(draws[1].state.world.m[3][0], 1.0f);
-    EXPECT_FLOAT_EQ(draws[1].state.world.m[3][1], 7.0f);
+    ExpectDrawnAt(device_, {{2, 7, 0}, {1, 7, 0}});
 }
 
 TEST_F(SceneFileTest, AmbientEqualsDiffuseWhateverTheFileSays) {

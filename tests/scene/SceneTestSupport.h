@@ -1,7 +1,7 @@
 #pragma once
 
-// Small .x fixtures written into a temporary directory, and helpers to read what the recording
-// device drew.
+// Small .x fixtures written into a temporary directory, effect quad vertices, and helpers to
+// read what the recording device drew.
 
 #include <unistd.h>
 
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/graphics/RecordingDevice.h"
+#include "scene/EffectSprite.h"
 #include "support/TempDir.h"
 
 namespace scenetest {
@@ -23,6 +24,9 @@ struct MaterialDesc {
     std::string texture;  // empty: none
     float specular = 0.5f;  // grey
 };
+
+// A vertex of an effect quad at (x, 0, z): in the plane, facing up, opaque white.
+inline EffectVertex UpVertex(float x, float z, float u, float v) { return {x, 0, z, 0, 1, 0, 0xFFFFFFFF, u, v}; }
 
 inline std::string Num(float v) {
     char buffer[32];

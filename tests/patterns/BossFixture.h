@@ -64,6 +64,19 @@ inline void PlacePart(CAnimatedEntity* part, float x, float y, float z) {
     part->SetWorldMatrix(w);
 }
 
+// Puts `e` past its start step at timeline value `frame`, alive.
+inline void MarkStarted(CEntity* e, int32_t frame) {
+    e->patternStarted = 1;
+    e->alive = 1;
+    e->memberFrame = frame;
+}
+
+// A part past its start step at timeline value `frame`, placed at (x, y, z).
+inline void ReadyPart(CAnimatedEntity* part, int32_t frame, float x, float y, float z) {
+    MarkStarted(part, frame);
+    PlacePart(part, x, y, z);
+}
+
 inline gfx::Vector3 PartPosition(const CAnimatedEntity* part) {
     gfx::Vector3 p;
     part->GetPosition(&p);

@@ -25,12 +25,7 @@ protected:
         centre = pool.Part(280, 0);
     }
     // A part past its start step at timeline value c, placed at (x, 0, z).
-    void Ready(CAnimatedEntity* part, int c, float x, float z) {
-        part->patternStarted = 1;
-        part->alive = 1;
-        part->memberFrame = c;
-        PlacePart(part, x, 0.0f, z);
-    }
+    static void Ready(CAnimatedEntity* part, int c, float x, float z) { ReadyPart(part, c, x, 0.0f, z); }
     CAnimatedEntity* left = nullptr;
     CAnimatedEntity* right = nullptr;
     CAnimatedEntity* centre = nullptr;
@@ -316,9 +311,7 @@ TEST_F(DasherTest, StartsBeyondTheFarEdgeAndCreepsInFrom200To580) {
 }
 
 TEST_F(DasherTest, BouncesWithTheWanderVelocityThenRamsAndLeaves) {
-    dasher->patternStarted = 1;
-    dasher->alive = 1;
-    dasher->memberFrame = 600;
+    MarkStarted(dasher, 600);
     dasher->phase = 1;
     SetPosition(dasher, 10.4f, 4.0f);
     dasher->velocityX = 0.2f;

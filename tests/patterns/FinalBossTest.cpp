@@ -34,21 +34,13 @@ protected:
         group->running = 1;
         for (CEntity* m : group->members) m->running = 1;
         // Parts already in place, between their entry and their unfolding: no move, no gun.
-        Prepare(left, 300, -10.0f, -0.2f, 6.0f);
-        Prepare(right, 300, 10.0f, 0.0f, 8.0f);
-        Prepare(centre, 100, 0.0f, 0.0f, 9.0f);
-        dasher->patternStarted = 1;
-        dasher->alive = 1;
-        dasher->memberFrame = 100;
+        ReadyPart(left, 300, -10.0f, -0.2f, 6.0f);
+        ReadyPart(right, 300, 10.0f, 0.0f, 8.0f);
+        ReadyPart(centre, 100, 0.0f, 0.0f, 9.0f);
+        MarkStarted(dasher, 100);
         SetPosition(dasher, 0.0f, 4.0f);
         group->patternStarted = 1;
         group->memberFrame = 1;
-    }
-    void Prepare(CAnimatedEntity* part, int c, float x, float y, float z) {
-        part->patternStarted = 1;
-        part->alive = 1;
-        part->memberFrame = c;
-        PlacePart(part, x, y, z);
     }
     // Sets the members' hit points so that they add up to `strength`.
     void SetStrength(int strength) {

@@ -1,7 +1,8 @@
 // What the real game costs the machine, as a share of one core: the helixmere program is started
-// on an X display (an Xvfb server), left at its title, then a game is started and played with
-// fire held; the processor time of the process (all its threads) over each stretch is divided
-// by the wall time.
+// on an X display (an Xvfb server), left at its title with the pointer resting in the window,
+// then space starts a game, played with fire held; the processor time of the process (all its
+// threads) over each stretch is divided by the wall time. The display should have no other
+// window that takes the keyboard.
 //
 //   HELIXMERE_BENCH_DISPLAY  the X display to use (default: DISPLAY)
 //   HELIXMERE_BENCH_GAME     the program (default: helixmere beside this program's folder)
@@ -97,16 +98,18 @@ void BM_GameCpu(benchmark::State& state) {
             _exit(127);
         }
         std::this_thread::sleep_for(std::chrono::seconds(3));  // start-up and the first pictures
-        title = CpuPercent(pid, seconds);
+        // The pointer rests inside the window, so that the keyboard goes there.
         const std::string window = "$(xdotool search --pid " + std::to_string(pid) + " --name '^Helixmere$' | head -1)";
-        Xdotool(display, "windowactivate --sync " + window);
-        Xdotool(display, "keydown --window " + window + " space");
+        Xdotool(display, "mousemove --window " + window + " 240 300");
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        title = CpuPercent(pid, seconds);
+        Xdotool(display, "keydown space");
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        Xdotool(display, "keyup --window " + window + " space");
-        Xdotool(display, "keydown --window " + window + " shift");
+        Xdotool(display, "keyup space");
+        Xdotool(display, "keydown shift");
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         playing = CpuPercent(pid, seconds);
-        Xdotool(display, "keyup --window " + window + " shift");
+        Xdotool(display, "keyup shift");
         kill(pid, SIGTERM);
         int status = 0;
         waitpid(pid, &status, 0);

@@ -8,7 +8,8 @@
 // LP_NUM_THREADS is set: `LP_NUM_THREADS=4 bench_gl_boss_frame_bench` measures it with threads.
 // Run from the repository root (the game reads data/ under the working directory).
 //
-// Prints: frame ms (median over the frames), its 10th and 90th percentiles, draws per frame.
+// Prints: frame_ms (median over the frames), its 10th and 90th percentiles and maximum, and the
+// most draws a frame made.
 
 #include <benchmark/benchmark.h>
 
@@ -46,8 +47,10 @@ bool EnterDataRoot() {
     return false;
 }
 
-// Forwards every call to the OpenGL device, adds up the time spent inside them and drops the
-// picture's calls while `drawing` is false.
+// Forwards every call to the OpenGL device and drops the picture's calls (clears, draws and
+// presents) while `drawing` is false. The time inside those calls is added up: state calls only
+// keep the state for them (neither version of the device sends GL anything there), and the
+// present waits for the finished picture.
 class TimedDevice final : public gfx::Device {
 public:
     explicit TimedDevice(std::unique_ptr<gfx::Device> inner) : inner_(std::move(inner)) {
@@ -69,8 +72,8 @@ public:
     gfx::Result Clear(gfx::Color c, float z, uint32_t s) override {
         return drawing ? Timed([&] { return inner_->Clear(c, z, s); }) : gfx::kOk;
     }
-    gfx::Result BeginScene() override { return Timed([&] { return inner_->BeginScene(); }); }
-    gfx::Result EndScene() override { return Timed([&] { return inner_->EndScene(); }); }
+    gfx::Result BeginScene() override { return inner_->BeginScene(); }
+    gfx::Result EndScene() override { return inner_->EndScene(); }
     gfx::Result Present() override {
         if (!drawing) return gfx::kOk;
         return Timed([&] {
@@ -84,30 +87,30 @@ public:
     gfx::Result GetDeviceCaps(gfx::Caps* caps) const override { return inner_->GetDeviceCaps(caps); }
     gfx::Result GetBackBufferDesc(gfx::SurfaceDesc* d) const override { return inner_->GetBackBufferDesc(d); }
     gfx::Result SetRenderState(gfx::RenderState s, uint32_t v) override {
-        return Timed([&] { return inner_->SetRenderState(s, v); });
+        return inner_->SetRenderState(s, v);
     }
     gfx::Result GetRenderState(gfx::RenderState s, uint32_t* v) const override { return inner_->GetRenderState(s, v); }
     gfx::Result SetTextureStageState(uint32_t stage, gfx::TextureStageState s, uint32_t v) override {
-        return Timed([&] { return inner_->SetTextureStageState(stage, s, v); });
+        return inner_->SetTextureStageState(stage, s, v);
     }
     gfx::Result GetTextureStageState(uint32_t stage, gfx::TextureStageState s, uint32_t* v) const override {
         return inner_->GetTextureStageState(stage, s, v);
     }
     gfx::Result SetTransform(gfx::TransformType t, const gfx::Matrix& m) override {
-        return Timed([&] { return inner_->SetTransform(t, m); });
+        return inner_->SetTransform(t, m);
     }
     gfx::Result GetTransform(gfx::TransformType t, gfx::Matrix* m) const override { return inner_->GetTransform(t, m); }
-    gfx::Result SetLight(uint32_t i, const gfx::Light& l) override { return Timed([&] { return inner_->SetLight(i, l); }); }
-    gfx::Result LightEnable(uint32_t i, bool e) override { return Timed([&] { return inner_->LightEnable(i, e); }); }
-    gfx::Result SetMaterial(const gfx::Material& m) override { return Timed([&] { return inner_->SetMaterial(m); }); }
+    gfx::Result SetLight(uint32_t i, const gfx::Light& l) override { return inner_->SetLight(i, l); }
+    gfx::Result LightEnable(uint32_t i, bool e) override { return inner_->LightEnable(i, e); }
+    gfx::Result SetMaterial(const gfx::Material& m) override { return inner_->SetMaterial(m); }
     gfx::Result GetMaterial(gfx::Material* m) const override { return inner_->GetMaterial(m); }
     gfx::Result SetTexture(uint32_t stage, gfx::Texture* t) override {
-        return Timed([&] { return inner_->SetTexture(stage, t); });
+        return inner_->SetTexture(stage, t);
     }
     gfx::Result BeginStateBlock() override { return inner_->BeginStateBlock(); }
     gfx::Result EndStateBlock(uint32_t* h) override { return inner_->EndStateBlock(h); }
-    gfx::Result ApplyStateBlock(uint32_t h) override { return Timed([&] { return inner_->ApplyStateBlock(h); }); }
-    gfx::Result CaptureStateBlock(uint32_t h) override { return Timed([&] { return inner_->CaptureStateBlock(h); }); }
+    gfx::Result ApplyStateBlock(uint32_t h) override { return inner_->ApplyStateBlock(h); }
+    gfx::Result CaptureStateBlock(uint32_t h) override { return inner_->CaptureStateBlock(h); }
     gfx::Result DeleteStateBlock(uint32_t h) override { return inner_->DeleteStateBlock(h); }
     gfx::Result CreateTexture(uint32_t w, uint32_t h, uint32_t levels, uint32_t usage, gfx::Format f, gfx::Pool p,
                               std::shared_ptr<gfx::Texture>* t) override {
@@ -126,15 +129,15 @@ public:
         return inner_->CreateVertexShader(declaration, source, handle, usage);
     }
     gfx::Result DeleteVertexShader(uint32_t h) override { return inner_->DeleteVertexShader(h); }
-    gfx::Result SetVertexShader(uint32_t v) override { return Timed([&] { return inner_->SetVertexShader(v); }); }
+    gfx::Result SetVertexShader(uint32_t v) override { return inner_->SetVertexShader(v); }
     gfx::Result SetVertexShaderConstant(uint32_t reg, const void* data, uint32_t count) override {
-        return Timed([&] { return inner_->SetVertexShaderConstant(reg, data, count); });
+        return inner_->SetVertexShaderConstant(reg, data, count);
     }
     gfx::Result SetStreamSource(uint32_t s, gfx::VertexBuffer* b, uint32_t stride) override {
-        return Timed([&] { return inner_->SetStreamSource(s, b, stride); });
+        return inner_->SetStreamSource(s, b, stride);
     }
     gfx::Result SetIndices(gfx::IndexBuffer* b, uint32_t base) override {
-        return Timed([&] { return inner_->SetIndices(b, base); });
+        return inner_->SetIndices(b, base);
     }
     gfx::Result DrawPrimitive(gfx::PrimitiveType t, uint32_t start, uint32_t count) override {
         if (!drawing) return gfx::kOk;
@@ -200,7 +203,7 @@ void BM_GlBossFrame(benchmark::State& state) {
     }
 
     std::vector<double> frameMs;
-    int draws = 0;
+    int mostDraws = 0;
     for (auto _ : state) {
         auto clock = std::make_unique<wnd::ManualClock>();
         auto windowsOwned = std::make_unique<wnd::HeadlessWindowSystem>(clock.get());
@@ -244,7 +247,7 @@ void BM_GlBossFrame(benchmark::State& state) {
         app.SetFrameObserver([&] {
             if (device->drawing) {
                 frameMs.push_back(device->seconds * 1e3);
-                draws = device->draws;
+                mostDraws = std::max(mostDraws, device->draws);
             }
             ++frame;
             if (frame >= kEndFrame) windows->PostMessage(app.GetWindow(), wnd::WM_CLOSE, 0, 0);
@@ -255,7 +258,8 @@ void BM_GlBossFrame(benchmark::State& state) {
     state.counters["frame_ms"] = Percentile(frameMs, 0.5);
     state.counters["frame_ms_p10"] = Percentile(frameMs, 0.1);
     state.counters["frame_ms_p90"] = Percentile(frameMs, 0.9);
-    state.counters["draws_last_frame"] = draws;
+    state.counters["frame_ms_max"] = frameMs.empty() ? 0 : *std::max_element(frameMs.begin(), frameMs.end());
+    state.counters["most_draws"] = mostDraws;
     state.counters["frames"] = static_cast<double>(frameMs.size());
 }
 BENCHMARK(BM_GlBossFrame)->Iterations(1)->Unit(benchmark::kSecond);

@@ -55,6 +55,9 @@ struct ResourceLink {
     // Called before a resource's GPU copy changes or goes away (a device that draws later
     // draws what it holds first); may be empty.
     std::function<void()> beforeChange;
+    // Offered a buffer's new bytes (buffer name, offset, size, the whole buffer's bytes) before
+    // they are sent; true when the device takes them to send in order with the draws it holds.
+    std::function<bool(uint32_t name, uint32_t offset, uint32_t size, const uint8_t* bytes)> takeBufferUpload;
 };
 
 class DeviceState {

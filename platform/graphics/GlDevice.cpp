@@ -80,12 +80,19 @@ Result GlDevice::Init(std::string* error) {
     caps_.maxStreams = kMaxStreams;
 
     state_.Link()->beforeChange = [this] { Flush(); };
+    // A buffer written while draws that may read it are held is written in order with them.
+    state_.Link()->takeBufferUpload = [this](uint32_t name, uint32_t offset, uint32_t size, const uint8_t* bytes) {
+        if (drawn_ >= frame_.Commands().size()) return false;
+        frame_.AddUpload(name, offset, size, bytes);
+        return true;
+    };
     ClearNow(0, 1.0f, 0);
     return kOk;
 }
 
 GlDevice::~GlDevice() {
     state_.Link()->beforeChange = nullptr;
+    state_.Link()->takeBufferUpload = nullptr;
     // Resources still held by the game keep their memory but no longer touch GL.
     fixed_.reset();
     for (auto& [handle, shader] : shaders_) glDeleteProgram(shader->program);
@@ -143,6 +150,13 @@ void GlDevice::Flush() {
         if (c.kind == GlCommand::kClear) {
             ClearNow(c.color, c.z, c.stencil);
             previous = nullptr;
+            continue;
+        }
+        if (c.kind == GlCommand::kUpload) {
+            // Through the copy-write target, so that no vertex array's binding changes.
+            glBindBuffer(GL_COPY_WRITE_BUFFER, c.buffer);
+            glBufferSubData(GL_COPY_WRITE_BUFFER, c.start, c.count, frame_.BytesOf(c));
+            glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
             continue;
         }
         const GlDrawSnapshot& snapshot = frame_.Snapshot(c);
@@ -416,7 +430,7 @@ bool SameInputs(const GlDrawSnapshot& s, const GlDrawSnapshot* previous) {
 
 void GlDevice::BindFixedFunction(const GlDrawSnapshot& s, const GlDrawSnapshot* previous, const FvfLayout& layout) {
     const StageKey stage = CurrentStageKey(s);
-    const FixedLocations& p = fixed_->ForStage(stage);
+    const FixedLocations& p = fixed_->ForSettings(stage, CurrentVertexKey(s, layout));
     if (program_ != p.program) {
         glUseProgram(p.program);
         program_ = p.program;

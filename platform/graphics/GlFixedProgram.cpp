@@ -13,7 +13,7 @@ namespace gfx {
 namespace {
 
 // More builds than this and the stage state is unusual: the rest share the generic build.
-constexpr size_t kMaxStageBuilds = 64;
+constexpr size_t kMaxStageBuilds = 128;
 
 // Settings that take the same path share a key; false when a value is outside what a build
 // of the program is made for.
@@ -36,6 +36,17 @@ std::string StageDefines(const StageKey& k) {
                   "#define HX_COLOR_ARG2 %d\n#define HX_ALPHA_OP %d\n#define HX_ALPHA_ARG1 %d\n"
                   "#define HX_ALPHA_ARG2 %d\n#define HX_ALPHA_FUNC %d\n",
                   k[0] ? "true" : "false", k[1], k[2], k[3], k[4], k[5], k[6], k[7]);
+    return text;
+}
+
+std::string VertexDefines(const VertexKey& k) {
+    auto b = [](GLint v) { return v ? "true" : "false"; };
+    char text[320];
+    std::snprintf(text, sizeof text,
+                  "#define HX_VERTEX\n#define HX_TRANSFORMED %s\n#define HX_LIGHTING %s\n#define HX_NORMALIZE %s\n"
+                  "#define HX_VERTEX_DIFFUSE %s\n#define HX_VERTEX_AMBIENT %s\n#define HX_HAS_DIFFUSE %s\n"
+                  "#define HX_LIGHT_COUNT %d\n",
+                  b(k[0]), b(k[1]), b(k[2]), b(k[3]), b(k[4]), b(k[5]), k[6]);
     return text;
 }
 
@@ -123,6 +134,22 @@ StageKey CurrentStageKey(const GlDrawSnapshot& state) {
             AlphaTestFunc(state)};
 }
 
+VertexKey CurrentVertexKey(const GlDrawSnapshot& state, const FvfLayout& layout) {
+    const bool lighting = Rs(state, RenderState::Lighting) != 0 && !layout.transformed;
+    const bool colorVertex = state.Rs(rs::kColorVertex) != 0 && layout.diffuse >= 0;
+    GLint lights = 0;
+    for (uint32_t i = 0; i < kMaxLights; ++i) {
+        if (state.LightEnabled(i) && state.LightAt(i).type == LightType::Directional) ++lights;
+    }
+    return {layout.transformed ? 1 : 0,
+            lighting ? 1 : 0,
+            Rs(state, RenderState::NormalizeNormals) ? 1 : 0,
+            colorVertex && state.Rs(rs::kDiffuseMaterialSource) == McsColor1,
+            colorVertex && state.Rs(rs::kAmbientMaterialSource) == McsColor1,
+            layout.diffuse >= 0 ? 1 : 0,
+            lights};
+}
+
 GlFixedProgram::~GlFixedProgram() {
     if (generic_.program) glDeleteProgram(generic_.program);
     for (const auto& [key, build] : builds_) {
@@ -141,14 +168,15 @@ bool GlFixedProgram::Build(bool zToGl, std::string* log) {
 // A software rasteriser runs the fragment program for every pixel and cannot skip the branches
 // of a uniform switch, so a build with the stage folded in draws a full-screen textured quad
 // several times faster.
-const FixedLocations& GlFixedProgram::ForStage(StageKey key) {
+const FixedLocations& GlFixedProgram::ForSettings(StageKey key, const VertexKey& vertex) {
     if (!NormalizedStageKey(&key)) return generic_;
-    const auto found = builds_.find(key);
+    const auto found = builds_.find({key, vertex});
     if (found != builds_.end()) return found->second.program ? found->second : generic_;
     if (builds_.size() >= kMaxStageBuilds) return generic_;
-    FixedLocations& made = builds_[key];
+    FixedLocations& made = builds_[{key, vertex}];
     std::string log;
-    made.program = BuildProgram(vertexSource_, WithDefines(FixedFragmentSource(), StageDefines(key)), &log);
+    made.program = BuildProgram(WithDefines(vertexSource_, VertexDefines(vertex)),
+                                WithDefines(FixedFragmentSource(), StageDefines(key)), &log);
     if (made.program) made.Locate();
     return made.program ? made : generic_;
 }

@@ -45,8 +45,12 @@ struct FixedLocations {
 // Texture stage 0 and the alpha test as a fragment program sees them: has texture, colour op
 // and arguments, alpha op and arguments, alpha function (0: no test).
 using StageKey = std::array<GLint, 8>;
+// The vertex settings a build may fold in: transformed, lighting, normalize, diffuse and ambient
+// material from the vertex colour, has a vertex colour, light count.
+using VertexKey = std::array<GLint, 7>;
 
 StageKey CurrentStageKey(const GlDrawSnapshot& state);
+VertexKey CurrentVertexKey(const GlDrawSnapshot& state, const FvfLayout& layout);
 // The alpha function both programs test with (the old comparison number): 0 when the test is off.
 GLint AlphaTestFunc(const GlDrawSnapshot& state);
 
@@ -59,14 +63,15 @@ public:
 
     // Builds the generic program; false with the compiler's log in *log.
     bool Build(bool zToGl, std::string* log);
-    // The build for a stage setting, made on first use; the generic build when the setting is
-    // unusual, there are already many builds, or the build failed (a failure is not retried).
-    const FixedLocations& ForStage(StageKey key);
+    // The build for a stage and vertex setting, made on first use; the generic build when the
+    // setting is unusual, there are already many builds, or the build failed (a failure is not
+    // retried).
+    const FixedLocations& ForSettings(StageKey key, const VertexKey& vertex);
 
 private:
     std::string vertexSource_;
     FixedLocations generic_;
-    std::map<StageKey, FixedLocations> builds_;
+    std::map<std::pair<StageKey, VertexKey>, FixedLocations> builds_;
 };
 
 // Sets every uniform of `p` from the state: transforms, lighting, material, lights and stage 0

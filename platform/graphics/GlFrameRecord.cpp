@@ -49,6 +49,7 @@ void GlFrameRecord::Clear() {
     commands_.clear();
     snapshots_.clear();
     constants_.clear();
+    uploads_.clear();
     constantsVersion_ = 0;
 }
 
@@ -80,10 +81,22 @@ void GlFrameRecord::AddDraw(GlCommand::Kind kind, uint32_t start, uint32_t count
     commands_.push_back(c);
 }
 
+void GlFrameRecord::AddUpload(uint32_t buffer, uint32_t offset, uint32_t size, const uint8_t* bytes) {
+    GlCommand c{GlCommand::kUpload};
+    c.buffer = buffer;
+    c.start = offset;
+    c.count = size;
+    c.snapshot = static_cast<uint32_t>(uploads_.size());
+    uploads_.insert(uploads_.end(), bytes + offset, bytes + offset + size);
+    commands_.push_back(c);
+}
+
 bool GlFrameRecord::SamePicture(const GlFrameRecord& other) const {
     return commands_ == other.commands_ && snapshots_.size() == other.snapshots_.size() &&
            std::memcmp(snapshots_.data(), other.snapshots_.data(), snapshots_.size() * sizeof(GlDrawSnapshot)) == 0 &&
-           constants_ == other.constants_;
+           constants_.size() == other.constants_.size() &&
+           std::memcmp(constants_.data(), other.constants_.data(), constants_.size() * sizeof(Constants)) == 0 &&
+           uploads_ == other.uploads_;
 }
 
 }  // namespace gfx

@@ -57,14 +57,16 @@ uint64_t ContentVersion(const IndexBuffer* buffer);
 void Capture(const DeviceState& state, GlDrawSnapshot* snapshot);
 
 struct GlCommand {
-    enum Kind : uint32_t { kClear, kDraw, kDrawIndexed } kind;
-    // Clear: colour, depth and stencil; draws: first vertex or index and the triangle count.
+    enum Kind : uint32_t { kClear, kDraw, kDrawIndexed, kUpload } kind;
+    // Clear: colour, depth and stencil; draws: first vertex or index and the triangle count;
+    // upload: the buffer, and the byte offset and size it is written at.
     uint32_t color = 0;
     float z = 0;
     uint32_t stencil = 0;
     uint32_t start = 0, count = 0;
     uint32_t snapshot = 0;   // index into the frame's snapshots (draws)
     uint32_t constants = 0;  // index into the frame's constant sets (shader draws)
+    uint32_t buffer = 0;     // upload: the GL buffer; its bytes are at `snapshot` in the frame's bytes
     bool operator==(const GlCommand&) const = default;
 };
 
@@ -78,6 +80,9 @@ public:
     // from the last draw's.
     void AddDraw(GlCommand::Kind kind, uint32_t start, uint32_t count, const DeviceState& state,
                  uint64_t constantsVersion);
+    // New bytes for a range of a buffer, sent between the draws before and after it.
+    void AddUpload(uint32_t buffer, uint32_t offset, uint32_t size, const uint8_t* bytes);
+    const uint8_t* BytesOf(const GlCommand& c) const { return uploads_.data() + c.snapshot; }
 
     const std::vector<GlCommand>& Commands() const { return commands_; }
     const GlDrawSnapshot& Snapshot(const GlCommand& c) const { return snapshots_[c.snapshot]; }
@@ -91,6 +96,7 @@ private:
     std::vector<GlCommand> commands_;
     std::vector<GlDrawSnapshot> snapshots_;
     std::vector<Constants> constants_;
+    std::vector<uint8_t> uploads_;
     uint64_t constantsVersion_ = 0;
 };
 

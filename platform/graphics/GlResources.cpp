@@ -1,6 +1,7 @@
 #include "platform/graphics/GlResources.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/graphics/PixelFormat.h"
 
@@ -30,6 +31,32 @@ uint64_t BeforeChange(const std::shared_ptr<ResourceLink>& link) {
     if (!link) return 0;
     if (link->state && link->beforeChange) link->beforeChange();
     return ++link->lastVersion;
+}
+
+// A buffer's contents as a number: equal bytes give equal numbers, so a buffer written again
+// with what it held keeps its version. Never 0 (that is "no buffer").
+uint64_t ContentHash(const std::shared_ptr<ResourceLink>& link, const uint8_t* bytes, size_t size) {
+    // Large buffers are loaded once; numbering them spares hashing every lock.
+    constexpr size_t kHashedBytes = 256 * 1024;
+    if (size > kHashedBytes) return link ? ++link->lastVersion : 1;
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ size;
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, bytes + i, 8);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    for (; i < size; ++i) h = (h ^ bytes[i]) * 0x100000001B3ull;
+    h ^= h >> 29;
+    return h | 1;
+}
+
+// Sends a buffer's unlocked range, or leaves it to the device to send with the draws it holds.
+void SendBuffer(const std::shared_ptr<ResourceLink>& link, GLuint name, uint32_t offset, uint32_t size,
+                const uint8_t* data) {
+    if (link && link->state && link->takeBufferUpload && link->takeBufferUpload(name, offset, size, data)) return;
+    UploadBuffer(name, offset, size, data);
 }
 
 }  // namespace
@@ -99,7 +126,7 @@ GlVertexBuffer::GlVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Po
                                std::shared_ptr<ResourceLink> link)
     : MemoryVertexBuffer(length, usage, fvf, pool, std::move(link)) {
     name_ = MakeBuffer(length, usage, Data());
-    version_ = ++Link()->lastVersion;
+    version_ = ContentHash(Link(), Data(), GetSize());
 }
 
 GlVertexBuffer::~GlVertexBuffer() {
@@ -109,8 +136,8 @@ GlVertexBuffer::~GlVertexBuffer() {
 
 void GlVertexBuffer::OnUnlock(uint32_t offset, uint32_t size) {
     if (size == 0) return;
-    version_ = BeforeChange(Link());
-    UploadBuffer(name_, offset, size, Data());
+    version_ = ContentHash(Link(), Data(), GetSize());
+    SendBuffer(Link(), name_, offset, size, Data());
 }
 
 // ---- index buffer ----
@@ -119,7 +146,7 @@ GlIndexBuffer::GlIndexBuffer(uint32_t length, uint32_t usage, Format format, Poo
                              std::shared_ptr<ResourceLink> link)
     : MemoryIndexBuffer(length, usage, format, pool, std::move(link)) {
     name_ = MakeBuffer(length, usage, Data());
-    version_ = ++Link()->lastVersion;
+    version_ = ContentHash(Link(), Data(), GetSize());
 }
 
 GlIndexBuffer::~GlIndexBuffer() {
@@ -130,8 +157,8 @@ GlIndexBuffer::~GlIndexBuffer() {
 void GlIndexBuffer::OnUnlock(uint32_t offset, uint32_t size) {
     MemoryIndexBuffer::OnUnlock(offset, size);
     if (size == 0) return;
-    version_ = BeforeChange(Link());
-    UploadBuffer(name_, offset, size, Data());
+    version_ = ContentHash(Link(), Data(), GetSize());
+    SendBuffer(Link(), name_, offset, size, Data());
 }
 
 }  // namespace gfx

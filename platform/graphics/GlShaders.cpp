@@ -89,19 +89,30 @@ layout(location = 3) in vec4 aTexCoord;
 
 uniform mat4 uWorldViewProj;  // row-vector matrices, uploaded as they are: M * v == v * M(row)
 uniform mat3 uNormalMatrix;   // inverse transpose of the world matrix's upper 3 x 3
-uniform bool uTransformed;    // XYZRHW vertices
 uniform vec2 uScreenSize;
 uniform vec2 uPixelOffset;    // half a pixel, in clip units: the old device samples pixel centres at integers
+// With HX_VERTEX the vertex settings are constants of this build, as the stage's are below.
+#ifdef HX_VERTEX
+const bool uTransformed = HX_TRANSFORMED;
+const bool uLighting = HX_LIGHTING;
+const bool uNormalize = HX_NORMALIZE;
+const bool uVertexDiffuseMaterial = HX_VERTEX_DIFFUSE;
+const bool uVertexAmbientMaterial = HX_VERTEX_AMBIENT;
+const bool uHasDiffuse = HX_HAS_DIFFUSE;
+const int uLightCount = HX_LIGHT_COUNT;
+#else
+uniform bool uTransformed;    // XYZRHW vertices
 uniform bool uLighting;
 uniform bool uNormalize;
 uniform bool uVertexDiffuseMaterial;  // the diffuse material comes from the vertex colour
 uniform bool uVertexAmbientMaterial;
 uniform bool uHasDiffuse;
+uniform int uLightCount;
+#endif
 uniform vec4 uMatDiffuse;
 uniform vec4 uMatAmbient;
 uniform vec4 uMatEmissive;
 uniform vec3 uGlobalAmbient;
-uniform int uLightCount;
 uniform vec3 uLightDirection[8];  // normalised, world space
 uniform vec3 uLightDiffuse[8];
 uniform vec3 uLightAmbient[8];

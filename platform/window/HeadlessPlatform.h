@@ -2,14 +2,17 @@
 
 // The platform the simulator and the in-process replays run the game on: no display, a
 // manual clock (paced loops run at full speed), and message boxes kept and echoed to a stream.
-// The graphics interface is the caller's to choose.
+// The graphics interface is the caller's to choose; a recording one is made here.
 
+#include <functional>
 #include <memory>
 #include <ostream>
+#include <utility>
 
 #include "platform/window/HeadlessWindowSystem.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/Platform.h"
+#include "platform/window/RecordingGraphics.h"
 
 namespace wnd {
 
@@ -27,6 +30,18 @@ inline HeadlessPlatform MakeHeadlessPlatform(std::ostream* boxEcho) {
     out.platform.windows = std::move(windows);
     out.platform.boxes = std::make_unique<RecordingMessageBoxes>(boxEcho);
     return out;
+}
+
+// Makes recording graphics interfaces that keep `mode` of the calls and hand each new device
+// to `onCreate` (when given).
+inline std::function<std::unique_ptr<GraphicsInterface>()> RecordingGraphicsMaker(
+    gfx::RecordMode mode, std::function<void(gfx::RecordingDevice&)> onCreate = {}) {
+    return [mode, onCreate = std::move(onCreate)] {
+        auto graphics = std::make_unique<RecordingGraphicsInterface>();
+        graphics->recordMode = mode;
+        graphics->onCreate = onCreate;
+        return graphics;
+    };
 }
 
 }  // namespace wnd

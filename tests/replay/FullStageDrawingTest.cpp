@@ -51,12 +51,8 @@ protected:
         wnd::Platform& platform = headless.platform;
         wnd::HeadlessWindowSystem* windows = headless.windows;
         gfx::RecordingDevice* device = nullptr;
-        platform.createGraphics = [&device] {
-            auto graphics = std::make_unique<wnd::RecordingGraphicsInterface>();
-            graphics->recordMode = gfx::RecordMode::ClearEachFrame;
-            graphics->onCreate = [&device](gfx::RecordingDevice& d) { device = &d; };
-            return graphics;
-        };
+        platform.createGraphics = wnd::RecordingGraphicsMaker(gfx::RecordMode::ClearEachFrame,
+                                                              [&device](gfx::RecordingDevice& d) { device = &d; });
         CGameOptions options;
         options.seed = 1;
         options.invincible = true;

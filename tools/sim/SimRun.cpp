@@ -88,12 +88,8 @@ int RunSimulation(const CSimOptions& givenOptions) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         platform.createGraphics = [] { return wnd::CreateGlGraphicsInterface(); };
     } else {
-        platform.createGraphics = [] {
-            auto graphics = std::make_unique<wnd::RecordingGraphicsInterface>();
-            // Nothing reads the calls of a run: the device keeps its state and counters only.
-            graphics->recordMode = gfx::RecordMode::Off;
-            return graphics;
-        };
+        // Nothing reads the calls of a run: the device keeps its state and counters only.
+        platform.createGraphics = wnd::RecordingGraphicsMaker(gfx::RecordMode::Off);
     }
 
     CGameOptions gameOptions;

@@ -175,11 +175,7 @@ int main(int argc, char** argv) {
     wnd::HeadlessPlatform headless = wnd::MakeHeadlessPlatform(&std::cerr);
     wnd::Platform& platform = headless.platform;
     wnd::HeadlessWindowSystem* windows = headless.windows;
-    platform.createGraphics = [] {
-        auto graphics = std::make_unique<wnd::RecordingGraphicsInterface>();
-        graphics->recordMode = gfx::RecordMode::ClearEachFrame;
-        return graphics;
-    };
+    platform.createGraphics = wnd::RecordingGraphicsMaker(gfx::RecordMode::ClearEachFrame);
     CGameOptions options;
     options.seed = 1;
     options.invincible = true;

@@ -30,22 +30,32 @@ std::string PatternString(FcPattern* pattern, const char* object) {
     return reinterpret_cast<const char*>(value);
 }
 
+// A configuration of our own, loaded for the match and destroyed after it, rather than the
+// library's process-wide one that is never freed.
+struct Config {
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    Config() = default;
+    Config(const Config&) = delete;
+    Config& operator=(const Config&) = delete;
+    ~Config() {
+        if (config) FcConfigDestroy(config);
+    }
+};
+
 // fontconfig always answers, falling back to a default face when the family is unknown (its
 // alias rules map "Arial" to the metric-compatible Liberation Sans).
-// Asked of the library's process-wide configuration (FcInit loads it once, and the window's
-// overlay font asks the same one), so that a process reads fontconfig's files once however many
-// fonts and dialogs it opens.
-std::optional<FaceMatch> MatchFace(const std::string& family, bool bold, bool italic) {
+std::optional<FaceMatch> MatchFace(FcConfig* config, const std::string& family, bool bold, bool italic) {
+    if (!config) return std::nullopt;
     FcPattern* pattern = FcPatternCreate();
     if (!pattern) return std::nullopt;
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* match = FcFontMatch(config, pattern, &result);
     FcPatternDestroy(pattern);
     if (!match) return std::nullopt;
     FaceMatch face;
@@ -154,9 +164,9 @@ std::unique_ptr<Font> Font::Create(std::string_view family, int pixelHeight, boo
         impl->library = nullptr;
         return nullptr;
     }
-    if (!FcInit()) return nullptr;
+    const Config config;
     for (const std::string& name : {std::string(family), std::string("sans-serif")}) {
-        const std::optional<FaceMatch> match = MatchFace(name, bold, italic);
+        const std::optional<FaceMatch> match = MatchFace(config.config, name, bold, italic);
         if (match && impl->Open(*match, pixelHeight, bold, italic))
             return std::unique_ptr<Font>(new Font(std::move(impl)));
     }

@@ -97,17 +97,22 @@ TEST_P(ServerOnEveryStore, TwoServersOnOneStoreServeTheSamePage) {
     ASSERT_TRUE(first.Start("127.0.0.1", 0, &error)) << error;
     ASSERT_TRUE(second.Start("127.0.0.1", 0, &error)) << error;
 
-    // The game sends to whichever server the balancer picks.
+    // The game sends to whichever server the balancer picks. The game reads no answer, so each
+    // entry is waited for (on the other server) before the next is sent: that fixes the order
+    // in which they arrive.
+    std::string page;
     for (int i = 0; i < 6; ++i) {
         SubmitScore({100 * (i % 3), "player" + std::to_string(i), "", "via " + std::to_string(i % 2)},
                     rankingtest::LocalEndpoint((i % 2 == 0 ? first : second).port()));
+        const std::string cell = "<td>player" + std::to_string(i) + "</td>";
+        const rankingserver::RankingServer& other = i % 2 == 0 ? second : first;
+        for (int tries = 0; tries < 500; ++tries) {
+            page = rankingtest::Get(other.port(), rankingserver::kRankingPath).body;
+            if (page.find(cell) != std::string::npos) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
-    std::string page;
-    for (int i = 0; i < 200; ++i) {
-        page = rankingtest::Get(first.port(), rankingserver::kRankingPath).body;
-        if (page.find("player5") != std::string::npos && page.find("player4") != std::string::npos) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    page = rankingtest::Get(first.port(), rankingserver::kRankingPath).body;
     for (int i = 0; i < 6; ++i) EXPECT_NE(page.find("<td>player" + std::to_string(i) + "</td>"), std::string::npos) << i;
     EXPECT_EQ(rankingtest::Get(second.port(), rankingserver::kRankingPath).body, page);
     // Equal scores keep their arrival order across the servers.

@@ -91,12 +91,20 @@ void GlFrameRecord::AddUpload(uint32_t buffer, uint32_t offset, uint32_t size, c
     commands_.push_back(c);
 }
 
+namespace {
+
+// Byte equality of two arrays of plain records (memcmp may not be given the null data of an
+// empty vector).
+template <class T>
+bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+}  // namespace
+
 bool GlFrameRecord::SamePicture(const GlFrameRecord& other) const {
-    return commands_ == other.commands_ && snapshots_.size() == other.snapshots_.size() &&
-           std::memcmp(snapshots_.data(), other.snapshots_.data(), snapshots_.size() * sizeof(GlDrawSnapshot)) == 0 &&
-           constants_.size() == other.constants_.size() &&
-           std::memcmp(constants_.data(), other.constants_.data(), constants_.size() * sizeof(Constants)) == 0 &&
-           uploads_ == other.uploads_;
+    return commands_ == other.commands_ && SameBytes(snapshots_, other.snapshots_) &&
+           SameBytes(constants_, other.constants_) && uploads_ == other.uploads_;
 }
 
 }  // namespace gfx

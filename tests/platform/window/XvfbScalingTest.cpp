@@ -91,6 +91,20 @@ protected:
         return false;
     }
 
+    // Sizes the window and waits until it keeps the size for a while: a game still setting up its
+    // window may size it once more after it appears, so the size is asked again until it holds.
+    bool ResizeAndSettle(testsupport::GameProcess& game, const std::string& window, int width, int height) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            testsupport::Xdotool(server_.Display(), "windowsize " + window + " " + std::to_string(width) + " " +
+                                                        std::to_string(height));
+            if (!Resized(game, width, height)) continue;
+            std::this_thread::sleep_for(800ms);  // a few title pictures at the new size
+            const testsupport::WindowGeometry g = Geometry(game);
+            if (g.width == width && g.height == height) return true;
+        }
+        return false;
+    }
+
     bool WindowManagerRuns() {
         return testsupport::ShellOutput("DISPLAY=" + server_.Display() +
                                         " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null")
@@ -118,13 +132,10 @@ TEST_F(GlXvfbScalingTest, AltEnterTogglesFullScreenAndEachModePlacesThePictureWi
         ASSERT_FALSE(window.empty()) << "the game window did not appear";
         // At the screen's corner, so that the whole window can be read back.
         testsupport::Xdotool(server_.Display(), "windowmove " + window + " 0 0");
-        testsupport::Xdotool(server_.Display(), "windowsize " + window + " " + std::to_string(kWidth) + " " +
-                                                    std::to_string(kHeight));
-        ASSERT_TRUE(Resized(game, kWidth, kHeight)) << game.LastGeometry();
-
-        std::this_thread::sleep_for(800ms);  // a few title pictures at the new size
+        ASSERT_TRUE(ResizeAndSettle(game, window, kWidth, kHeight)) << game.LastGeometry();
 
         const testsupport::WindowGeometry g = Geometry(game);
+        ASSERT_EQ(g.width, kWidth) << game.LastGeometry();
         const testsupport::Picture picture = server_.Capture(g);
         ASSERT_EQ(picture.width, kWidth);
         // The menu bar: light rows at the top, down to the first dark pixel in the middle.

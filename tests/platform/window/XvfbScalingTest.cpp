@@ -136,16 +136,26 @@ TEST_F(GlXvfbScalingTest, AltEnterTogglesFullScreenAndEachModePlacesThePictureWi
 
         const testsupport::WindowGeometry g = Geometry(game);
         ASSERT_EQ(g.width, kWidth) << game.LastGeometry();
-        const testsupport::Picture picture = server_.Capture(g);
-        ASSERT_EQ(picture.width, kWidth);
-        // The menu bar: light rows at the top, down to the first dark pixel in the middle.
-        int bar = 0;
-        while (bar < picture.height && Lit(picture.At(picture.width / 2, bar))) ++bar;
-        ASSERT_GT(bar, 10);
-        ASSERT_LT(bar, 60);
-        const int areaHeight = picture.height - bar;
-        const wnd::PresentRect r = wnd::PlacePicture(*wnd::ScalingModeFromName(mode), 480, 360, kWidth, areaHeight);
-        const int top = bar + areaHeight - r.y - r.height;  // GL rows count from the bottom
+        // A slow start (the sanitizer build) may still show the loading picture: read the window
+        // until the title's lit part stands where the placement puts its left edge.
+        testsupport::Picture picture;
+        int bar = 0, areaHeight = 0, top = 0;
+        wnd::PresentRect r{};
+        for (int attempt = 0; attempt < 30; ++attempt) {
+            picture = server_.Capture(g);
+            ASSERT_EQ(picture.width, kWidth);
+            // The menu bar: light rows at the top, down to the first dark pixel in the middle.
+            bar = 0;
+            while (bar < picture.height && Lit(picture.At(picture.width / 2, bar))) ++bar;
+            ASSERT_GT(bar, 10);
+            ASSERT_LT(bar, 60);
+            areaHeight = picture.height - bar;
+            r = wnd::PlacePicture(*wnd::ScalingModeFromName(mode), 480, 360, kWidth, areaHeight);
+            top = bar + areaHeight - r.y - r.height;  // GL rows count from the bottom
+            const Box early = LitBox(picture.rgba.data(), picture.width, 0, bar, kWidth, bar + areaHeight);
+            if (!early.Empty() && std::abs(early.x0 - (r.x + title_.x0 * r.width / 480.0)) <= 2.0) break;
+            std::this_thread::sleep_for(500ms);
+        }
 
         // Bars: nothing lit outside the picture's rectangle.
         const int lit = picture.Count(0, bar, kWidth, bar + areaHeight, Lit);

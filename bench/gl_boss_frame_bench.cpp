@@ -23,10 +23,11 @@
 #include <stdexcept>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "game/GameApp.h"
 #include "platform/graphics/GlDevice.h"
 #include "platform/window/GlGraphics.h"
-#include "platform/window/HeadlessWindowSystem.h"
+#include "platform/window/HeadlessPlatform.h"
 #include "platform/window/KeyScript.h"
 
 namespace {
@@ -35,17 +36,6 @@ constexpr int64_t kFirstFrame = 6000, kEndFrame = 7200;
 
 using Clock = std::chrono::steady_clock;
 
-bool EnterDataRoot() {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (fs::exists("data/mm.x", ec)) return true;
-    const fs::path root = fs::path(__FILE__).parent_path().parent_path();
-    if (fs::exists(root / "data" / "mm.x", ec)) {
-        fs::current_path(root, ec);
-        return !ec;
-    }
-    return false;
-}
 
 // Forwards every call to the OpenGL device and drops the picture's calls (clears, draws and
 // presents) while `drawing` is false. The time inside those calls is added up: state calls only
@@ -186,43 +176,31 @@ double Percentile(std::vector<double> v, double p) {
 }
 
 void BM_GlBossFrame(benchmark::State& state) {
-    if (!EnterDataRoot()) {
+    if (!benchsupport::EnterDataRoot()) {
         state.SkipWithError("no data/ directory: run from the repository root");
         return;
     }
     setenv("LP_NUM_THREADS", "0", 0);  // as the game configures Mesa, unless given
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    std::ifstream keysFile("tests/replay/full_stage.keys");
-    std::stringstream keysText;
-    keysText << keysFile.rdbuf();
     wnd::KeyScript script;
     std::string error;
-    if (!wnd::KeyScript::Parse(keysText.str(), &script, &error)) {
-        state.SkipWithError(("tests/replay/full_stage.keys: " + error).c_str());
+    if (!benchsupport::ReadReplayKeys(&script, &error)) {
+        state.SkipWithError(error.c_str());
         return;
     }
 
     std::vector<double> frameMs;
     int mostDraws = 0;
     for (auto _ : state) {
-        auto clock = std::make_unique<wnd::ManualClock>();
-        auto windowsOwned = std::make_unique<wnd::HeadlessWindowSystem>(clock.get());
-        wnd::HeadlessWindowSystem* windows = windowsOwned.get();
+        wnd::HeadlessPlatform headless = wnd::MakeHeadlessPlatform(nullptr);
+        wnd::HeadlessWindowSystem* windows = headless.windows;
         TimedDevice* device = nullptr;
-        wnd::Platform platform;
-        platform.clock = std::move(clock);
-        platform.windows = std::move(windowsOwned);
-        platform.boxes = std::make_unique<wnd::RecordingMessageBoxes>();
-        platform.createGraphics = [&device] { return std::make_unique<TimedGraphics>(&device); };
-        CGameOptions options;
-        options.seed = 1;
-        options.invincible = true;
-        options.sound = false;
-        CGameApp app(std::move(platform), options);
+        headless.platform.createGraphics = [&device] { return std::make_unique<TimedGraphics>(&device); };
+        CGameApp app(std::move(headless.platform), benchsupport::BenchGameOptions());
 
         int64_t frame = 0;
         auto applyKeys = [&] {
-            for (const auto& [name, vk] : wnd::KeyScript::KeyNames()) windows->keys.SetHeld(vk, script.IsHeld(vk, frame));
+            script.HoldKeys(frame, &windows->keys);
             if (device) {
                 device->drawing = frame >= kFirstFrame && frame < kEndFrame;
                 device->seconds = 0;

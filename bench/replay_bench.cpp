@@ -23,73 +23,33 @@
 #include <sstream>
 #include <string>
 
+#include "bench/BenchSupport.h"
 #include "game/GameApp.h"
-#include "platform/window/HeadlessWindowSystem.h"
+#include "platform/window/HeadlessPlatform.h"
 #include "platform/window/KeyScript.h"
-#include "platform/window/RecordingGraphics.h"
 
 namespace {
 
 constexpr int64_t kReplayFrames = 24000;
 
-// The game reads its files relative to the working directory.
-bool EnterDataRoot() {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (fs::exists("data/mm.x", ec)) return true;
-    const fs::path root = fs::path(__FILE__).parent_path().parent_path();
-    if (fs::exists(root / "data" / "mm.x", ec)) {
-        fs::current_path(root, ec);
-        return !ec;
-    }
-    return false;
-}
-
-bool ReadReplayKeys(wnd::KeyScript* script, std::string* error) {
-    std::ifstream in("tests/replay/full_stage.keys", std::ios::binary);
-    if (!in) {
-        *error = "cannot read tests/replay/full_stage.keys";
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return wnd::KeyScript::Parse(text.str(), script, error);
-}
-
-void ApplyKeys(const wnd::KeyScript& script, int64_t frame, wnd::ScriptedKeySource& keys) {
-    for (const auto& [name, vk] : wnd::KeyScript::KeyNames()) keys.SetHeld(vk, script.IsHeld(vk, frame));
-}
 
 // One loaded game that plays the replay when Play() is called, with the simulator's observers.
 class ReplayGame {
 public:
     ReplayGame(const wnd::KeyScript& script, int64_t frames) : script_(script), frames_(frames) {
-        auto clock = std::make_unique<wnd::ManualClock>();
-        auto windowsOwned = std::make_unique<wnd::HeadlessWindowSystem>(clock.get());
-        windows_ = windowsOwned.get();
-        wnd::Platform platform;
-        platform.clock = std::move(clock);
-        platform.windows = std::move(windowsOwned);
-        platform.boxes = std::make_unique<wnd::RecordingMessageBoxes>();
-        platform.createGraphics = [] {
-            auto graphics = std::make_unique<wnd::RecordingGraphicsInterface>();
-            graphics->recordMode = gfx::RecordMode::Off;  // as helixmere-sim runs
-            return graphics;
-        };
-        CGameOptions options;
-        options.seed = 1;
-        options.invincible = true;
-        options.sound = false;
-        app_ = std::make_unique<CGameApp>(std::move(platform), options);
+        wnd::HeadlessPlatform headless = wnd::MakeHeadlessPlatform(nullptr);
+        windows_ = headless.windows;
+        headless.platform.createGraphics = wnd::RecordingGraphicsMaker(gfx::RecordMode::Off);  // as helixmere-sim runs
+        app_ = std::make_unique<CGameApp>(std::move(headless.platform), benchsupport::BenchGameOptions());
         app_->SetTitleObserver([this] {
             windows_->keys.SetHeld(wnd::VK_SPACE, true);
             return true;
         });
-        app_->SetGameStartObserver([this] { ApplyKeys(script_, frame_, windows_->keys); });
+        app_->SetGameStartObserver([this] { script_.HoldKeys(frame_, &windows_->keys); });
         app_->SetFrameObserver([this] {
             ++frame_;
             if (frame_ >= frames_) windows_->PostMessage(app_->GetWindow(), wnd::WM_CLOSE, 0, 0);
-            else ApplyKeys(script_, frame_, windows_->keys);
+            else script_.HoldKeys(frame_, &windows_->keys);
         });
         loaded_ = gfx::Succeeded(app_->Create());
     }
@@ -97,7 +57,7 @@ public:
     bool Loaded() const { return loaded_; }
     // Plays the run; returns the number of game frames played.
     int64_t Play() {
-        ApplyKeys(script_, 0, windows_->keys);
+        script_.HoldKeys(0, &windows_->keys);
         app_->Run();
         return frame_;
     }
@@ -160,11 +120,11 @@ bool RunReplayInChild(const wnd::KeyScript& script, ReplayResult* result) {
 void BM_FullStageReplay(benchmark::State& state) {
     std::string error;
     wnd::KeyScript script;
-    if (!EnterDataRoot()) {
+    if (!benchsupport::EnterDataRoot()) {
         state.SkipWithError("no data/ directory: run from the repository root");
         return;
     }
-    if (!ReadReplayKeys(&script, &error)) {
+    if (!benchsupport::ReadReplayKeys(&script, &error)) {
         state.SkipWithError(error.c_str());
         return;
     }

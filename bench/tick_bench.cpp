@@ -12,50 +12,25 @@
 #include <memory>
 #include <stdexcept>
 
+#include "bench/BenchSupport.h"
 #include "game/GameApp.h"
 #include "scene/GameContext.h"
-#include "platform/window/HeadlessWindowSystem.h"
-#include "platform/window/RecordingGraphics.h"
+#include "platform/window/HeadlessPlatform.h"
 #include "scene/EntityGroup.h"
 #include "scene/Player.h"
 
 namespace {
 
-// The game reads its files relative to the working directory.
-bool EnterDataRoot() {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (fs::exists("data/mm.x", ec)) return true;
-    const fs::path root = fs::path(__FILE__).parent_path().parent_path();
-    if (fs::exists(root / "data" / "mm.x", ec)) {
-        fs::current_path(root, ec);
-        return !ec;
-    }
-    return false;
-}
 
 // The real game on the headless platform with its first game started.
 class BenchGame {
 public:
     explicit BenchGame(gfx::RecordMode mode) {
-        if (!EnterDataRoot()) throw std::runtime_error("no data/ directory: run from the repository root");
-        auto clock = std::make_unique<wnd::ManualClock>();
-        auto windowsOwned = std::make_unique<wnd::HeadlessWindowSystem>(clock.get());
-        windows = windowsOwned.get();
-        wnd::Platform platform;
-        platform.clock = std::move(clock);
-        platform.windows = std::move(windowsOwned);
-        platform.boxes = std::make_unique<wnd::RecordingMessageBoxes>();
-        platform.createGraphics = [mode] {
-            auto graphics = std::make_unique<wnd::RecordingGraphicsInterface>();
-            graphics->recordMode = mode;
-            return graphics;
-        };
-        CGameOptions options;
-        options.seed = 1;
-        options.invincible = true;  // a game over would send the long runs back to the title
-        options.sound = false;
-        app = std::make_unique<CGameApp>(std::move(platform), options);
+        if (!benchsupport::EnterDataRoot()) throw std::runtime_error("no data/ directory: run from the repository root");
+        wnd::HeadlessPlatform headless = wnd::MakeHeadlessPlatform(nullptr);
+        windows = headless.windows;
+        headless.platform.createGraphics = wnd::RecordingGraphicsMaker(mode);
+        app = std::make_unique<CGameApp>(std::move(headless.platform), benchsupport::BenchGameOptions());
         app->SetTitleObserver([this] {
             windows->keys.SetHeld(wnd::VK_SPACE, true);
             return true;

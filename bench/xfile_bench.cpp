@@ -46,6 +46,24 @@ void ParseFile(benchmark::State& state, const char* name) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 
+// Builds the frame tree of a parsed document and converts every mesh in it, as loading does.
+bool ConvertEveryMesh(const xfile::Document* doc, xfile::Error* error) {
+    xfile::FrameNode root;
+    if (doc == nullptr || !xfile::BuildFrameTree(*doc, &root, error)) return false;
+    std::vector<const xfile::FrameNode*> pending{&root};
+    while (!pending.empty()) {
+        const xfile::FrameNode* node = pending.back();
+        pending.pop_back();
+        for (const xfile::DataObject* mesh : node->meshes) {
+            xfile::MeshData data;
+            if (!xfile::ConvertMesh(*mesh, &data, error)) return false;
+            benchmark::DoNotOptimize(data);
+        }
+        for (const xfile::FrameNode& child : node->children) pending.push_back(&child);
+    }
+    return true;
+}
+
 void ParseAndConvert(benchmark::State& state, const char* name) {
     const std::vector<uint8_t> bytes = ReadCorpusFile(name);
     if (bytes.empty()) {
@@ -55,24 +73,9 @@ void ParseAndConvert(benchmark::State& state, const char* name) {
     for (auto _ : state) {
         xfile::Error error;
         auto doc = xfile::Document::Parse(bytes, &error);
-        xfile::FrameNode root;
-        if (!doc || !xfile::BuildFrameTree(*doc, &root, &error)) {
+        if (!ConvertEveryMesh(doc.get(), &error)) {
             state.SkipWithError(error.ToString().c_str());
             return;
-        }
-        std::vector<const xfile::FrameNode*> pending{&root};
-        while (!pending.empty()) {
-            const xfile::FrameNode* node = pending.back();
-            pending.pop_back();
-            for (const xfile::DataObject* mesh : node->meshes) {
-                xfile::MeshData data;
-                if (!xfile::ConvertMesh(*mesh, &data, &error)) {
-                    state.SkipWithError(error.ToString().c_str());
-                    return;
-                }
-                benchmark::DoNotOptimize(data);
-            }
-            for (const xfile::FrameNode& child : node->children) pending.push_back(&child);
         }
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
@@ -94,24 +97,9 @@ void LargeTextMesh(benchmark::State& state) {
     for (auto _ : state) {
         xfile::Error error;
         auto doc = xfile::Document::Load(path, &error);
-        xfile::FrameNode root;
-        if (!doc || !xfile::BuildFrameTree(*doc, &root, &error)) {
+        if (!ConvertEveryMesh(doc.get(), &error)) {
             state.SkipWithError(error.ToString().c_str());
             return;
-        }
-        std::vector<const xfile::FrameNode*> pending{&root};
-        while (!pending.empty()) {
-            const xfile::FrameNode* node = pending.back();
-            pending.pop_back();
-            for (const xfile::DataObject* mesh : node->meshes) {
-                xfile::MeshData data;
-                if (!xfile::ConvertMesh(*mesh, &data, &error)) {
-                    state.SkipWithError(error.ToString().c_str());
-                    return;
-                }
-                benchmark::DoNotOptimize(data);
-            }
-            for (const xfile::FrameNode& child : node->children) pending.push_back(&child);
         }
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));

@@ -105,6 +105,10 @@ void KeyScript::IndexRanges() {
     }
 }
 
+void KeyScript::HoldKeys(int64_t frame, ScriptedKeySource* keys) const {
+    for (const auto& [name, vk] : KeyNames()) keys->SetHeld(vk, IsHeld(vk, frame));
+}
+
 bool KeyScript::IsHeld(int virtualKey, int64_t frame) const {
     const auto key = std::find_if(held_.begin(), held_.end(),
                                   [&](const HeldIntervals& k) { return k.virtualKey == virtualKey; });

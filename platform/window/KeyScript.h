@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/window/KeyState.h"
+
 namespace wnd {
 
 class KeyScript {
@@ -25,6 +27,8 @@ public:
     static bool Parse(std::string_view text, KeyScript* script, std::string* error);
 
     bool IsHeld(int virtualKey, int64_t frame) const;
+    // Holds or releases each key the script can name as the script has it in `frame`.
+    void HoldKeys(int64_t frame, ScriptedKeySource* keys) const;
     const std::vector<Range>& Ranges() const { return ranges_; }
 
     // The keys a script can name, with their virtual-key codes.

@@ -61,7 +61,7 @@ protected:
 
         int64_t frame = 0;
         auto applyKeys = [&] {
-            for (const auto& [name, vk] : wnd::KeyScript::KeyNames()) windows->keys.SetHeld(vk, script.IsHeld(vk, frame));
+            script.HoldKeys(frame, &windows->keys);
         };
         int titleIterations = 0;
         app.SetTitleObserver([&] {

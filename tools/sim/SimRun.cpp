@@ -15,11 +15,6 @@
 
 namespace {
 
-// Sets the scripted keys of one game frame.
-void ApplyKeys(const wnd::KeyScript& script, int64_t frame, wnd::ScriptedKeySource& keys) {
-    for (const auto& [name, vk] : wnd::KeyScript::KeyNames()) keys.SetHeld(vk, script.IsHeld(vk, frame));
-}
-
 bool SaveShot(CGameApp& app, const std::string& file) {
     std::string error;
     if (app.GetDevice() == nullptr || !wnd::SaveBackBufferPng(*app.GetDevice(), file, &error)) {
@@ -122,7 +117,7 @@ int RunSimulation(const CSimOptions& givenOptions) {
     // Back to the script's keys for the frame the game starts in.
     app.SetGameStartObserver([&] {
         titleIterations = 0;
-        ApplyKeys(options.keys, frame, windowSystem->keys);
+        options.keys.HoldKeys(frame, &windowSystem->keys);
     });
 
     if (gfx::Failed(app.Create())) return 1;
@@ -131,7 +126,7 @@ int RunSimulation(const CSimOptions& givenOptions) {
     traceOptions.members = options.members;
     CTraceWriter writer;
     std::set<int64_t> shotFrames;
-    ApplyKeys(options.keys, 0, windowSystem->keys);
+    options.keys.HoldKeys(0, &windowSystem->keys);
     app.SetFrameObserver([&] {
         if (options.trace) {
             writer.Clear();
@@ -148,7 +143,7 @@ int RunSimulation(const CSimOptions& givenOptions) {
             }
         ++frame;
         if (frame >= options.frames) windowSystem->PostMessage(app.GetWindow(), wnd::WM_CLOSE, 0, 0);
-        else ApplyKeys(options.keys, frame, windowSystem->keys);
+        else options.keys.HoldKeys(frame, &windowSystem->keys);
     });
     if (options.frames == 0) windowSystem->PostMessage(app.GetWindow(), wnd::WM_CLOSE, 0, 0);
     app.Run();

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/config/TextLines.h"
 #include "platform/window/VirtualGamepad.h"
 
 class CTestGamepad {
@@ -35,7 +36,7 @@ public:
         spans_.clear();
         while (!text.empty()) {
             const size_t end = text.find_first_of(";\n");
-            const std::string_view part = Trim(text.substr(0, end));
+            const std::string_view part = config::TrimBlanks(text.substr(0, end));
             text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
             if (part.empty()) continue;
             Span span;
@@ -49,13 +50,13 @@ public:
             std::string_view rest = part.substr(colon + 1);
             while (true) {
                 const size_t comma = rest.find(',');
-                const std::string_view control = Trim(rest.substr(0, comma));
+                const std::string_view control = config::TrimBlanks(rest.substr(0, comma));
                 const size_t eq = control.find('=');
                 Control c;
-                c.name = std::string(Trim(control.substr(0, eq)));
+                c.name = std::string(config::TrimBlanks(control.substr(0, eq)));
                 int64_t value = 0;
                 if (eq != std::string_view::npos) {
-                    const std::string_view v = Trim(control.substr(eq + 1));
+                    const std::string_view v = config::TrimBlanks(control.substr(eq + 1));
                     const bool negative = !v.empty() && v.front() == '-';
                     if (!wnd::VirtualGamepad::IsAxis(c.name) || !Number(negative ? v.substr(1) : v, &value) ||
                         value > 32767 + (negative ? 1 : 0)) {
@@ -111,13 +112,8 @@ private:
         bool Covers(int64_t frame) const { return frame >= from && frame <= to; }
     };
 
-    static std::string_view Trim(std::string_view s) {
-        while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
-        while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-        return s;
-    }
     static bool Number(std::string_view s, int64_t* value) {
-        s = Trim(s);
+        s = config::TrimBlanks(s);
         if (s.empty() || s.size() > 12) return false;
         int64_t v = 0;
         for (char c : s) {

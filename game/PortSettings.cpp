@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/config/KeyValueFile.h"
+#include "platform/config/TextLines.h"
 #include "platform/config/UserDirs.h"
 #include "platform/window/KeyState.h"
 
@@ -26,12 +27,6 @@ std::string Lower(std::string_view s) {
     std::string out(s);
     for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
-}
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
 }
 
 std::optional<bool> ParseBool(std::string_view value) {
@@ -82,7 +77,7 @@ std::string Apply(const std::string& key, std::string_view value, CPortSettings*
         std::string_view rest = value;
         while (true) {
             const size_t comma = rest.find(',');
-            const std::string_view name = Trim(rest.substr(0, comma));
+            const std::string_view name = config::TrimBlanks(rest.substr(0, comma));
             const int32_t code = wnd::KeyCodeFromName(name);
             if (code == 0) return "unknown key name \"" + std::string(name) + "\" (use SDL's key names)";
             codes.push_back(code);
@@ -132,7 +127,7 @@ CPortSettings ParsePortSettings(std::string_view text, const std::string& fileNa
         const std::string name = EnvironmentName(key);
         const char* value = env ? env(name.c_str()) : nullptr;
         if (value == nullptr || *value == '\0') continue;
-        const std::string why = Apply(key, Trim(value), &settings);
+        const std::string why = Apply(key, config::TrimBlanks(value), &settings);
         if (!why.empty()) warnings->push_back(name + ": " + why + ": " + value);
     }
     return settings;

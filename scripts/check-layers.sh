@@ -32,8 +32,8 @@ done
 # The ranking server is its own program: it uses nothing of the game, only the programs' shared
 # command-line helper.
 while IFS=: read -r file line text; do
-  case "$text" in *'"ranking/server/'* | *'"tools/common/'*) continue ;; esac
-  echo "$file:$line: ranking/server/ must include only ranking/server/ and tools/common/ (${text#*#include })"
+  case "$text" in *'"server/'* | *'"tools/common/'*) continue ;; esac
+  echo "$file:$line: server/ must include only server/ and tools/common/ (${text#*#include })"
   status=1
-done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include "[a-z_]+/' ranking/server --include='*.h' --include='*.cpp' || true)
+done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include "[a-z_]+/' server --include='*.h' --include='*.cpp' || true)
 exit $status

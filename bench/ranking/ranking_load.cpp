@@ -33,8 +33,8 @@
 #include <vector>
 
 #include "ranking/SubmitRequest.h"
-#include "ranking/server/RankingPage.h"
-#include "ranking/server/RankingStore.h"
+#include "server/RankingPage.h"
+#include "server/RankingStore.h"
 
 namespace {
 

@@ -27,7 +27,7 @@ const std::vector<Program>& Programs() {
         {"helixmere", "helixmere"},
         {"helixmere-sim", "tools/sim/helixmere-sim"},
         {"helixmere-xinfo", "tools/xinfo/helixmere-xinfo"},
-        {"helixmere-ranking", "ranking/server/helixmere-ranking"},
+        {"helixmere-ranking", "server/helixmere-ranking"},
 #ifdef HELIXMERE_ASSETGEN_BUILT
         {"helixmere-assetgen", "tools/assetgen/helixmere-assetgen"},
 #endif

@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "ranking/server/RankingServer.h"
-#include "ranking/server/RankingStore.h"
+#include "server/RankingServer.h"
+#include "server/RankingStore.h"
 #include "support/TempDir.h"
 
 extern "C" char** environ;

@@ -34,7 +34,7 @@ namespace {
 using namespace std::chrono_literals;
 using rankingui::RankingDialog;
 
-const char* const kServerProgram = HELIXMERE_BINARY_DIR "/ranking/server/helixmere-ranking";
+const char* const kServerProgram = HELIXMERE_BINARY_DIR "/server/helixmere-ranking";
 
 // helixmere-ranking on a free loopback port with a database in a fresh folder.
 class ServerProcess {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "tests/ranking/TestSupport.h"
-#include "tests/ranking/server/PostgresCluster.h"
+#include "tests/server/PostgresCluster.h"
 
 namespace rankingtest {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "tests/ranking/server/HttpExchange.h"
-#include "tests/ranking/server/ServerFixture.h"
-#include "ranking/server/RankingPage.h"
+#include "tests/server/HttpExchange.h"
+#include "tests/server/ServerFixture.h"
+#include "server/RankingPage.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ranking/server/RankingStore.h"
+#include "server/RankingStore.h"
 
 namespace rankingserver {
 

@@ -1,4 +1,4 @@
-#include "ranking/server/ConnectionDeadlines.h"
+#include "server/ConnectionDeadlines.h"
 
 #include <sys/socket.h>
 

@@ -1,4 +1,4 @@
-#include "ranking/server/SubmissionForm.h"
+#include "server/SubmissionForm.h"
 
 #include <charconv>
 #include <map>

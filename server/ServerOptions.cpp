@@ -1,4 +1,4 @@
-#include "ranking/server/ServerOptions.h"
+#include "server/ServerOptions.h"
 
 #include <charconv>
 #include <cstdlib>

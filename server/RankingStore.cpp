@@ -1,7 +1,7 @@
-#include "ranking/server/RankingStore.h"
+#include "server/RankingStore.h"
 
-#include "ranking/server/PostgresStore.h"
-#include "ranking/server/SqliteStore.h"
+#include "server/PostgresStore.h"
+#include "server/SqliteStore.h"
 
 namespace rankingserver {
 

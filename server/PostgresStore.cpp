@@ -1,4 +1,4 @@
-#include "ranking/server/PostgresStore.h"
+#include "server/PostgresStore.h"
 
 #include <libpq-fe.h>
 

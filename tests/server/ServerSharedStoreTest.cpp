@@ -8,12 +8,12 @@
 #include <set>
 
 #include "tests/ranking/TestSupport.h"
-#include "tests/ranking/server/HttpExchange.h"
-#include "tests/ranking/server/ServerFixture.h"
-#include "tests/ranking/server/StoreKinds.h"
+#include "tests/server/HttpExchange.h"
+#include "tests/server/ServerFixture.h"
+#include "tests/server/StoreKinds.h"
 #include "ranking/SubmitRequest.h"
-#include "ranking/server/RankingPage.h"
-#include "ranking/server/RankingServer.h"
+#include "server/RankingPage.h"
+#include "server/RankingServer.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ranking/server/SubmissionForm.h"
+#include "server/SubmissionForm.h"
 
 namespace rankingserver {
 

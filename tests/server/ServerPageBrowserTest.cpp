@@ -3,8 +3,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/ranking/server/ServerFixture.h"
-#include "ranking/server/RankingPage.h"
+#include "tests/server/ServerFixture.h"
+#include "server/RankingPage.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "ranking/server/RankingStore.h"
+#include "server/RankingStore.h"
 
 struct pg_conn;
 

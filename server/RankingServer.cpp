@@ -1,4 +1,4 @@
-#include "ranking/server/RankingServer.h"
+#include "server/RankingServer.h"
 
 #include <microhttpd.h>
 #include <netdb.h>
@@ -10,9 +10,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "ranking/server/ConnectionDeadlines.h"
-#include "ranking/server/RankingPage.h"
-#include "ranking/server/SubmissionForm.h"
+#include "server/ConnectionDeadlines.h"
+#include "server/RankingPage.h"
+#include "server/SubmissionForm.h"
 
 namespace rankingserver {
 namespace {

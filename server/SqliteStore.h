@@ -7,7 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "ranking/server/RankingStore.h"
+#include "server/RankingStore.h"
 
 struct sqlite3;
 

@@ -1,4 +1,4 @@
-#include "ranking/server/RankingPage.h"
+#include "server/RankingPage.h"
 
 #include <cctype>
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "tests/ranking/TestSupport.h"
-#include "tests/ranking/server/HttpExchange.h"
+#include "tests/server/HttpExchange.h"
 #include "ranking/RankingClient.h"
-#include "ranking/server/RankingPage.h"
+#include "server/RankingPage.h"
 
 namespace {
 

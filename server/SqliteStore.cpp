@@ -1,4 +1,4 @@
-#include "ranking/server/SqliteStore.h"
+#include "server/SqliteStore.h"
 
 #include <sqlite3.h>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ranking/server/SubmissionForm.h"
+#include "server/SubmissionForm.h"
 
 namespace {
 

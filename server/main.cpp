@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "ranking/server/RankingPage.h"
-#include "ranking/server/RankingServer.h"
-#include "ranking/server/RankingStore.h"
-#include "ranking/server/ServerOptions.h"
+#include "server/RankingPage.h"
+#include "server/RankingServer.h"
+#include "server/RankingStore.h"
+#include "server/ServerOptions.h"
 #include "tools/common/ProgramFlags.h"
 
 using namespace rankingserver;

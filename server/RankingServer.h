@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "ranking/server/RankingStore.h"
+#include "server/RankingStore.h"
 
 struct MHD_Connection;
 struct MHD_Daemon;

@@ -3,9 +3,9 @@
 #include <fstream>
 
 #include "tests/ranking/TestSupport.h"
-#include "tests/ranking/server/StoreKinds.h"
-#include "ranking/server/RankingPage.h"
-#include "ranking/server/RankingStore.h"
+#include "tests/server/StoreKinds.h"
+#include "server/RankingPage.h"
+#include "server/RankingStore.h"
 
 namespace {
 

@@ -37,7 +37,7 @@ seed() {
 if [ -d "$xseeds" ]; then
   # Every file of the shared set is a seed, the broken ones included.
   mapfile -t xfiles < <(find "$xseeds" -maxdepth 1 -type f ! -name '*.md' ! -name '*.png' ! -name 'LICENSE*')
-  seed xfile_fuzz "${xfiles[@]}"
+  seed xfile_fuzz "${xfiles[@]}" "$root"/fuzz/findings/*.x
 else
   echo "fuzz/build.sh: no seed directory $xseeds; starting from an empty corpus" >&2
   seed xfile_fuzz

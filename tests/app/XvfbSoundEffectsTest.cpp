@@ -29,7 +29,7 @@ using testsupport::Quote;
 const std::filesystem::path kGame = std::filesystem::path(HELIXMERE_BINARY_DIR) / "helixmere";
 const std::filesystem::path kResources = std::filesystem::path(HELIXMERE_SOURCE_DIR) / "resources";
 
-constexpr int kRate = 44100;       // the device: 16-bit stereo
+constexpr int kRate = 44100;          // the device: 16-bit stereo
 constexpr int kWindow = kRate / 100;  // loudness is compared in 10 ms steps
 
 // Mean absolute level per 10 ms of a mono signal at the device's rate.
@@ -50,7 +50,9 @@ Envelope EnvelopeOf(const std::vector<double>& samples, size_t from, size_t wind
 std::vector<double> ReadClip(const std::string& name) {
     std::ifstream in(kResources / name, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto u16 = [&](size_t at) { return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8); };
+    auto u16 = [&](size_t at) {
+        return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8);
+    };
     auto u32 = [&](size_t at) { return static_cast<uint32_t>(u16(at) | static_cast<uint32_t>(u16(at + 2)) << 16); };
     int channels = 1, bits = 16;
     uint32_t rate = kRate;
@@ -65,11 +67,14 @@ std::vector<double> ReadClip(const std::string& name) {
         } else if (id == "data") {
             const size_t frameBytes = static_cast<size_t>(channels) * (bits / 8);
             const int repeat = static_cast<int>(kRate / rate);
-            for (size_t f = at + 8; f + frameBytes <= at + 8 + size && f + frameBytes <= bytes.size(); f += frameBytes) {
+            for (size_t f = at + 8; f + frameBytes <= at + 8 + size && f + frameBytes <= bytes.size();
+                 f += frameBytes) {
                 double v = 0;
                 for (int c = 0; c < channels; ++c) {
-                    if (bits == 8) v += (static_cast<uint8_t>(bytes[f + c]) - 128) / 128.0;
-                    else v += static_cast<int16_t>(u16(f + 2 * c)) / 32768.0;
+                    if (bits == 8)
+                        v += (static_cast<uint8_t>(bytes[f + c]) - 128) / 128.0;
+                    else
+                        v += static_cast<int16_t>(u16(f + 2 * c)) / 32768.0;
                 }
                 for (int r = 0; r < repeat; ++r) out.push_back(v / channels);
             }
@@ -86,14 +91,15 @@ double Likeness(const Envelope& a, const Envelope& b) {
     for (size_t i = 0; i < n; ++i) ma += a[i], mb += b[i];
     ma /= n, mb /= n;
     double ab = 0, aa = 0, bb = 0;
-    for (size_t i = 0; i < n; ++i) ab += (a[i] - ma) * (b[i] - mb), aa += (a[i] - ma) * (a[i] - ma), bb += (b[i] - mb) * (b[i] - mb);
+    for (size_t i = 0; i < n; ++i)
+        ab += (a[i] - ma) * (b[i] - mb), aa += (a[i] - ma) * (a[i] - ma), bb += (b[i] - mb) * (b[i] - mb);
     return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
 }
 
 struct GameRun {
     int status = -1;
     std::string err;
-    std::vector<double> heard;  // channels averaged
+    std::vector<double> heard;   // channels averaged
     std::vector<int> hitPoints;  // per frame of the trace
 };
 
@@ -103,7 +109,8 @@ GameRun Play(const std::filesystem::path& dir, const std::string& display, const
     { std::ofstream(dir / "pad.txt") << "0-10:start\n"; }
     const std::string command =
         "env -u HELIXMERE_MEDIA_DIR DISPLAY=" + Quote(display) + " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk" +
-        " SDL_DISKAUDIOFILE=" + Quote((dir / "out.raw").string()) + " XDG_CONFIG_HOME=" + Quote((dir / "config").string()) +
+        " SDL_DISKAUDIOFILE=" + Quote((dir / "out.raw").string()) +
+        " XDG_CONFIG_HOME=" + Quote((dir / "config").string()) +
         " HELIXMERE_MUSIC_VOLUME=0 HELIXMERE_TEST_GAMEPAD=" + Quote((dir / "pad.txt").string()) +
         " HELIXMERE_MESSAGE_LOG=" + Quote((dir / "boxes.log").string()) + " " + settings +
         " timeout --preserve-status -s TERM " + std::to_string(seconds) + " " + Quote(kGame.string()) + " --trace " +
@@ -155,7 +162,9 @@ TEST(XvfbSoundEffects, WithTheSettingTheStartAndHitClipsSoundAtTheirFramesWithou
     const long started = FirstSound(loud.heard, 0, kLevel);
     ASSERT_GE(started, 0) << "nothing heard";
     const size_t startWindows = start.size() / kWindow;
-    EXPECT_GT(Likeness(EnvelopeOf(loud.heard, static_cast<size_t>(started), startWindows), EnvelopeOf(start, 0, startWindows)), 0.9)
+    EXPECT_GT(Likeness(EnvelopeOf(loud.heard, static_cast<size_t>(started), startWindows),
+                       EnvelopeOf(start, 0, startWindows)),
+              0.9)
         << "the first sound is not the start clip";
 
     // Frames are 25 ms apart: the hit is heard about (hitFrame + 1) frames after the start, the
@@ -165,7 +174,9 @@ TEST(XvfbSoundEffects, WithTheSettingTheStartAndHitClipsSoundAtTheirFramesWithou
     const double late = (hitHeard - started) / static_cast<double>(kRate) - (hitFrame + 1) * 0.025;
     EXPECT_LT(std::fabs(late), 0.5) << "the hit clip came " << late << " s away from the hit frame " << hitFrame;
     const size_t hitWindows = hit.size() / kWindow;
-    EXPECT_GT(Likeness(EnvelopeOf(loud.heard, static_cast<size_t>(hitHeard), hitWindows), EnvelopeOf(hit, 0, hitWindows)), 0.9)
+    EXPECT_GT(
+        Likeness(EnvelopeOf(loud.heard, static_cast<size_t>(hitHeard), hitWindows), EnvelopeOf(hit, 0, hitWindows)),
+        0.9)
         << "the sound at the hit is not the hit clip";
 }
 

@@ -139,6 +139,3 @@ private:
     void SetPlayCamera();
 };
 
-// Stage entry order: the formation list's index of the final boss and the number of formations.
-constexpr size_t kFinalBossIndex = 30;
-constexpr size_t kStageFormationCount = 32;

@@ -104,7 +104,7 @@ TEST_F(GameAppTest, ClosingTheWindowReleasesTheContentAndShutsDown) {
     // The prototypes' frame trees are gone, the animated boss parts' are not theirs to destroy.
     ASSERT_FALSE(PrototypeList().empty());
     for (const CEntity* prototype : PrototypeList()) {
-        if (prototype->kind != 2) {
+        if (prototype->kind != EntityKind::Animated) {
             EXPECT_EQ(prototype->child, nullptr);
         }
     }

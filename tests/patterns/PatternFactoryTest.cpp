@@ -1,4 +1,4 @@
-// The factory's id table: a pattern for every formation id from 0 to 32, and none outside.
+// The factory's id table: a pattern for every id of the table, and none outside.
 
 #include <gtest/gtest.h>
 
@@ -6,17 +6,20 @@
 #include <typeindex>
 #include <typeinfo>
 
+#include "patterns/FormationPatterns.h"
 #include "patterns/PatternFactory.h"
 #include "scene/EntityGroup.h"
 
 namespace {
 
 TEST(PatternFactoryTest, EveryIdOfTheTableMakesAPattern) {
-    for (int32_t id = 0; id <= 32; ++id) EXPECT_NE(std::unique_ptr<CPattern>(CreatePattern(id)), nullptr) << "id " << id;
+    const auto ids = static_cast<int32_t>(formation_patterns::kById.size());
+    for (int32_t id = 0; id < ids; ++id) EXPECT_NE(CreatePattern(id), nullptr) << "id " << id;
 }
 
 TEST(PatternFactoryTest, IdsOutsideTheTableMakeNone) {
-    for (int32_t id : {-1, -5, 33, 34, 100, INT32_MIN, INT32_MAX}) EXPECT_EQ(CreatePattern(id), nullptr) << id;
+    const auto ids = static_cast<int32_t>(formation_patterns::kById.size());
+    for (int32_t id : {-1, -5, ids, ids + 1, 100, INT32_MIN, INT32_MAX}) EXPECT_EQ(CreatePattern(id), nullptr) << id;
 }
 
 TEST(PatternFactoryTest, EachCallMakesANewObject) {

@@ -25,7 +25,7 @@ public:
         std::vector<T*> added;
         for (int i = 0; i < count; ++i) {
             T* m = Make<T>();
-            m->kind = std::is_same_v<T, CFormation> ? 1 : 0;
+            m->kind = std::is_same_v<T, CFormation> ? EntityKind::Shootable : EntityKind::Unshootable;
             asGroup->members.push_back(m);
             added.push_back(m);
         }
@@ -36,7 +36,7 @@ public:
     // A shooter holding `bullets` driven bullets, with the given mode.
     CFormation* Shooter(int bullets, int mode) {
         CFormation* shooter = Make<CFormation>();
-        shooter->kind = 1;
+        shooter->kind = EntityKind::Shootable;
         Fill<CDrivenEntity>(shooter, bullets);
         shooter->mode = mode;
         return shooter;

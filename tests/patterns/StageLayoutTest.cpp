@@ -24,7 +24,7 @@ public:
     // Appends a shootable member group to `parent`.
     CFormation* AddGroup(CEntityGroup& parent, int32_t mode, int32_t depth) {
         auto m = std::make_unique<CFormation>();
-        m->kind = 1;
+        m->kind = EntityKind::Shootable;
         m->mode = mode;
         m->memberDepth = depth;
         CFormation* raw = m.get();
@@ -35,7 +35,7 @@ public:
     void AddLeaves(CEntityGroup& parent, int count) {
         for (int i = 0; i < count; ++i) {
             auto b = std::make_unique<CDrivenEntity>();
-            b->kind = 0;
+            b->kind = EntityKind::Unshootable;
             parent.members.push_back(b.get());
             owned_.push_back(std::move(b));
         }

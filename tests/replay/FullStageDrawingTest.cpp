@@ -12,6 +12,7 @@
 
 #include "ReplayTrace.h"
 #include "game/GameApp.h"
+#include "game/StageTable.h"
 #include "scene/GameContext.h"
 #include "platform/window/HeadlessPlatform.h"
 #include "platform/window/KeyScript.h"
@@ -25,7 +26,7 @@ constexpr int32_t kWarningFrom = 5250, kWarningUntil = 5450;  // exclusive
 constexpr int32_t kBossBarAfter = 5450;
 constexpr int32_t kBossThreshold = 165000;
 constexpr int32_t kBonusFrames = 220;
-constexpr size_t kLast = 31;
+constexpr size_t kLast = kEndingIndex;
 
 // What one frame left behind.
 struct Seen {
@@ -41,7 +42,7 @@ struct Seen {
 
 class FullStageDrawing : public testsupport::FreshProcessTest {
 protected:
-    // Plays the script as helixmere-sim --invincible --trace --members 29 --members 30 does.
+    // Plays the script as helixmere-sim --invincible --trace with the two bosses' members does.
     void Play() {
         wnd::KeyScript script;
         std::string error;
@@ -81,7 +82,7 @@ protected:
         tracePath = dir / "full_stage_in_process.trace";
         std::ofstream trace(tracePath, std::ios::binary);
         CTraceOptions traceOptions;
-        traceOptions.members = {29, 30};
+        traceOptions.members = {static_cast<int>(kSpinningBossIndex), static_cast<int>(kFinalBossIndex)};
         CTraceWriter writer;
         int32_t tickCounter = 0;
         applyKeys();

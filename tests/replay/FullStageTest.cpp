@@ -15,16 +15,16 @@ namespace {
 
 using replay::Frame;
 
-constexpr int32_t kBossEntry = 5400;
+constexpr int32_t kBossEntry = stage::kTable[kFinalBossIndex].entersAt;
 constexpr int64_t kFullStrength = 200000;  // four parts of 50000
 constexpr int64_t kBossThreshold = 165000;
 constexpr int64_t kBonusFrames = 220;
 constexpr int64_t kBonusPoints = 50;
-constexpr size_t kSpinner = 29, kFinalBoss = 30, kLast = 31;
+constexpr size_t kSpinner = kSpinningBossIndex, kFinalBoss = kFinalBossIndex, kLast = kEndingIndex;
 
 std::vector<std::string> FullStageArgs() {
-    return {"--invincible", "--trace", "--frames", std::to_string(replay::kFullStageFrames), "--members", "29",
-            "--members", "30", "--keys", replay::kFullStageKeys.string()};
+    return {"--invincible", "--trace", "--frames", std::to_string(replay::kFullStageFrames), "--members",
+            std::to_string(kSpinner), "--members", std::to_string(kFinalBoss), "--keys", replay::kFullStageKeys.string()};
 }
 
 std::string RegenerateHint() {
@@ -56,12 +56,12 @@ void FullStage::CheckTheStage(const std::vector<Frame>& frames) {
     ASSERT_EQ(frames.size(), static_cast<size_t>(replay::kFullStageFrames));
     for (const Frame& f : frames) {
         ASSERT_EQ(f.playerAlive, 1) << "frame " << f.frame;
-        ASSERT_EQ(f.formations.size(), 32u);
+        ASSERT_EQ(f.formations.size(), kStageFormationCount);
     }
 
     // The spinning boss is shot down (its hit points negative) before the final boss comes.
     int64_t spinnerDown = -1;
-    for (size_t k = static_cast<size_t>(replay::kEntryCounts[kSpinner]); k < frames.size(); ++k) {
+    for (size_t k = static_cast<size_t>(replay::EntryCount(kSpinner)); k < frames.size(); ++k) {
         const replay::Member& boss = frames[k].members.at(static_cast<int>(kSpinner)).at(0);
         if (boss.alive == 0) {
             EXPECT_LT(boss.hitPoints, 0) << "the spinning boss left the field at frame " << k << " instead";
@@ -72,7 +72,7 @@ void FullStage::CheckTheStage(const std::vector<Frame>& frames) {
     ASSERT_GE(spinnerDown, 0) << "the spinning boss never went";
     EXPECT_LT(spinnerDown, kBossEntry);
 
-    // The final boss enters with the count 5400 and publishes its strength from that frame.
+    // The final boss enters with its count (5400) and publishes its strength from that frame.
     EXPECT_EQ(Running(frames[kBossEntry - 1], kFinalBoss), 0);
     EXPECT_EQ(frames[kBossEntry - 1].boss, 0);
     EXPECT_EQ(Running(frames[kBossEntry], kFinalBoss), 1);

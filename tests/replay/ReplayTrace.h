@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "game/StageTable.h"
+
 namespace replay {
 
 inline const std::string kSimulator = HELIXMERE_BINARY_DIR "/tools/sim/helixmere-sim";
@@ -27,10 +29,8 @@ inline const std::filesystem::path kFullStageKeys = kReplayDir / "full_stage.key
 inline const std::filesystem::path kFullStageGolden = kReplayDir / "full_stage.sha256";
 inline constexpr int64_t kFullStageFrames = 7504;
 
-// The stage's entry counts of formations 0 to 30 (31 enters in the ending).
-inline constexpr std::array<int32_t, 31> kEntryCounts = {
-    0,    70,   140,  300,  700,  900,  1100, 1150, 1200, 1250, 1300, 1400, 1500, 1600, 1700, 1900,
-    2300, 2500, 2900, 3000, 3100, 3300, 3500, 3700, 3800, 3850, 3900, 3950, 4070, 4150, 5400};
+// The frame count at which formation i enters (the ending's formation enters at -5).
+inline int32_t EntryCount(size_t i) { return stage::kTable[i].entersAt; }
 
 inline std::string Quote(const std::string& arg) {
     std::string q = "'";

@@ -8,6 +8,8 @@
 // and then on the final boss's centre part, holding fire while the gauge lasts and launching a
 // bomb whenever one is ready; elsewhere wait at the bottom of the field.
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,8 +19,10 @@
 #include <vector>
 
 #include "game/GameApp.h"
+#include "game/StageTable.h"
 #include "scene/GameContext.h"
 #include "platform/window/HeadlessPlatform.h"
+#include "platform/window/RecordedRun.h"
 #include "platform/window/RecordingGraphics.h"
 #include "scene/AnimatedEntity.h"
 #include "scene/EntityGroup.h"
@@ -37,9 +41,7 @@ const char* const kUsage =
 
 enum KeyIndex { kLeft, kRight, kUp, kDown, kShift, kSpace, kKeyCount };
 const int kVirtualKeys[kKeyCount] = {wnd::VK_LEFT, wnd::VK_RIGHT, wnd::VK_UP, wnd::VK_DOWN, wnd::VK_SHIFT, wnd::VK_SPACE};
-const char* const kKeyNames[kKeyCount] = {"left", "right", "up", "down", "shift", "space"};
 
-constexpr size_t kSpinnerIndex = 29;
 constexpr size_t kCentrePart = 2;
 constexpr int32_t kBossThreshold = 165000;
 
@@ -70,7 +72,7 @@ void Steer(CPlayer& p, float tx, float tz, FrameKeys& k) {
 bool FindTarget(Target* t) {
     const std::vector<CFormation*>& list = FormationList();
     if (list.size() <= kFinalBossIndex) return false;
-    CFormation* spinner = list[kSpinnerIndex];
+    CFormation* spinner = list[kSpinningBossIndex];
     if (spinner->running && !spinner->members.empty()) {
         CEntity* boss = spinner->members[0];
         if (boss->alive && boss->Z() < 15.0f) {
@@ -121,20 +123,16 @@ bool ParseCount(const char* text, int64_t* out) {
     return true;
 }
 
-// The held keys as ranges "FROM-TO:key", one a line.
-void WriteScript(std::ostream& out, const std::vector<FrameKeys>& frames) {
-    for (int key = 0; key < kKeyCount; ++key) {
-        int64_t from = -1;
-        const auto n = static_cast<int64_t>(frames.size());
-        for (int64_t k = 0; k <= n; ++k) {
-            const bool held = k < n && frames[static_cast<size_t>(k)].held[key];
-            if (held && from < 0) from = k;
-            if (!held && from >= 0) {
-                out << from << "-" << (k - 1) << ":" << kKeyNames[key] << "\n";
-                from = -1;
-            }
-        }
+// The played keys as a recorded run (the seed, spans of frames with the same keys, the frame
+// count), which helixmere-sim replays as it stands.
+void WriteScript(std::ostream& out, uint32_t seed, const std::vector<FrameKeys>& frames) {
+    wnd::KeyScriptRecorder recorder(out, seed);
+    for (size_t k = 0; k < frames.size(); ++k) {
+        std::array<bool, kKeyCount> held{};
+        std::copy(std::begin(frames[k].held), std::end(frames[k].held), held.begin());
+        recorder.Frame(static_cast<int64_t>(k), held);
     }
+    recorder.Finish();
 }
 
 }  // namespace
@@ -226,7 +224,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::ofstream out(outFile, std::ios::binary);
-    WriteScript(out, played);
+    WriteScript(out, *options.seed, played);
     out.close();
     if (!out) {
         std::fprintf(stderr, "helixmere-stageplan: cannot write %s\n", outFile.c_str());

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "game/StageTable.h"
 #include "support/SimRun.h"
 
 namespace {
@@ -118,26 +119,30 @@ TEST_F(SimTrace, HeldKeysSteerAsTheTraceShowsToTheLastDigit) {
 }
 
 TEST_F(SimTrace, TheRealStagesFormationsEnterAtTheirScheduledCounts) {
-    const int32_t schedule[31] = {0,    70,   140,  300,  700,  900,  1100, 1150, 1200, 1250, 1300,
-                                  1400, 1500, 1600, 1700, 1900, 2300, 2500, 2900, 3000, 3100, 3300,
-                                  3500, 3700, 3800, 3850, 3900, 3950, 4070, 4150, 5400};
-    const Outcome o = Run({"--frames", "5402", "--trace", "--invincible"});
+    // Every formation but the ending's enters while the count climbs; the last of them is the final boss.
+    constexpr size_t kCount = kStageFormationCount;
+    const int32_t lastCount = stage::kTable[kFinalBossIndex].entersAt;
+    const size_t frames = static_cast<size_t>(lastCount) + 2;
+    const Outcome o = Run({"--frames", std::to_string(frames), "--trace", "--invincible"});
     ASSERT_EQ(o.status, 0) << o.err;
-    ASSERT_EQ(o.lines.size(), 5402u);
-    std::vector<int32_t> entered(32, -1);
+    ASSERT_EQ(o.lines.size(), frames);
+    std::vector<int32_t> entered(kCount, -1);
     const std::regex triple(R"(\[([01]),([01]),(\d+)\])");
     for (const std::string& line : o.lines) {
         const auto fc = static_cast<int32_t>(Number(line, "fc")) - 1;  // the count the frame ran with
         const std::string formations = line.substr(line.find("\"formations\":"));
         size_t i = 0;
         for (auto it = std::sregex_iterator(formations.begin(), formations.end(), triple);
-             it != std::sregex_iterator() && i < 32; ++it, ++i) {
+             it != std::sregex_iterator() && i < kCount; ++it, ++i) {
             if ((*it)[1] == "1" && entered[i] < 0) entered[i] = fc;
         }
-        ASSERT_EQ(i, 32u) << line;
+        ASSERT_EQ(i, kCount) << line;
     }
-    for (size_t i = 0; i < 31; ++i) EXPECT_EQ(entered[i], schedule[i]) << "formation " << i;
-    EXPECT_EQ(entered[31], -1) << "the ending's formation enters only at -5";
+    for (size_t i = 0; i < kCount; ++i) {
+        if (i == kEndingIndex) continue;
+        EXPECT_EQ(entered[i], stage::kTable[i].entersAt) << "formation " << i;
+    }
+    EXPECT_EQ(entered[kEndingIndex], -1) << "the ending's formation enters only at -5";
 }
 
 TEST_F(SimTrace, MembersListsTheNamedFormationsOnceEach) {

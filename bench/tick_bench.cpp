@@ -1,5 +1,5 @@
 // The game's frame tick on the recording device, built as the simulator builds it: once with all
-// 32 formations and their members alive and running and every shot list of the player full, and
+// formations and their members alive and running and every shot list of the player full, and
 // once over the first 5000 frames of the real stage with fire held and a little steering.
 //
 // Run from the repository root (the game reads data/ under the working directory); when data/

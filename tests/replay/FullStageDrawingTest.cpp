@@ -46,7 +46,9 @@ protected:
     void Play() {
         wnd::KeyScript script;
         std::string error;
-        ASSERT_TRUE(wnd::KeyScript::Parse(replay::Slurp(replay::kFullStageKeys), &script, &error)) << error;
+        const replay::RecordedScript recorded = replay::FullStageScript();
+        frames = recorded.frames;
+        ASSERT_TRUE(wnd::KeyScript::Parse(recorded.keys, &script, &error)) << error;
 
         wnd::HeadlessPlatform headless = wnd::MakeHeadlessPlatform(&std::cerr);
         wnd::Platform& platform = headless.platform;
@@ -112,15 +114,16 @@ protected:
             tickCounter = app.FrameCounter();
 
             ++frame;
-            if (frame >= replay::kFullStageFrames) windows->PostMessage(app.GetWindow(), wnd::WM_CLOSE, 0, 0);
+            if (frame >= frames) windows->PostMessage(app.GetWindow(), wnd::WM_CLOSE, 0, 0);
             else applyKeys();
         });
         app.Run();
         trace.close();
-        ASSERT_EQ(seen.size(), static_cast<size_t>(replay::kFullStageFrames));
+        ASSERT_EQ(seen.size(), static_cast<size_t>(frames));
     }
 
     std::vector<Seen> seen;
+    int64_t frames = 0;  // the script's frame count
     std::filesystem::path tracePath;
 };
 

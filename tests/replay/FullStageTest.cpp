@@ -23,7 +23,7 @@ constexpr int64_t kBonusPoints = 50;
 constexpr size_t kSpinner = kSpinningBossIndex, kFinalBoss = kFinalBossIndex, kLast = kEndingIndex;
 
 std::vector<std::string> FullStageArgs() {
-    return {"--invincible", "--trace", "--frames", std::to_string(replay::kFullStageFrames), "--members",
+    return {"--invincible", "--trace", "--frames", std::to_string(replay::FullStageScript().frames), "--members",
             std::to_string(kSpinner), "--members", std::to_string(kFinalBoss), "--keys", replay::kFullStageKeys.string()};
 }
 
@@ -33,8 +33,7 @@ std::string RegenerateHint() {
         command += " " + (a == replay::kFullStageKeys.string() ? std::string("tests/replay/full_stage.keys") : a);
     return "If the change of the game's rules is intended, regenerate the golden hash from the repository root:\n  " +
            command + " | sha256sum > tests/replay/full_stage.sha256\n"
-           "If the script no longer reaches the ending, make a new one first (its frame count goes into "
-           "kFullStageFrames):\n  build/tools/stageplan/helixmere-stageplan tests/replay/full_stage.keys";
+           "If the script no longer reaches the ending, make a new one first:\n  build/tools/stageplan/helixmere-stageplan tests/replay/full_stage.keys";
 }
 
 int64_t Running(const Frame& f, size_t i) { return f.formations.at(i)[0]; }
@@ -53,7 +52,7 @@ protected:
 };
 
 void FullStage::CheckTheStage(const std::vector<Frame>& frames) {
-    ASSERT_EQ(frames.size(), static_cast<size_t>(replay::kFullStageFrames));
+    ASSERT_EQ(frames.size(), static_cast<size_t>(replay::FullStageScript().frames));
     for (const Frame& f : frames) {
         ASSERT_EQ(f.playerAlive, 1) << "frame " << f.frame;
         ASSERT_EQ(f.formations.size(), kStageFormationCount);
@@ -98,7 +97,8 @@ void FullStage::CheckTheStage(const std::vector<Frame>& frames) {
     for (size_t k = ending + 1; k < frames.size(); ++k) ASSERT_EQ(frames[k].fc, -4) << "frame " << k;
     for (size_t k = 0; k <= ending; ++k) ASSERT_EQ(Running(frames[k], kLast), 0) << "frame " << k;
     EXPECT_EQ(Running(frames[ending + 1], kLast), 1);
-    EXPECT_EQ(frames[ending + 1].formations[kLast][2], 52) << "its 52 members enter";
+    EXPECT_EQ(frames[ending + 1].formations[kLast][2], stage::MemberCount(stage::kTable[kLast].formation))
+        << "all its members enter";
     for (size_t k = beaten; k < frames.size(); ++k) ASSERT_LT(frames[k].boss, kBossThreshold) << "frame " << k;
 }
 

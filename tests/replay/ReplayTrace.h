@@ -18,16 +18,16 @@
 #include <vector>
 
 #include "game/StageTable.h"
+#include "platform/window/RecordedRun.h"
 
 namespace replay {
 
 inline const std::string kSimulator = HELIXMERE_BINARY_DIR "/tools/sim/helixmere-sim";
 inline const std::filesystem::path kReplayDir = HELIXMERE_SOURCE_DIR "/tests/replay";
 
-// The full-stage script and the number of frames it plays (helixmere-stageplan prints it).
+// The full-stage script, a recorded run as helixmere-stageplan writes it, and its golden hash.
 inline const std::filesystem::path kFullStageKeys = kReplayDir / "full_stage.keys";
 inline const std::filesystem::path kFullStageGolden = kReplayDir / "full_stage.sha256";
-inline constexpr int64_t kFullStageFrames = 7504;
 
 // The frame count at which formation i enters (the ending's formation enters at -5).
 inline int32_t EntryCount(size_t i) { return stage::kTable[i].entersAt; }
@@ -43,6 +43,22 @@ inline std::string Slurp(const std::filesystem::path& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The full-stage script's keys and the number of frames it plays (its "frames:" line); throws
+// when the file is not a recorded run with a frame count.
+struct RecordedScript {
+    std::string keys;
+    int64_t frames = 0;
+};
+inline RecordedScript FullStageScript() {
+    wnd::RecordHeader header;
+    RecordedScript script;
+    std::string error;
+    if (!wnd::SplitRecordHeader(Slurp(kFullStageKeys), &header, &script.keys, &error) || !header.frames)
+        throw std::runtime_error(kFullStageKeys.string() + ": not a recorded run with a frame count " + error);
+    script.frames = *header.frames;
+    return script;
 }
 
 struct SimResult {  // exit status and standard error of one run

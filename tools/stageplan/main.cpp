@@ -1,8 +1,8 @@
 // helixmere-stageplan: plays the whole stage on the headless platform exactly as helixmere-sim
 // runs it (--invincible, seed 1), choosing every frame's keys from the game state, and writes
-// those keys as a script that helixmere-sim replays frame for frame. It is how
-// tests/replay/full_stage.keys is made: when a rule change makes the committed script miss a
-// boss, run this again.
+// those keys as a recorded run (seed, key spans, frame count) that helixmere-sim replays frame
+// for frame. It is how tests/replay/full_stage.keys is made: when a rule change makes the
+// committed script miss a boss, run this again.
 //
 // The pilot: tap fire to charge the gauge to the highest shot level; sit on the spinning boss
 // and then on the final boss's centre part, holding fire while the gauge lasts and launching a

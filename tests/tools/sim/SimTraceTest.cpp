@@ -72,10 +72,12 @@ TEST_F(SimTrace, EveryLineCarriesTheFieldsInTheirOrder) {
                            "\"player\":\\{\"x\":0,\"z\":-10,\"vx\":0,\"vz\":0,\"hp\":500,\"gauge\":0,\"level\":0,"
                            "\"fire\":0,\"bombing\":0,\"phase\":" + num + ",\"alive\":1\\},"
                            "\"shots\":\\[0,0,0,0\\],"
-                           "\"formations\":\\[" + triple + "(," + triple + "){31}\\]\\}$");
+                           "\"formations\":\\[" + triple + "(," + triple + "){" +
+                           std::to_string(kStageFormationCount - 1) + "}\\]\\}$");
     EXPECT_TRUE(std::regex_match(o.lines[0], shape)) << o.lines[0];
-    // Formation 0 enters in the first frame: running and alive with its six members.
-    EXPECT_NE(o.lines[0].find("\"formations\":[[1,1,6],[0,0,0],"), std::string::npos) << o.lines[0];
+    // Formation 0 enters in the first frame: running and alive with all its members.
+    const std::string first = "[1,1," + std::to_string(stage::MemberCount(stage::kTable[0].formation)) + "]";
+    EXPECT_NE(o.lines[0].find("\"formations\":[" + first + ",[0,0,0],"), std::string::npos) << o.lines[0];
 }
 
 TEST_F(SimTrace, TheSeedFixesTheRandomStateAndTheRunReplays) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "patterns/ShotId.h"
 #include "scene/GameContext.h"
 #include "scene/EntityGroup.h"
 #include "scene/Random.h"
@@ -33,12 +34,12 @@ public:
         return added;
     }
 
-    // A shooter holding `bullets` driven bullets, with the given mode.
-    CFormation* Shooter(int bullets, int mode) {
+    // A shooter holding `bullets` driven bullets, whose mode gives them this flight.
+    CFormation* Shooter(int bullets, ShotId shot) {
         CFormation* shooter = Make<CFormation>();
         shooter->kind = EntityKind::Shootable;
         Fill<CDrivenEntity>(shooter, bullets);
-        shooter->mode = mode;
+        shooter->mode = ModeOf(shot);
         return shooter;
     }
 };

@@ -8,7 +8,7 @@ namespace {
 using ShotBurstTest = PatternTest;
 
 CFormation* Enemy(EntityPool& pool, int members, float x, float z) {
-    CFormation* e = pool.Shooter(members, 0);
+    CFormation* e = pool.Shooter(members, ShotId::None);
     e->alive = 1;
     SetPosition(e, x, z);
     return e;
@@ -118,7 +118,7 @@ protected:
         escorts = pool.Fill<CFormation>(e, 6);
         for (CFormation* m : escorts) {
             pool.Fill<CDrivenEntity>(m, 2);
-            m->mode = 302;
+            m->mode = ModeOf(ShotId::AimedFast);
         }
         escorts[4]->orbitAngle = 1.25f;
         escorts[5]->orbitAngle = 1.25f;

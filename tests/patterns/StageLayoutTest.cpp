@@ -15,6 +15,7 @@
 #include "patterns/PatternSwoopDash.h"
 #include "patterns/PatternSwoopSpin.h"
 #include "patterns/PatternUTurnCross.h"
+#include "patterns/ShotId.h"
 
 namespace {
 
@@ -22,10 +23,10 @@ namespace {
 class StageFormation {
 public:
     // Appends a shootable member group to `parent`.
-    CFormation* AddGroup(CEntityGroup& parent, int32_t mode, int32_t depth) {
+    CFormation* AddGroup(CEntityGroup& parent, ShotId shot, int32_t depth) {
         auto m = std::make_unique<CFormation>();
         m->kind = EntityKind::Shootable;
-        m->mode = mode;
+        m->mode = ModeOf(shot);
         m->memberDepth = depth;
         CFormation* raw = m.get();
         parent.members.push_back(raw);
@@ -71,29 +72,29 @@ private:
 using Builder = void (*)(StageFormation&);
 
 void Plain(StageFormation& f, int n) {
-    for (int i = 0; i < n; ++i) f.AddGroup(f.group, 0, 0);
+    for (int i = 0; i < n; ++i) f.AddGroup(f.group, ShotId::None, 0);
 }
 void Six(StageFormation& f) { Plain(f, 6); }
 void Twelve(StageFormation& f) { Plain(f, 12); }
 void Fourteen(StageFormation& f) { Plain(f, 14); }
 void Spinners(StageFormation& f) {
-    for (int i = 0; i < 2; ++i) f.AddLeaves(*f.AddGroup(f.group, 4, 24), 24);
+    for (int i = 0; i < 2; ++i) f.AddLeaves(*f.AddGroup(f.group, ShotId::Drop, 24), 24);
 }
 void LeaderAndWings(StageFormation& f) {
-    f.AddLeaves(*f.AddGroup(f.group, 4, 7), 7);
+    f.AddLeaves(*f.AddGroup(f.group, ShotId::Drop, 7), 7);
     Plain(f, 2);
 }
 void AimFirers(StageFormation& f) {
     for (int i = 0; i < 4; ++i) {
-        CFormation* m = f.AddGroup(f.group, 900, 4);
-        for (int j = 0; j < 4; ++j) f.AddLeaves(*f.AddGroup(*m, 302, 7), 7);
+        CFormation* m = f.AddGroup(f.group, ShotId::EscortSpiral, 4);
+        for (int j = 0; j < 4; ++j) f.AddLeaves(*f.AddGroup(*m, ShotId::AimedFast, 7), 7);
     }
 }
 void Relay(StageFormation& f) {
-    for (int i = 0; i < 18; ++i) f.AddLeaves(*f.AddGroup(f.group, 0, 1), i <= 8 ? 1 : 7);
+    for (int i = 0; i < 18; ++i) f.AddLeaves(*f.AddGroup(f.group, ShotId::None, 1), i <= 8 ? 1 : 7);
 }
 void SideSweepers(StageFormation& f) {
-    for (int i = 0; i < 12; ++i) f.AddLeaves(*f.AddGroup(f.group, 5, 2), 2);
+    for (int i = 0; i < 12; ++i) f.AddLeaves(*f.AddGroup(f.group, ShotId::Homing, 2), 2);
 }
 
 template <class P>

@@ -1,11 +1,14 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <typeinfo>
 
 #include "TestFormation.h"
+#include "game/StageTable.h"
 #include "patterns/PatternCrossCircle.h"
 #include "patterns/PatternCrossWeave.h"
 #include "patterns/PatternDiagonalColumns.h"
+#include "patterns/PatternFactory.h"
 #include "patterns/PatternHookDown.h"
 #include "patterns/PatternLeaderWings.h"
 #include "patterns/PatternPairWeave.h"
@@ -69,32 +72,48 @@ private:
     std::vector<std::unique_ptr<CEntity>> owned_;
 };
 
-using Builder = void (*)(StageFormation&);
+// What member i of a row is given, if anything.
+const stage::ChildRecipe* RecipeOf(const stage::FormationRow& row, int32_t i) {
+    const stage::ChildRecipe* found = nullptr;
+    for (const stage::ChildRange& range : row.children) {
+        if (range.recipe != nullptr && i >= range.first && (range.last < 0 || i <= range.last)) found = range.recipe;
+    }
+    return found;
+}
 
-void Plain(StageFormation& f, int n) {
-    for (int i = 0; i < n; ++i) f.AddGroup(f.group, ShotId::None, 0);
+// The member's own members as the recipe makes them: groups of their own where the recipe has
+// a further layer, plain bullets otherwise.
+void AddChildren(StageFormation& f, CFormation& member, const stage::ChildRecipe& recipe) {
+    if (recipe.inner == nullptr) {
+        f.AddLeaves(member, recipe.count);
+        return;
+    }
+    for (int32_t k = 0; k < recipe.count; ++k)
+        AddChildren(f, *f.AddGroup(member, recipe.inner->mode, recipe.inner->memberDepth), *recipe.inner);
 }
-void Six(StageFormation& f) { Plain(f, 6); }
-void Twelve(StageFormation& f) { Plain(f, 12); }
-void Fourteen(StageFormation& f) { Plain(f, 14); }
-void Spinners(StageFormation& f) {
-    for (int i = 0; i < 2; ++i) f.AddLeaves(*f.AddGroup(f.group, ShotId::Drop, 24), 24);
-}
-void LeaderAndWings(StageFormation& f) {
-    f.AddLeaves(*f.AddGroup(f.group, ShotId::Drop, 7), 7);
-    Plain(f, 2);
-}
-void AimFirers(StageFormation& f) {
-    for (int i = 0; i < 4; ++i) {
-        CFormation* m = f.AddGroup(f.group, ShotId::EscortSpiral, 4);
-        for (int j = 0; j < 4; ++j) f.AddLeaves(*f.AddGroup(*m, ShotId::AimedFast, 7), 7);
+
+// The formation as the stage table builds it (members, counts and modes; no files).
+void Build(StageFormation& f, const stage::FormationRow& row) {
+    for (int32_t i = 0; i < stage::MemberCount(row); ++i) {
+        const stage::ChildRecipe* recipe = RecipeOf(row, i);
+        if (recipe == nullptr) {
+            f.AddGroup(f.group, ShotId::None, 0);
+            continue;
+        }
+        AddChildren(f, *f.AddGroup(f.group, recipe->mode, recipe->memberDepth), *recipe);
     }
 }
-void Relay(StageFormation& f) {
-    for (int i = 0; i < 18; ++i) f.AddLeaves(*f.AddGroup(f.group, ShotId::None, 1), i <= 8 ? 1 : 7);
-}
-void SideSweepers(StageFormation& f) {
-    for (int i = 0; i < 12; ++i) f.AddLeaves(*f.AddGroup(f.group, ShotId::Homing, 2), 2);
+
+// The row of the first formation of the stage that the pattern P moves.
+template <class P>
+const stage::FormationRow* FirstRowMovedBy() {
+    for (size_t i = 0; i < kStageFormationCount; ++i) {
+        const std::unique_ptr<CPattern> pattern = CreatePattern(static_cast<int32_t>(i));
+        if (!pattern) continue;
+        const CPattern& made = *pattern;
+        if (typeid(made) == typeid(P)) return &stage::kTable[i].formation;
+    }
+    return nullptr;
 }
 
 template <class P>
@@ -104,27 +123,32 @@ void Step(StageFormation& f) {
 
 struct StageCase {
     const char* name;
-    Builder build;
+    const stage::FormationRow* (*row)();
     void (*step)(StageFormation&);
     int goneBy;  // every member has left the field by this frame
 };
 
+template <class P>
+constexpr StageCase Case(const char* name, int goneBy) {
+    return {name, FirstRowMovedBy<P>, Step<P>, goneBy};
+}
+
 const StageCase kStage[] = {
-    {"0 pair weave", Six, Step<CPatternPairWeave>, 300},
-    {"4 swoop spin", Spinners, Step<CPatternSwoopSpin>, 500},
-    {"6 leader wings", LeaderAndWings, Step<CPatternLeaderWings>, 300},
-    {"11 hook down", Twelve, Step<CPatternHookDown>, 250},
-    {"12 u-turn", Twelve, Step<CPatternUTurnCross>, 250},
-    {"14 swoop dash", Twelve, Step<CPatternSwoopDash>, 350},
-    {"15 swoop aim fire", AimFirers, Step<CPatternSwoopAimFire>, 650},
-    {"16 cross weave", Twelve, Step<CPatternCrossWeave>, 450},
-    {"17 relay", Relay, Step<CPatternRelayFormation>, 700},
-    {"21 cross circle", Six, Step<CPatternCrossCircle>, 650},
-    {"22 side entry", SideSweepers, Step<CPatternSideEntry>, 400},
-    {"28 diagonal columns", Fourteen, Step<CPatternDiagonalColumns>, 250},
+    Case<CPatternPairWeave>("pair weave", 300),
+    Case<CPatternSwoopSpin>("swoop spin", 500),
+    Case<CPatternLeaderWings>("leader wings", 300),
+    Case<CPatternHookDown>("hook down", 250),
+    Case<CPatternUTurnCross>("u-turn", 250),
+    Case<CPatternSwoopDash>("swoop dash", 350),
+    Case<CPatternSwoopAimFire>("swoop aim fire", 650),
+    Case<CPatternCrossWeave>("cross weave", 450),
+    Case<CPatternRelayFormation>("relay", 700),
+    Case<CPatternCrossCircle>("cross circle", 650),
+    Case<CPatternSideEntry>("side entry", 400),
+    Case<CPatternDiagonalColumns>("diagonal columns", 250),
 };
 
-// Each formation, built with the stage's members, counts and modes, stays on the field for a
+// Each formation, built with the stage table's members, counts and modes, stays on the field for a
 // while, keeps every position finite, and has left it entirely before long, so that it stops
 // running.
 using StageLayoutTest = FormationTest;
@@ -133,8 +157,10 @@ TEST_F(StageLayoutTest, FormationsEnterAndLeaveTheField) {
     for (const StageCase& c : kStage) {
         SCOPED_TRACE(c.name);
         GameContext().aimPosition = {0.0f, 0.0f, -8.0f};
+        const stage::FormationRow* row = c.row();
+        ASSERT_NE(row, nullptr) << "no formation of the stage moves by this pattern";
         StageFormation f;
-        c.build(f);
+        Build(f, *row);
         for (int frame = 0; frame < c.goneBy; ++frame) {
             c.step(f);
             // The members appear in the drawing pass of the formation's first frame.

@@ -23,7 +23,19 @@ TEST(PatternFactoryTest, IdsOutsideTheTableMakeNone) {
 }
 
 TEST(PatternFactoryTest, EachCallMakesANewObject) {
-    std::unique_ptr<CPattern> a(CreatePattern(0)), b(CreatePattern(25));
+    // The first two ids of the table served by the same class.
+    using formation_patterns::kById;
+    int32_t idA = -1, idB = -1;
+    for (size_t i = 0; i < kById.size() && idB < 0; ++i) {
+        for (size_t j = i + 1; j < kById.size() && idB < 0; ++j) {
+            if (kById[i] == kById[j]) {
+                idA = static_cast<int32_t>(i);
+                idB = static_cast<int32_t>(j);
+            }
+        }
+    }
+    ASSERT_GE(idB, 0) << "no class serves two ids";
+    std::unique_ptr<CPattern> a(CreatePattern(idA)), b(CreatePattern(idB));
     EXPECT_NE(a.get(), b.get());
     const CPattern &first = *a, &second = *b;
     EXPECT_EQ(std::type_index(typeid(first)), std::type_index(typeid(second)));

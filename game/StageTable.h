@@ -64,79 +64,87 @@ struct Entry {
     FormationRow formation;
 };
 
-inline constexpr ChildRecipe kBullets24{.file = "T001.x", .count = 24, .width = 1, .depth = 1, .memberDepth = 24, .mode = ShotId::Drop};
-inline constexpr ChildRecipe kBullets7{.file = "T001.x", .count = 7, .width = 1, .depth = 1, .memberDepth = 7, .mode = ShotId::Drop};
-inline constexpr ChildRecipe kBullets10{.file = "T001.x", .count = 10, .width = 1, .depth = 1, .memberDepth = 10, .mode = ShotId::Aimed};
-inline constexpr ChildRecipe kBullets2{.file = "T001.x", .count = 2, .width = 1, .depth = 1, .memberDepth = 2, .mode = ShotId::Homing};
-inline constexpr ChildRecipe kLauncherBullets{.file = "T002.x", .count = 7, .width = 2, .depth = 2, .memberDepth = 7, .mode = ShotId::Drop};
-inline constexpr ChildRecipe kPodBullets{.file = "T001.x", .count = 7, .width = 1, .depth = 1, .memberDepth = 7, .mode = ShotId::AimedFast};
-inline constexpr ChildRecipe kPods{.file = "ET001.x", .count = 4, .flag = 1, .hitPoints = 20, .width = 1.5f, .depth = 1.5f,
-                                   .memberDepth = 4, .mode = ShotId::EscortSpiral, .explosions = true, .inner = &kPodBullets};
+// Bullets: T001.x or T002.x bodies with the flight of their shooter's mode.
+inline constexpr ChildRecipe kBullets24{
+    .file = "T001.x", .count = 24, .width = 1, .depth = 1, .memberDepth = 24, .mode = ShotId::Drop};
+inline constexpr ChildRecipe kBullets7{
+    .file = "T001.x", .count = 7, .width = 1, .depth = 1, .memberDepth = 7, .mode = ShotId::Drop};
+inline constexpr ChildRecipe kBullets10{
+    .file = "T001.x", .count = 10, .width = 1, .depth = 1, .memberDepth = 10, .mode = ShotId::Aimed};
+inline constexpr ChildRecipe kBullets2{
+    .file = "T001.x", .count = 2, .width = 1, .depth = 1, .memberDepth = 2, .mode = ShotId::Homing};
+inline constexpr ChildRecipe kLauncherBullets{
+    .file = "T002.x", .count = 7, .width = 2, .depth = 2, .memberDepth = 7, .mode = ShotId::Drop};
+inline constexpr ChildRecipe kEscortBullets{
+    .file = "T002.x", .count = 10, .width = 2, .depth = 2, .memberDepth = 10, .mode = ShotId::Drop};
+inline constexpr ChildRecipe kPodBullets{
+    .file = "T001.x", .count = 7, .width = 1, .depth = 1, .memberDepth = 7, .mode = ShotId::AimedFast};
+// Shootable pods and escorts, each with bullets of its own.
+inline constexpr ChildRecipe kPods{.file = "ET001.x", .count = 4, .flag = 1, .hitPoints = 20, .width = 1.5f,
+                                   .depth = 1.5f, .memberDepth = 4, .mode = ShotId::EscortSpiral,
+                                   .explosions = true, .inner = &kPodBullets};
+inline constexpr ChildRecipe kEscorts{.file = "E001.x", .count = 24, .flag = 1, .hitPoints = 160, .width = 2,
+                                      .depth = 2, .memberDepth = 24, .explosions = true, .inner = &kEscortBullets};
+// The relay formation's tails, ends and bullets; the members' mode stays 0 (the relay pattern
+// uses it as its attack flag).
 inline constexpr ChildRecipe kRelayTail{.file = "E0015_2.x", .count = 1, .width = 1.5f, .depth = 1, .memberDepth = 1};
 inline constexpr ChildRecipe kRelayEnd{.file = "E0015_4.x", .count = 1, .width = 1.5f, .depth = 1, .memberDepth = 1};
 inline constexpr ChildRecipe kRelayBullets{.file = "T001.x", .count = 7, .width = 4, .depth = 2, .memberDepth = 7};
-inline constexpr ChildRecipe kEscortBullets{.file = "T002.x", .count = 10, .width = 2, .depth = 2, .memberDepth = 10, .mode = ShotId::Drop};
-inline constexpr ChildRecipe kEscorts{.file = "E001.x", .count = 24, .flag = 1, .hitPoints = 160, .width = 2, .depth = 2,
-                                      .memberDepth = 24, .explosions = true, .inner = &kEscortBullets};
-
-// A row of `count` copies of one file, as most formations are.
-constexpr FormationRow Row(const char* file, int32_t count, int32_t hitPoints) {
-    return {.files = {{file, count}}, .hitPoints = hitPoints, .memberDepth = count};
-}
-// The same with a recipe for every member.
-constexpr FormationRow Row(const char* file, int32_t count, int32_t hitPoints, const ChildRecipe* each) {
-    FormationRow row = Row(file, count, hitPoints);
-    row.children[0] = {.recipe = each};
-    return row;
-}
-// Drifting boxes: no destroy effects.
-constexpr FormationRow Boxes(int32_t count) {
-    FormationRow row = Row("tyubox.x", count, 30000);
-    row.explosions = false;
-    return row;
-}
 
 using enum Role;
 
 inline constexpr Entry kTable[] = {
-    /* 0 */ {0, Formation, Row("E003.x", 6, 50)},
-    /* 1 */ {70, Formation, Row("E003.x", 6, 50)},
-    /* 2 */ {140, Formation, Row("E003.x", 6, 50)},
-    /* 3 */ {300, Formation, Row("E001.x", 8, 120, &kLauncherBullets)},
-    /* 4 */ {700, Formation, Row("E011.x", 2, 100, &kBullets24)},
-    /* 5 */ {900, Formation, Row("E011.x", 2, 100, &kBullets24)},
+    /* 0 */ {0, Formation, {.files = {{"E003.x", 6}}, .hitPoints = 50, .memberDepth = 6}},
+    /* 1 */ {70, Formation, {.files = {{"E003.x", 6}}, .hitPoints = 50, .memberDepth = 6}},
+    /* 2 */ {140, Formation, {.files = {{"E003.x", 6}}, .hitPoints = 50, .memberDepth = 6}},
+    /* 3 */ {300, Formation, {.files = {{"E001.x", 8}}, .hitPoints = 120, .memberDepth = 8,
+                              .children = {{.recipe = &kLauncherBullets}}}},
+    /* 4 */ {700, Formation, {.files = {{"E011.x", 2}}, .hitPoints = 100, .memberDepth = 2,
+                              .children = {{.recipe = &kBullets24}}}},
+    /* 5 */ {900, Formation, {.files = {{"E011.x", 2}}, .hitPoints = 100, .memberDepth = 2,
+                              .children = {{.recipe = &kBullets24}}}},
     // Only the leader carries bullets.
-    /* 6 */ {1100, Formation, {.files = {{"E003.x", 3}}, .hitPoints = 220, .memberDepth = 3, .children = {{.first = 0, .last = 0, .recipe = &kBullets7}}}},
-    /* 7 */ {1150, Formation, {.files = {{"E003.x", 3}}, .hitPoints = 220, .memberDepth = 3, .children = {{.first = 0, .last = 0, .recipe = &kBullets7}}}},
-    /* 8 */ {1200, Formation, {.files = {{"E003.x", 3}}, .hitPoints = 220, .memberDepth = 3, .children = {{.first = 0, .last = 0, .recipe = &kBullets7}}}},
-    /* 9 */ {1250, Formation, Boxes(100)},
-    /* 10 */ {1300, Formation, Row("E002.x", 5, 160, &kBullets10)},
-    /* 11 */ {1400, Formation, Row("E004.x", 12, 30)},
-    /* 12 */ {1500, Formation, Row("E004.x", 12, 30)},
-    /* 13 */ {1600, Formation, Row("E004.x", 12, 30)},
-    /* 14 */ {1700, Formation, Row("E004.x", 12, 60)},
-    /* 15 */ {1900, Formation, Row("E013.x", 4, 180, &kPods)},
-    /* 16 */ {2300, Formation, Row("E004.x", 12, 60)},
+    /* 6 */ {1100, Formation, {.files = {{"E003.x", 3}}, .hitPoints = 220, .memberDepth = 3,
+                               .children = {{.first = 0, .last = 0, .recipe = &kBullets7}}}},
+    /* 7 */ {1150, Formation, {.files = {{"E003.x", 3}}, .hitPoints = 220, .memberDepth = 3,
+                               .children = {{.first = 0, .last = 0, .recipe = &kBullets7}}}},
+    /* 8 */ {1200, Formation, {.files = {{"E003.x", 3}}, .hitPoints = 220, .memberDepth = 3,
+                               .children = {{.first = 0, .last = 0, .recipe = &kBullets7}}}},
+    /* 9 */ {1250, Formation, {.files = {{"tyubox.x", 100}}, .hitPoints = 30000, .memberDepth = 100, .explosions = false}},
+    /* 10 */ {1300, Formation, {.files = {{"E002.x", 5}}, .hitPoints = 160, .memberDepth = 5,
+                                .children = {{.recipe = &kBullets10}}}},
+    /* 11 */ {1400, Formation, {.files = {{"E004.x", 12}}, .hitPoints = 30, .memberDepth = 12}},
+    /* 12 */ {1500, Formation, {.files = {{"E004.x", 12}}, .hitPoints = 30, .memberDepth = 12}},
+    /* 13 */ {1600, Formation, {.files = {{"E004.x", 12}}, .hitPoints = 30, .memberDepth = 12}},
+    /* 14 */ {1700, Formation, {.files = {{"E004.x", 12}}, .hitPoints = 60, .memberDepth = 12}},
+    /* 15 */ {1900, Formation, {.files = {{"E013.x", 4}}, .hitPoints = 180, .memberDepth = 4,
+                                .children = {{.recipe = &kPods}}}},
+    /* 16 */ {2300, Formation, {.files = {{"E004.x", 12}}, .hitPoints = 60, .memberDepth = 12}},
     // 18 members but a memberDepth of 16.
-    /* 17 */ {2500, Formation, {.files = {{"E0016.x", 9}, {"E0015_1.x", 7}, {"E0015_3.x", 2}}, .hitPoints = 120, .memberDepth = 16,
-                               .children = {{.first = 0, .last = 6, .recipe = &kRelayTail},
-                                            {.first = 7, .last = 8, .recipe = &kRelayEnd},
-                                            {.first = 9, .last = 17, .recipe = &kRelayBullets}}}},
-    /* 18 */ {2900, Formation, Boxes(100)},
-    /* 19 */ {3000, Formation, Row("E011.x", 2, 90, &kBullets24)},
+    /* 17 */ {2500, Formation, {.files = {{"E0016.x", 9}, {"E0015_1.x", 7}, {"E0015_3.x", 2}},
+                                .hitPoints = 120, .memberDepth = 16,
+                                .children = {{.first = 0, .last = 6, .recipe = &kRelayTail},
+                                             {.first = 7, .last = 8, .recipe = &kRelayEnd},
+                                             {.first = 9, .last = 17, .recipe = &kRelayBullets}}}},
+    /* 18 */ {2900, Formation, {.files = {{"tyubox.x", 100}}, .hitPoints = 30000, .memberDepth = 100, .explosions = false}},
+    /* 19 */ {3000, Formation, {.files = {{"E011.x", 2}}, .hitPoints = 90, .memberDepth = 2,
+                                .children = {{.recipe = &kBullets24}}}},
     /* 20 */ {3100, Formation, {.files = {{"E005.x", 36}}, .hitPoints = 80, .width = 1.5f, .depth = 1.5f, .memberDepth = 36}},
-    /* 21 */ {3300, Formation, Row("E004.x", 6, 140)},
-    /* 22 */ {3500, Formation, Row("E003.x", 12, 60, &kBullets2)},
-    /* 23 */ {3700, Formation, Row("E004.x", 12, 30)},
-    /* 24 */ {3800, Formation, Row("E004.x", 12, 30)},
-    /* 25 */ {3850, Formation, Row("E003.x", 6, 60)},
-    /* 26 */ {3900, Formation, Row("E003.x", 6, 60)},
-    /* 27 */ {3950, Formation, Row("E003.x", 6, 60)},
-    /* 28 */ {4070, Formation, Row("E003.x", 14, 80)},
-    /* 29 */ {4150, SpinningBoss, {.files = {{"E001_2.x", 1}}, .hitPoints = 15000, .width = 7.5f, .depth = 7.5f, .memberDepth = 1,
-                                   .children = {{.recipe = &kEscorts}}}},
-    /* 30 */ {5400, FinalBoss, {.files = {{"E201.x", 1}}, .hitPoints = 50000, .width = 9, .depth = 7, .memberDepth = 4, .explosions = false}},
-    /* 31 */ {-5, Ending, {.files = {{"scatack.x", 1}, {"thanks.x", 1}, {"tyubox.x", 50}}, .hitPoints = 30000, .memberDepth = 52, .explosions = false}},
+    /* 21 */ {3300, Formation, {.files = {{"E004.x", 6}}, .hitPoints = 140, .memberDepth = 6}},
+    /* 22 */ {3500, Formation, {.files = {{"E003.x", 12}}, .hitPoints = 60, .memberDepth = 12,
+                                .children = {{.recipe = &kBullets2}}}},
+    /* 23 */ {3700, Formation, {.files = {{"E004.x", 12}}, .hitPoints = 30, .memberDepth = 12}},
+    /* 24 */ {3800, Formation, {.files = {{"E004.x", 12}}, .hitPoints = 30, .memberDepth = 12}},
+    /* 25 */ {3850, Formation, {.files = {{"E003.x", 6}}, .hitPoints = 60, .memberDepth = 6}},
+    /* 26 */ {3900, Formation, {.files = {{"E003.x", 6}}, .hitPoints = 60, .memberDepth = 6}},
+    /* 27 */ {3950, Formation, {.files = {{"E003.x", 6}}, .hitPoints = 60, .memberDepth = 6}},
+    /* 28 */ {4070, Formation, {.files = {{"E003.x", 14}}, .hitPoints = 80, .memberDepth = 14}},
+    /* 29 */ {4150, SpinningBoss, {.files = {{"E001_2.x", 1}}, .hitPoints = 15000, .width = 7.5f, .depth = 7.5f,
+                                   .memberDepth = 1, .children = {{.recipe = &kEscorts}}}},
+    /* 30 */ {5400, FinalBoss, {.files = {{"E201.x", 1}}, .hitPoints = 50000, .width = 9, .depth = 7, .memberDepth = 4,
+                                .explosions = false}},
+    /* 31 */ {-5, Ending, {.files = {{"scatack.x", 1}, {"thanks.x", 1}, {"tyubox.x", 50}}, .hitPoints = 30000,
+                           .memberDepth = 52, .explosions = false}},
 };
 
 inline constexpr size_t kFormationCount = std::size(kTable);

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "game/StageTable.h"
 #include "support/SimRun.h"
 
 namespace {
@@ -72,12 +71,11 @@ TEST_F(SimTrace, EveryLineCarriesTheFieldsInTheirOrder) {
                            "\"player\":\\{\"x\":0,\"z\":-10,\"vx\":0,\"vz\":0,\"hp\":500,\"gauge\":0,\"level\":0,"
                            "\"fire\":0,\"bombing\":0,\"phase\":" + num + ",\"alive\":1\\},"
                            "\"shots\":\\[0,0,0,0\\],"
-                           "\"formations\":\\[" + triple + "(," + triple + "){" +
-                           std::to_string(kStageFormationCount - 1) + "}\\]\\}$");
+                           "\"formations\":\\[" + triple + "(," + triple + ")*\\]\\}$");
     EXPECT_TRUE(std::regex_match(o.lines[0], shape)) << o.lines[0];
-    // Formation 0 enters in the first frame: running and alive with all its members.
-    const std::string first = "[1,1," + std::to_string(stage::MemberCount(stage::kTable[0].formation)) + "]";
-    EXPECT_NE(o.lines[0].find("\"formations\":[" + first + ",[0,0,0],"), std::string::npos) << o.lines[0];
+    // Formation 0 enters in the first frame, running and alive with its members, the next does not
+    // (tests/replay/StageEntryTest.cpp holds the count of formations and members to the stage table).
+    EXPECT_TRUE(std::regex_search(o.lines[0], std::regex(R"("formations":\[\[1,1,[1-9]\d*\],\[0,0,0\],)"))) << o.lines[0];
 }
 
 TEST_F(SimTrace, TheSeedFixesTheRandomStateAndTheRunReplays) {
@@ -120,38 +118,11 @@ TEST_F(SimTrace, HeldKeysSteerAsTheTraceShowsToTheLastDigit) {
     EXPECT_EQ(Number(both.lines[7], "vx"), Number(both.lines[6], "vx"));
 }
 
-TEST_F(SimTrace, TheRealStagesFormationsEnterAtTheirScheduledCounts) {
-    // Every formation but the ending's enters while the count climbs; the last of them is the final boss.
-    constexpr size_t kCount = kStageFormationCount;
-    const int32_t lastCount = stage::kTable[kFinalBossIndex].entersAt;
-    const size_t frames = static_cast<size_t>(lastCount) + 2;
-    const Outcome o = Run({"--frames", std::to_string(frames), "--trace", "--invincible"});
-    ASSERT_EQ(o.status, 0) << o.err;
-    ASSERT_EQ(o.lines.size(), frames);
-    std::vector<int32_t> entered(kCount, -1);
-    const std::regex triple(R"(\[([01]),([01]),(\d+)\])");
-    for (const std::string& line : o.lines) {
-        const auto fc = static_cast<int32_t>(Number(line, "fc")) - 1;  // the count the frame ran with
-        const std::string formations = line.substr(line.find("\"formations\":"));
-        size_t i = 0;
-        for (auto it = std::sregex_iterator(formations.begin(), formations.end(), triple);
-             it != std::sregex_iterator() && i < kCount; ++it, ++i) {
-            if ((*it)[1] == "1" && entered[i] < 0) entered[i] = fc;
-        }
-        ASSERT_EQ(i, kCount) << line;
-    }
-    for (size_t i = 0; i < kCount; ++i) {
-        if (i == kEndingIndex) continue;
-        EXPECT_EQ(entered[i], stage::kTable[i].entersAt) << "formation " << i;
-    }
-    EXPECT_EQ(entered[kEndingIndex], -1) << "the ending's formation enters only at -5";
-}
-
 TEST_F(SimTrace, MembersListsTheNamedFormationsOnceEach) {
     const Outcome o = Run({"--frames", "2", "--trace", "--members", "0", "--members", "40", "--members", "0"});
     ASSERT_EQ(o.status, 0) << o.err;
     const std::string row = R"(\[-?[0-9.e+-]+,-?[0-9.e+-]+,[01],-?\d+\])";
-    const std::regex members(",\"members\":\\{\"0\":\\[" + row + "(," + row + "){5}\\],\"40\":\\[\\]\\}\\}$");
+    const std::regex members(",\"members\":\\{\"0\":\\[" + row + "(," + row + ")*\\],\"40\":\\[\\]\\}\\}$");
     for (const std::string& line : o.lines) EXPECT_TRUE(std::regex_search(line, members)) << line;
 }
 

@@ -1,9 +1,13 @@
+// The formations of the stage table, built with the table's members, counts and modes (no
+// files) and moved by the factory's pattern for their index, each enter the field and leave it.
+
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <typeinfo>
 
-#include "TestFormation.h"
 #include "game/StageTable.h"
 #include "patterns/PatternCrossCircle.h"
 #include "patterns/PatternCrossWeave.h"
@@ -19,6 +23,10 @@
 #include "patterns/PatternSwoopSpin.h"
 #include "patterns/PatternUTurnCross.h"
 #include "patterns/ShotId.h"
+#include "scene/EntityGroup.h"
+#include "scene/GameContext.h"
+#include "scene/TargetEntity.h"
+#include "support/FreshProcess.h"
 
 namespace {
 
@@ -116,9 +124,11 @@ const stage::FormationRow* FirstRowMovedBy() {
     return nullptr;
 }
 
+// One frame of the pattern, applied as the frame driver applies it.
 template <class P>
 void Step(StageFormation& f) {
-    ApplyTo<P>(f.group);
+    P pattern;
+    f.group.Accept(&pattern, 0);
 }
 
 struct StageCase {
@@ -151,7 +161,7 @@ const StageCase kStage[] = {
 // Each formation, built with the stage table's members, counts and modes, stays on the field for a
 // while, keeps every position finite, and has left it entirely before long, so that it stops
 // running.
-using StageLayoutTest = FormationTest;
+using StageLayoutTest = testsupport::FreshProcessTest;
 
 TEST_F(StageLayoutTest, FormationsEnterAndLeaveTheField) {
     for (const StageCase& c : kStage) {

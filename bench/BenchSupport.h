@@ -39,7 +39,8 @@ inline bool ReadReplayKeys(wnd::KeyScript* script, std::string* error) {
     // The script is a recorded run: its seed and frame-count lines are taken out first.
     wnd::RecordHeader header;
     std::string keys;
-    if (wnd::SplitRecordHeader(text.str(), &header, &keys, error) && wnd::KeyScript::Parse(keys, script, error)) return true;
+    if (wnd::SplitRecordHeader(text.str(), &header, &keys, error) && wnd::KeyScript::Parse(keys, script, error))
+        return true;
     *error = "tests/replay/full_stage.keys: " + *error;
     return false;
 }

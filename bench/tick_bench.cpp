@@ -21,12 +21,12 @@
 
 namespace {
 
-
 // The real game on the headless platform with its first game started.
 class BenchGame {
 public:
     explicit BenchGame(gfx::RecordMode mode) {
-        if (!benchsupport::EnterDataRoot()) throw std::runtime_error("no data/ directory: run from the repository root");
+        if (!benchsupport::EnterDataRoot())
+            throw std::runtime_error("no data/ directory: run from the repository root");
         wnd::HeadlessPlatform headless = wnd::MakeHeadlessPlatform(nullptr);
         windows = headless.windows;
         headless.platform.createGraphics = wnd::RecordingGraphicsMaker(mode);
@@ -36,8 +36,7 @@ public:
             return true;
         });
         app->SetGameStartObserver([this] { windows->keys.SetHeld(wnd::VK_SPACE, false); });
-        if (gfx::Failed(app->Create()) || app->Player() == nullptr)
-            throw std::runtime_error("the game did not load");
+        if (gfx::Failed(app->Create()) || app->Player() == nullptr) throw std::runtime_error("the game did not load");
     }
 
     wnd::HeadlessWindowSystem* windows = nullptr;

@@ -157,9 +157,8 @@ gfx::Result CGameApp::LoadEmbeddedEntities() {
         const char* file;
     };
     const Embedded embedded[] = {
-        {&bombNotice, "m.x"},       {&bombPiece1, "mind.x"},      {&bombPiece2, "mind1.x"},
-        {&bombPiece3, "mind2.x"},   {&warningNotice, "warm.x"},   {&lifeCapsule, "cap001.x"},
-        {&gaugeCapsule, "cap002.x"}, {&clearNotice, "clear.x"},
+        {&bombNotice, "m.x"},       {&bombPiece1, "mind.x"},    {&bombPiece2, "mind1.x"},    {&bombPiece3, "mind2.x"},
+        {&warningNotice, "warm.x"}, {&lifeCapsule, "cap001.x"}, {&gaugeCapsule, "cap002.x"}, {&clearNotice, "clear.x"},
     };
     for (const Embedded& e : embedded) {
         e.entity->CSceneFrame::Destroy();
@@ -239,7 +238,8 @@ bool CGameApp::BuildFinalBoss(CFormation* boss) {
     constexpr uint32_t kModelFormat = gfx::FvfXyz | gfx::FvfNormal | gfx::FvfDiffuse;  // 0x52
     for (const BossPartFiles& files : parts) {
         std::unique_ptr<CAnimatedEntity> slot;
-        const bool created = CreateAnimatedEntity(DataName(files.model).c_str(), &slot, kModelFormat, d, MessageBoxes());
+        const bool created =
+            CreateAnimatedEntity(DataName(files.model).c_str(), &slot, kModelFormat, d, MessageBoxes());
         CAnimatedEntity* part = slot ? KeepForProcess(std::move(slot)) : nullptr;
         if (!created || part == nullptr) return false;
         part->device = d;

@@ -80,11 +80,25 @@ inline constexpr ChildRecipe kEscortBullets{
 inline constexpr ChildRecipe kPodBullets{
     .file = "T001.x", .count = 7, .width = 1, .depth = 1, .memberDepth = 7, .mode = ShotId::AimedFast};
 // Shootable pods and escorts, each with bullets of its own.
-inline constexpr ChildRecipe kPods{.file = "ET001.x", .count = 4, .flag = 1, .hitPoints = 20, .width = 1.5f,
-                                   .depth = 1.5f, .memberDepth = 4, .mode = ShotId::EscortSpiral,
-                                   .explosions = true, .inner = &kPodBullets};
-inline constexpr ChildRecipe kEscorts{.file = "E001.x", .count = 24, .flag = 1, .hitPoints = 160, .width = 2,
-                                      .depth = 2, .memberDepth = 24, .explosions = true, .inner = &kEscortBullets};
+inline constexpr ChildRecipe kPods{.file = "ET001.x",
+                                   .count = 4,
+                                   .flag = 1,
+                                   .hitPoints = 20,
+                                   .width = 1.5f,
+                                   .depth = 1.5f,
+                                   .memberDepth = 4,
+                                   .mode = ShotId::EscortSpiral,
+                                   .explosions = true,
+                                   .inner = &kPodBullets};
+inline constexpr ChildRecipe kEscorts{.file = "E001.x",
+                                      .count = 24,
+                                      .flag = 1,
+                                      .hitPoints = 160,
+                                      .width = 2,
+                                      .depth = 2,
+                                      .memberDepth = 24,
+                                      .explosions = true,
+                                      .inner = &kEscortBullets};
 // The relay formation's tails, ends and bullets; the members' mode stays 0 (the relay pattern
 // uses it as its attack flag).
 inline constexpr ChildRecipe kRelayTail{.file = "E0015_2.x", .count = 1, .width = 1.5f, .depth = 1, .memberDepth = 1};
@@ -93,6 +107,8 @@ inline constexpr ChildRecipe kRelayBullets{.file = "T001.x", .count = 7, .width 
 
 using enum Role;
 
+// Kept as a table: one entry a line or a few.
+// clang-format off
 inline constexpr Entry kTable[] = {
     /* 0 */ {0, Formation, {.files = {{"E003.x", 6}}, .hitPoints = 50, .memberDepth = 6}},
     /* 1 */ {70, Formation, {.files = {{"E003.x", 6}}, .hitPoints = 50, .memberDepth = 6}},
@@ -146,6 +162,7 @@ inline constexpr Entry kTable[] = {
     /* 31 */ {-5, Ending, {.files = {{"scatack.x", 1}, {"thanks.x", 1}, {"tyubox.x", 50}}, .hitPoints = 30000,
                            .memberDepth = 52, .explosions = false}},
 };
+// clang-format on
 
 inline constexpr size_t kFormationCount = std::size(kTable);
 

@@ -26,11 +26,11 @@ bool IsWanderFrame(int32_t t) { return t >= 800 && t % 100 == 0; }
 
 std::unique_ptr<CPattern> CreateFinalBossMemberPattern(int32_t index) {
     switch (index) {
-    case 0: return std::make_unique<CPatternBossLeftPart>();
-    case 1: return std::make_unique<CPatternBossRightPart>();
-    case 2: return std::make_unique<CPatternBossCentrePart>();
-    case 3: return std::make_unique<CPatternBossDasher>();
-    default: return nullptr;
+        case 0: return std::make_unique<CPatternBossLeftPart>();
+        case 1: return std::make_unique<CPatternBossRightPart>();
+        case 2: return std::make_unique<CPatternBossCentrePart>();
+        case 3: return std::make_unique<CPatternBossDasher>();
+        default: return nullptr;
     }
 }
 

@@ -51,8 +51,8 @@ void HandleSpark(const std::vector<CEntity*>& members, size_t i, CEntity* carrie
     const double e = std::sqrt(std::pow(s->orbitCos - s->X(), 2.0) + std::pow(s->orbitSin - s->Z(), 2.0));
     if (e < 0.1f && s->mode != 1 && partner != nullptr && partner->alive == 1) {
         // A reserve partner is reached only where it stands now.
-        const bool reached = !IsReserve(i + kPartnerOffset) ||
-                             Distance(s->X(), s->Z(), partner->X(), partner->Z()) <= 0.1f;
+        const bool reached =
+            !IsReserve(i + kPartnerOffset) || Distance(s->X(), s->Z(), partner->X(), partner->Z()) <= 0.1f;
         if (reached) {
             partner->mode = 1;
             partner->patternStarted = 0;

@@ -8,12 +8,12 @@
 
 std::unique_ptr<CShotPattern> CreateBulletPattern(int32_t mode) {
     switch (static_cast<ShotId>(mode)) {
-    case ShotId::Aimed: return std::make_unique<CShotAimed>();
-    case ShotId::AimedFast: return std::make_unique<CShotAimedFast>();
-    case ShotId::Drop: return std::make_unique<CShotDrop>();
-    case ShotId::Homing: return std::make_unique<CShotHoming>();
-    case ShotId::EscortSpiral: return std::make_unique<CShotEscortSpiral>();
-    default: return nullptr;
+        case ShotId::Aimed: return std::make_unique<CShotAimed>();
+        case ShotId::AimedFast: return std::make_unique<CShotAimedFast>();
+        case ShotId::Drop: return std::make_unique<CShotDrop>();
+        case ShotId::Homing: return std::make_unique<CShotHoming>();
+        case ShotId::EscortSpiral: return std::make_unique<CShotEscortSpiral>();
+        default: return nullptr;
     }
 }
 
@@ -22,10 +22,10 @@ namespace {
 // Frames between two bullets of a salvo, or 0 where the mode leaves the delays as they are.
 int32_t LaunchSpacing(int32_t mode) {
     switch (static_cast<ShotId>(mode)) {
-    case ShotId::Aimed: return 15;
-    case ShotId::AimedFast: return 30;
-    case ShotId::Drop: return 30;
-    default: return 0;
+        case ShotId::Aimed: return 15;
+        case ShotId::AimedFast: return 30;
+        case ShotId::Drop: return 30;
+        default: return 0;
     }
 }
 

@@ -42,8 +42,8 @@ TEST_F(GameAppTest, DevicesWithHardwareVerticesNeedDirectionalLights) {
         bool accepted;
     };
     const Case cases[] = {
-        {0x20, 0, true},     // software vertex processing
-        {0x40, 0x08, true},  {0x40, 0, false}, {0x80, 0x08, true}, {0x80, 0x07, false}, {0x20, 0x08, true},
+        {0x20, 0, true},  // software vertex processing
+        {0x40, 0x08, true}, {0x40, 0, false}, {0x80, 0x08, true}, {0x80, 0x07, false}, {0x20, 0x08, true},
     };
     for (const Case& c : cases) {
         gfx::Caps caps;

@@ -83,9 +83,9 @@ TEST_F(HitsTest, BoxTestsAreStrictAtEveryEdge) {
         bool hit;
     };
     const Case cases[] = {
-        {2.0f, -3.0f, true},   {1.0f, -3.0f, false},  {3.0f, -3.0f, false}, {2.0f, -5.0f, false},
-        {2.0f, -1.0f, false},  {1.001f, -4.99f, true}, {2.999f, -1.001f, true}, {0.999f, -3.0f, false},
-        {2.0f, -0.999f, false},
+        {2.0f, -3.0f, true},     {1.0f, -3.0f, false},   {3.0f, -3.0f, false},
+        {2.0f, -5.0f, false},    {2.0f, -1.0f, false},   {1.001f, -4.99f, true},
+        {2.999f, -1.001f, true}, {0.999f, -3.0f, false}, {2.0f, -0.999f, false},
     };
     auto* target = Make<CTargetEntity>();
     target->X() = 2.0f;
@@ -128,9 +128,9 @@ TEST_F(HitsTest, DamageAndScoreFollowTheShotListAndClass) {
         int32_t score;
     };
     const Case cases[] = {
-        {0, 1, 10, 10}, {1, 2, 5, 5}, {2, 3, 2, 2}, {3, 4, 10, 10},
-        {0, 3, 2, 10},  // the class decides the damage, the list the score
-        {3, 0, 0, 10}, {1, 7, 0, 5},
+        {0, 1, 10, 10}, {1, 2, 5, 5},  {2, 3, 2, 2},
+        {3, 4, 10, 10}, {0, 3, 2, 10},  // the class decides the damage, the list the score
+        {3, 0, 0, 10},  {1, 7, 0, 5},
     };
     CEntity* enemy = AddMember(&formation, EntityKind::Shootable, 0.0f, 0.0f);
     std::vector<CEntity*>* lists[] = {&ship->members, &ship->twinShots, &ship->wideShots, &ship->bombMissiles};

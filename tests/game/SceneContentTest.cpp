@@ -43,7 +43,8 @@ protected:
                     seen->bossEscortHitPoints.push_back(m->hitPoints);
             }
             seen->frameCounter = game->app->FrameCounter();
-            seen->sendScoreState = static_cast<uint32_t>(game->app->GetWindow()->GetMenu()->GetItemState(kCommandSendScore));
+            seen->sendScoreState =
+                static_cast<uint32_t>(game->app->GetWindow()->GetMenu()->GetItemState(kCommandSendScore));
         };
         result = game->Create();
     }
@@ -77,9 +78,9 @@ TEST_F(SceneContentTest, TheLoadEndsInTheTitleScreenWithEverythingBuilt) {
     EXPECT_TRUE(effects.miniBomb && effects.flash && effects.bomb);
     EXPECT_TRUE(game->app->textures.opening && game->app->textures.background && game->app->textures.loading &&
                 game->app->textures.hp);
-    for (const CShotEntity* e : {&game->app->bombNotice, &game->app->bombPiece1, &game->app->bombPiece2,
-                                 &game->app->bombPiece3, &game->app->warningNotice, &game->app->clearNotice,
-                                 &game->app->lifeCapsule, &game->app->gaugeCapsule})
+    for (const CShotEntity* e :
+         {&game->app->bombNotice, &game->app->bombPiece1, &game->app->bombPiece2, &game->app->bombPiece3,
+          &game->app->warningNotice, &game->app->clearNotice, &game->app->lifeCapsule, &game->app->gaugeCapsule})
         EXPECT_NE(e->child, nullptr) << "an embedded entity has no frames";
 }
 
@@ -97,8 +98,8 @@ TEST_F(SceneContentTest, ThePlayerCarriesItsFourShotListsAndEffects) {
         int32_t mode;
         size_t sparks;
     };
-    const List lists[] = {{&p.members, 20, 1, 3}, {&p.twinShots, 18, 2, 2}, {&p.wideShots, 16, 3, 2},
-                          {&p.bombMissiles, 200, 4, 0}};
+    const List lists[] = {
+        {&p.members, 20, 1, 3}, {&p.twinShots, 18, 2, 2}, {&p.wideShots, 16, 3, 2}, {&p.bombMissiles, 200, 4, 0}};
     for (const List& list : lists) {
         ASSERT_EQ(list.shots->size(), list.count);
         for (const CEntity* shot : *list.shots) {
@@ -184,7 +185,8 @@ TEST_F(SceneContentTest, TheFinalBossHasItsFourPartsWithTheirBoxes) {
     EXPECT_EQ(Formation(kFinalBossIndex)->memberDepth, 4);
     ASSERT_EQ(parts.size(), 4u);
     const float boxes[4][2] = {{5, 2.4f}, {5, 4}, {15, 10}, {9, 7}};
-    const EntityKind kinds[4] = {EntityKind::Animated, EntityKind::Animated, EntityKind::Animated, EntityKind::Shootable};
+    const EntityKind kinds[4] = {EntityKind::Animated, EntityKind::Animated, EntityKind::Animated,
+                                 EntityKind::Shootable};
     const size_t explosions[4] = {7, 7, 7, 5};
     const size_t members[4] = {24, 24, 280, 0};
     const int32_t depths[4] = {24, 24, 40, 0};
@@ -232,7 +234,8 @@ TEST_F(SceneContentFailureTest, AMissingShipOrShotFileCouldNotLoadRequiredMedia)
         HeadlessGame game;
         EXPECT_TRUE(gfx::Failed(game.Create())) << file;
         bool reported = false;
-        for (const auto& box : game.boxes->shown) reported = reported || box.text.find("Could not load required media.") == 0;
+        for (const auto& box : game.boxes->shown)
+            reported = reported || box.text.find("Could not load required media.") == 0;
         EXPECT_TRUE(reported) << file;
         EXPECT_EQ(game.titleIterations, 0) << file;
     }

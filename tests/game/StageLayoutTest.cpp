@@ -144,18 +144,12 @@ constexpr StageCase Case(const char* name, int goneBy) {
 }
 
 const StageCase kStage[] = {
-    Case<CPatternPairWeave>("pair weave", 300),
-    Case<CPatternSwoopSpin>("swoop spin", 500),
-    Case<CPatternLeaderWings>("leader wings", 300),
-    Case<CPatternHookDown>("hook down", 250),
-    Case<CPatternUTurnCross>("u-turn", 250),
-    Case<CPatternSwoopDash>("swoop dash", 350),
-    Case<CPatternSwoopAimFire>("swoop aim fire", 650),
-    Case<CPatternCrossWeave>("cross weave", 450),
-    Case<CPatternRelayFormation>("relay", 700),
-    Case<CPatternCrossCircle>("cross circle", 650),
-    Case<CPatternSideEntry>("side entry", 400),
-    Case<CPatternDiagonalColumns>("diagonal columns", 250),
+    Case<CPatternPairWeave>("pair weave", 300),        Case<CPatternSwoopSpin>("swoop spin", 500),
+    Case<CPatternLeaderWings>("leader wings", 300),    Case<CPatternHookDown>("hook down", 250),
+    Case<CPatternUTurnCross>("u-turn", 250),           Case<CPatternSwoopDash>("swoop dash", 350),
+    Case<CPatternSwoopAimFire>("swoop aim fire", 650), Case<CPatternCrossWeave>("cross weave", 450),
+    Case<CPatternRelayFormation>("relay", 700),        Case<CPatternCrossCircle>("cross circle", 650),
+    Case<CPatternSideEntry>("side entry", 400),        Case<CPatternDiagonalColumns>("diagonal columns", 250),
 };
 
 // Each formation, built with the stage table's members, counts and modes, stays on the field for a

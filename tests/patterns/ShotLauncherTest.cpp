@@ -18,12 +18,9 @@ struct SpacingCase {
 // Spaced modes restart the delays at 0, -s, -2s (bullet 0 leaves at once; the fast aimed shot
 // counts its own frame too); the others keep the counters and release nothing at 7.
 const SpacingCase kSpacings[] = {
-    {ShotId::Aimed, {1, -14, -29}, {1, 0, 0}},
-    {ShotId::AimedFast, {2, -29, -59}, {1, 0, 0}},
-    {ShotId::Drop, {1, -29, -59}, {1, 0, 0}},
-    {ShotId::Homing, {8, 8, 8}, {0, 0, 0}},
-    {ShotId::EscortSpiral, {8, 8, 8}, {0, 0, 0}},
-    {ShotId::None, {8, 8, 8}, {0, 0, 0}},
+    {ShotId::Aimed, {1, -14, -29}, {1, 0, 0}},    {ShotId::AimedFast, {2, -29, -59}, {1, 0, 0}},
+    {ShotId::Drop, {1, -29, -59}, {1, 0, 0}},     {ShotId::Homing, {8, 8, 8}, {0, 0, 0}},
+    {ShotId::EscortSpiral, {8, 8, 8}, {0, 0, 0}}, {ShotId::None, {8, 8, 8}, {0, 0, 0}},
 };
 
 TEST_F(ShotLauncherTest, InitSpacesBulletsByMode) {
@@ -197,7 +194,7 @@ const TurnCase kTurns[] = {
     {0.0f, 0.0f, 5.0f, 0.0f + 0.0471f},
     {0.0f, 0.0f, -5.0f, (0.0f - 0.0471f) + 6.28f},  // 3.14 or more away: the other way round
     {1.0f, 5.0f, 0.0f, 1.0f - 0.0471f},
-    {6.0f, 5.0f, 0.0f, 6.0f + 0.0471f},              // the short way is up through 6.28
+    {6.0f, 5.0f, 0.0f, 6.0f + 0.0471f},  // the short way is up through 6.28
     {6.25f, 5.0f, 0.0f, (6.25f + 0.0471f) - 6.28f},
     {0.0f, 5.0f, 0.0f, (0.0f - 0.0471f) + 6.28f},  // on target: still turns down
 };

@@ -29,8 +29,9 @@ protected:
     void Run() {
         const std::filesystem::path dir = std::filesystem::path(HELIXMERE_BINARY_DIR) / "replay-test";
         std::filesystem::create_directories(dir);
-        std::vector<std::string> args = {"--frames", std::to_string(kFrames), "--trace", "--invincible", "--keys",
-                                         (replay::kReplayDir / "first_5000.keys").string()};
+        std::vector<std::string> args = {"--frames", std::to_string(kFrames),
+                                         "--trace",  "--invincible",
+                                         "--keys",   (replay::kReplayDir / "first_5000.keys").string()};
         for (int i = 0; i <= kLastChecked; ++i) {
             args.push_back("--members");
             args.push_back(std::to_string(i));

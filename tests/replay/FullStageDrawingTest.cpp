@@ -63,9 +63,7 @@ protected:
         CGameApp app(std::move(platform), options);
 
         int64_t frame = 0;
-        auto applyKeys = [&] {
-            script.HoldKeys(frame, &windows->keys);
-        };
+        auto applyKeys = [&] { script.HoldKeys(frame, &windows->keys); };
         int titleIterations = 0;
         app.SetTitleObserver([&] {
             if (++titleIterations < 2) return true;
@@ -114,8 +112,10 @@ protected:
             tickCounter = app.FrameCounter();
 
             ++frame;
-            if (frame >= frames) windows->PostMessage(app.GetWindow(), wnd::WM_CLOSE, 0, 0);
-            else applyKeys();
+            if (frame >= frames)
+                windows->PostMessage(app.GetWindow(), wnd::WM_CLOSE, 0, 0);
+            else
+                applyKeys();
         });
         app.Run();
         trace.close();
@@ -137,8 +137,8 @@ TEST_F(FullStageDrawing, NoticesBarsAndTheEndingCounterFollowTheFrameCount) {
         const Seen& s = seen[k];
         const int32_t c = s.renderCounter;
         // The warning: 20 frames shown, 20 hidden, from the first frame after 5250; hidden after.
-        const bool warningDue = c > kWarningFrom && c < kWarningUntil && (c - kWarningFrom) % 40 >= 1 &&
-                                (c - kWarningFrom) % 40 <= 19;
+        const bool warningDue =
+            c > kWarningFrom && c < kWarningUntil && (c - kWarningFrom) % 40 >= 1 && (c - kWarningFrom) % 40 <= 19;
         ASSERT_EQ(s.warning, warningDue) << "frame " << k << ", counter " << c;
         if (beaten == 0 && s.strength > 0 && s.strength < kBossThreshold) beaten = k;
         if (beaten == 0 || k < beaten + kBonusFrames) {

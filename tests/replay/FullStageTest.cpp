@@ -23,8 +23,11 @@ constexpr int64_t kBonusPoints = 50;
 constexpr size_t kSpinner = kSpinningBossIndex, kFinalBoss = kFinalBossIndex, kLast = kEndingIndex;
 
 std::vector<std::string> FullStageArgs() {
-    return {"--invincible", "--trace", "--frames", std::to_string(replay::FullStageScript().frames), "--members",
-            std::to_string(kSpinner), "--members", std::to_string(kFinalBoss), "--keys", replay::kFullStageKeys.string()};
+    return {"--invincible", "--trace",
+            "--frames",     std::to_string(replay::FullStageScript().frames),
+            "--members",    std::to_string(kSpinner),
+            "--members",    std::to_string(kFinalBoss),
+            "--keys",       replay::kFullStageKeys.string()};
 }
 
 std::string RegenerateHint() {
@@ -32,7 +35,8 @@ std::string RegenerateHint() {
     for (const std::string& a : FullStageArgs())
         command += " " + (a == replay::kFullStageKeys.string() ? std::string("tests/replay/full_stage.keys") : a);
     return "If the change of the game's rules is intended, regenerate the golden hash from the repository root:\n  " +
-           command + " | sha256sum > tests/replay/full_stage.sha256\n"
+           command +
+           " | sha256sum > tests/replay/full_stage.sha256\n"
            "If the script no longer reaches the ending, make a new one first:\n  build/tools/stageplan/helixmere-stageplan tests/replay/full_stage.keys";
 }
 
@@ -104,7 +108,8 @@ void FullStage::CheckTheStage(const std::vector<Frame>& frames) {
 
 TEST_F(FullStage, TwoRunsGiveTheSameTraceWhoseHashIsTheGoldenOneAndReachTheEnding) {
     const std::filesystem::path first = dir / "full_stage_1.trace", second = dir / "full_stage_2.trace";
-    const std::vector<replay::SimResult> runs = replay::RunSimsTogether({{FullStageArgs(), first}, {FullStageArgs(), second}});
+    const std::vector<replay::SimResult> runs =
+        replay::RunSimsTogether({{FullStageArgs(), first}, {FullStageArgs(), second}});
     ASSERT_EQ(runs[0].status, 0) << runs[0].err;
     ASSERT_EQ(runs[1].status, 0) << runs[1].err;
 

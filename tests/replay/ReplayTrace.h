@@ -80,7 +80,8 @@ inline SimResult RunSim(const std::vector<std::string>& args, const std::filesys
 }
 
 // Several simulator runs at once, each `args` with standard output into its `out`.
-inline std::vector<SimResult> RunSimsTogether(const std::vector<std::pair<std::vector<std::string>, std::filesystem::path>>& runs) {
+inline std::vector<SimResult> RunSimsTogether(
+    const std::vector<std::pair<std::vector<std::string>, std::filesystem::path>>& runs) {
     std::string script;
     for (const auto& [args, out] : runs) {
         std::string command = Quote(kSimulator);
@@ -153,19 +154,28 @@ public:
         Frame f;
         Expect('{');
         ReadObject([&](const std::string& key) {
-            if (key == "frame") f.frame = Integer();
-            else if (key == "fc") f.fc = Integer();
-            else if (key == "score") f.score = Integer();
-            else if (key == "boss") f.boss = Integer();
+            if (key == "frame")
+                f.frame = Integer();
+            else if (key == "fc")
+                f.fc = Integer();
+            else if (key == "score")
+                f.score = Integer();
+            else if (key == "boss")
+                f.boss = Integer();
             else if (key == "player") {
                 Expect('{');
                 ReadObject([&](const std::string& k) {
                     const double v = Number();
-                    if (k == "x") f.playerX = v;
-                    else if (k == "z") f.playerZ = v;
-                    else if (k == "hp") f.playerHp = static_cast<int64_t>(v);
-                    else if (k == "alive") f.playerAlive = static_cast<int>(v);
-                    else if (k == "level") f.level = static_cast<int64_t>(v);
+                    if (k == "x")
+                        f.playerX = v;
+                    else if (k == "z")
+                        f.playerZ = v;
+                    else if (k == "hp")
+                        f.playerHp = static_cast<int64_t>(v);
+                    else if (k == "alive")
+                        f.playerAlive = static_cast<int>(v);
+                    else if (k == "level")
+                        f.level = static_cast<int64_t>(v);
                 });
             } else if (key == "shots") {
                 size_t i = 0;
@@ -194,10 +204,14 @@ public:
                         size_t i = 0;
                         ReadArray([&] {
                             const double v = Number();
-                            if (i == 0) m.x = v;
-                            else if (i == 1) m.z = v;
-                            else if (i == 2) m.alive = static_cast<int>(v);
-                            else if (i == 3) m.hitPoints = static_cast<int64_t>(v);
+                            if (i == 0)
+                                m.x = v;
+                            else if (i == 1)
+                                m.z = v;
+                            else if (i == 2)
+                                m.alive = static_cast<int>(v);
+                            else if (i == 3)
+                                m.hitPoints = static_cast<int64_t>(v);
                             ++i;
                         });
                         list.push_back(m);
@@ -237,7 +251,8 @@ private:
         }
         for (;;) {
             onValue(Key());
-            if (Peek() == ',') ++at_;
+            if (Peek() == ',')
+                ++at_;
             else {
                 Expect('}');
                 return;
@@ -253,7 +268,8 @@ private:
         }
         for (;;) {
             onItem();
-            if (Peek() == ',') ++at_;
+            if (Peek() == ',')
+                ++at_;
             else {
                 Expect(']');
                 return;

@@ -270,7 +270,7 @@ TEST_F(EntityTest, RenderMembersDrawsKindTwoWithTheModel) {
 TEST_F(EntityTest, ResetMembersByKind) {
     const auto quad = Quad();
     CEntityGroup stage;
-    CFormation shootable;  // kind 1
+    CFormation shootable;   // kind 1
     FakeAnimated animated;  // kind 2
     CDrivenEntity debris;   // kind 0
     shootable.kind = EntityKind::Shootable;

@@ -40,7 +40,8 @@ const char* const kUsage =
     "  --version         show the version and exit\n";
 
 enum KeyIndex { kLeft, kRight, kUp, kDown, kShift, kSpace, kKeyCount };
-const int kVirtualKeys[kKeyCount] = {wnd::VK_LEFT, wnd::VK_RIGHT, wnd::VK_UP, wnd::VK_DOWN, wnd::VK_SHIFT, wnd::VK_SPACE};
+const int kVirtualKeys[kKeyCount] = {wnd::VK_LEFT, wnd::VK_RIGHT, wnd::VK_UP,
+                                     wnd::VK_DOWN, wnd::VK_SHIFT, wnd::VK_SPACE};
 
 constexpr size_t kCentrePart = 2;
 constexpr int32_t kBossThreshold = 165000;
@@ -62,10 +63,14 @@ float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v
 void Steer(CPlayer& p, float tx, float tz, FrameKeys& k) {
     const float ex = Clamp(tx, -13.0f, 13.0f) - (p.X() + p.velocityX * 6.0f);
     const float ez = Clamp(tz, -12.0f, 10.0f) - (p.Z() + p.velocityZ * 6.0f);
-    if (ex > 0.3f) k.held[kRight] = true;
-    else if (ex < -0.3f) k.held[kLeft] = true;
-    if (ez > 0.3f) k.held[kUp] = true;
-    else if (ez < -0.3f) k.held[kDown] = true;
+    if (ex > 0.3f)
+        k.held[kRight] = true;
+    else if (ex < -0.3f)
+        k.held[kLeft] = true;
+    if (ez > 0.3f)
+        k.held[kUp] = true;
+    else if (ez < -0.3f)
+        k.held[kDown] = true;
 }
 
 // The boss to attack this frame, if one is in reach.
@@ -99,10 +104,13 @@ public:
         FrameKeys k;
         Target t;
         const bool found = FindTarget(&t);
-        if (found) Steer(p, t.x, t.aimZ, k);
-        else Steer(p, 0, -8, k);
+        if (found)
+            Steer(p, t.x, t.aimZ, k);
+        else
+            Steer(p, 0, -8, k);
         // Shots start at the ship: inside the box they hit in the frame they are fired.
-        const bool onTarget = found && std::fabs(p.X() - t.x) < t.halfW - 0.3f && std::fabs(p.Z() + 0.4f - t.z) < t.halfD - 0.4f;
+        const bool onTarget =
+            found && std::fabs(p.X() - t.x) < t.halfW - 0.3f && std::fabs(p.Z() + 0.4f - t.z) < t.halfD - 0.4f;
         // Holding fires every frame but drains the gauge; each new press charges it.
         const bool hold = onTarget && p.shotLevel == 2 && p.bombGauge > 30.0f;
         k.held[kShift] = hold || !lastFire_;
@@ -230,7 +238,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "helixmere-stageplan: cannot write %s\n", outFile.c_str());
         return 1;
     }
-    std::printf("%zu frames; the ending begins in frame %lld; score %d. Replay: helixmere-sim --invincible --frames %zu --keys %s\n",
-                played.size(), static_cast<long long>(endingFrom - 1), GameContext().score, played.size(), outFile.c_str());
+    std::printf(
+        "%zu frames; the ending begins in frame %lld; score %d. Replay: helixmere-sim --invincible --frames %zu --keys %s\n",
+        played.size(), static_cast<long long>(endingFrom - 1), GameContext().score, played.size(), outFile.c_str());
     return 0;
 }

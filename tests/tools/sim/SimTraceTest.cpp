@@ -67,15 +67,20 @@ TEST_F(SimTrace, EveryLineCarriesTheFieldsInTheirOrder) {
     ASSERT_EQ(o.lines.size(), 3u);
     const std::string num = R"(-?\d+(\.\d+)?(e[-+]?\d+)?)";
     const std::string triple = R"(\[[01],[01],\d+\])";
-    const std::regex shape("^\\{\"frame\":0,\"fc\":1,\"rng\":\\d+,\"score\":0,\"best\":0,\"boss\":0,"
-                           "\"player\":\\{\"x\":0,\"z\":-10,\"vx\":0,\"vz\":0,\"hp\":500,\"gauge\":0,\"level\":0,"
-                           "\"fire\":0,\"bombing\":0,\"phase\":" + num + ",\"alive\":1\\},"
-                           "\"shots\":\\[0,0,0,0\\],"
-                           "\"formations\":\\[" + triple + "(," + triple + ")*\\]\\}$");
+    const std::regex shape(
+        "^\\{\"frame\":0,\"fc\":1,\"rng\":\\d+,\"score\":0,\"best\":0,\"boss\":0,"
+        "\"player\":\\{\"x\":0,\"z\":-10,\"vx\":0,\"vz\":0,\"hp\":500,\"gauge\":0,\"level\":0,"
+        "\"fire\":0,\"bombing\":0,\"phase\":" +
+        num +
+        ",\"alive\":1\\},"
+        "\"shots\":\\[0,0,0,0\\],"
+        "\"formations\":\\[" +
+        triple + "(," + triple + ")*\\]\\}$");
     EXPECT_TRUE(std::regex_match(o.lines[0], shape)) << o.lines[0];
     // Formation 0 enters in the first frame, running and alive with its members, the next does not
     // (tests/replay/StageEntryTest.cpp holds the count of formations and members to the stage table).
-    EXPECT_TRUE(std::regex_search(o.lines[0], std::regex(R"("formations":\[\[1,1,[1-9]\d*\],\[0,0,0\],)"))) << o.lines[0];
+    EXPECT_TRUE(std::regex_search(o.lines[0], std::regex(R"("formations":\[\[1,1,[1-9]\d*\],\[0,0,0\],)")))
+        << o.lines[0];
 }
 
 TEST_F(SimTrace, TheSeedFixesTheRandomStateAndTheRunReplays) {
@@ -94,13 +99,15 @@ TEST_F(SimTrace, HeldKeysSteerAsTheTraceShowsToTheLastDigit) {
         std::vector<std::string> values;  // from the first frame
     };
     const Case cases[] = {
-        {"0-11:left", "vx",
+        {"0-11:left",
+         "vx",
          {"-0.0500000007", "-0.100000001", "-0.150000006", "-0.200000003", "-0.25", "-0.300000012", "-0.350000024",
           "-0.400000006", "-0.390000015", "-0.400000006", "-0.390000015", "-0.400000006"}},
-        {"0-14:up", "vz",
-         {"0.0299999993", "0.0599999987", "0.0899999961", "0.119999997", "0.149999991", "0.179999992",
-          "0.209999993", "0.239999995", "0.269999981", "0.299999982", "0.329999983", "0.319999993", "0.310000002",
-          "0.300000012", "0.290000021"}},
+        {"0-14:up",
+         "vz",
+         {"0.0299999993", "0.0599999987", "0.0899999961", "0.119999997", "0.149999991", "0.179999992", "0.209999993",
+          "0.239999995", "0.269999981", "0.299999982", "0.329999983", "0.319999993", "0.310000002", "0.300000012",
+          "0.290000021"}},
     };
     for (const Case& c : cases) {
         const Outcome o = Run({"--frames", std::to_string(c.values.size()), "--trace", "--keys", c.keys});

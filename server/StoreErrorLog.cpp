@@ -11,7 +11,7 @@ void StoreErrorLog::Report(const std::string& kind, const std::string& message, 
         return;
     }
     std::string line = "helixmere-ranking: store error (" + kind + "): " + message;
-    if (seen.hidden > 0) line += " (and " + std::to_string(seen.hidden) + " more in the last minute)";
+    if (seen.hidden > 0) line += " (and " + std::to_string(seen.hidden) + " more since the last of this kind)";
     std::fprintf(out_, "%s\n", line.c_str());
     std::fflush(out_);
     seen.shown = now;

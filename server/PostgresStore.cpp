@@ -15,7 +15,7 @@ namespace {
 // One connection per store worker is enough; more would only queue inside the database.
 constexpr size_t kMaxConnections = 8;
 constexpr auto kFirstBackoff = std::chrono::milliseconds(250);
-constexpr auto kLongestBackoff = std::chrono::seconds(8);
+constexpr auto kLongestBackoff = std::chrono::seconds(4);
 // Two servers starting at once must not race to change the schema: the lock serialises them.
 constexpr const char* kSchemaLock = "SELECT pg_advisory_xact_lock(4242017)";
 

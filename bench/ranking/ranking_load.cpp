@@ -5,14 +5,15 @@
 //           real requests' latency (p50, p99, max) and the server's resident memory (peak), and
 //           checks that every acknowledged score is stored exactly once.
 //   frozen  the database stops answering (SQLite: another process holds the write lock;
-//           PostgreSQL: a throw-away cluster stopped with SIGSTOP) while 16 clients post: the
+//           PostgreSQL: the cluster whose postmaster is --freeze-pid, every process of it
+//           stopped with SIGSTOP) while 16 clients post: the
 //           front page and the static answers keep their latency, posts get 503 within 2.5 s,
 //           and after the database returns posts succeed without a restart.
 //   flood   16 clients post as fast as they can with the server's default rate limit, while a
 //           real client reads the pages and posts within its limit.
 // Exit status 1 when a check fails.
 //   bench_ranking_load [--scenario attack|frozen|flood] [--idle N] [--loris N] [--clients N]
-//                      [--posts N] [--db sqlite|postgresql|LOCATION] [--seconds N]
+//                      [--posts N] [--db LOCATION] [--freeze-pid PID] [--seconds N]
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -46,7 +47,6 @@
 #include "ranking/SubmitRequest.h"
 #include "server/RankingPage.h"
 #include "server/RankingStore.h"
-#include "tests/server/PostgresCluster.h"
 
 namespace {
 
@@ -59,7 +59,8 @@ struct Settings {
     int clients = 50;
     int posts = 1000;
     int seconds = 6;
-    std::string db;  // empty: a fresh SQLite file; "postgresql": a throw-away cluster
+    std::string db;  // empty: a fresh SQLite file
+    int freezePid = -1;  // frozen on PostgreSQL: the cluster's postmaster
 };
 
 // A loopback source address: 127.<group>.<n / 250>.<n % 250 + 1>. The server allows a few
@@ -293,17 +294,12 @@ std::vector<pid_t> ClusterProcesses(pid_t postmaster) {
 // The database stops answering while 16 clients post and one reads the front page and the
 // static answers; then it comes back.
 int Frozen(const Settings& settings, const std::string& dir) {
-    std::unique_ptr<rankingtest::PostgresCluster> cluster;
-    std::string db = dir + "/ranking.sqlite3";
-    const bool postgres = settings.db == "postgresql";
-    if (postgres) {
-        cluster = std::make_unique<rankingtest::PostgresCluster>();
-        if (!cluster->running() || !cluster->CreateDatabase("bench")) {
-            std::fprintf(stderr, "bench_ranking_load: no PostgreSQL cluster: %s\n", cluster->why().c_str());
-            return 1;
-        }
-        db = cluster->Uri("bench");
+    const bool postgres = rankingserver::RankingStore::IsPostgresLocation(settings.db);
+    if (postgres && settings.freezePid <= 0) {
+        std::fprintf(stderr, "bench_ranking_load: a PostgreSQL database needs --freeze-pid (its postmaster)\n");
+        return 2;
     }
+    const std::string db = settings.db.empty() ? dir + "/ranking.sqlite3" : settings.db;
     pid_t server = -1;
     const int port = StartServer(db, {"--post-interval", "0"}, &server);
     if (port < 0) return 1;
@@ -316,7 +312,7 @@ int Frozen(const Settings& settings, const std::string& dir) {
     std::vector<pid_t> frozen;
     sqlite3* holder = nullptr;
     if (postgres) {
-        frozen = ClusterProcesses(cluster->Pid());
+        frozen = ClusterProcesses(settings.freezePid);
         for (pid_t pid : frozen) kill(pid, SIGSTOP);
     } else {
         sqlite3_open(db.c_str(), &holder);
@@ -457,6 +453,7 @@ int main(int argc, char** argv) {
         else if (flag == "--db") settings.db = argv[i + 1];
         else if (flag == "--scenario") settings.scenario = argv[i + 1];
         else if (flag == "--seconds") settings.seconds = std::atoi(argv[i + 1]);
+        else if (flag == "--freeze-pid") settings.freezePid = std::atoi(argv[i + 1]);
         else {
             std::fprintf(stderr, "bench_ranking_load: unknown option '%s'\n", argv[i]);
             return 2;

@@ -10,7 +10,6 @@
 #include <libpq-fe.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -65,12 +64,6 @@ public:
     PostgresCluster& operator=(const PostgresCluster&) = delete;
 
     bool running() const { return running_; }
-    // The postmaster's process id (first line of its pid file), or -1.
-    pid_t Pid() const {
-        std::ifstream file(std::filesystem::path(Data()) / "postmaster.pid");
-        long pid = -1;
-        return file >> pid ? static_cast<pid_t>(pid) : -1;
-    }
     const std::string& why() const { return why_; }
 
     // The URI of database `name` on this cluster.

@@ -21,7 +21,7 @@ namespace rankingserver {
 namespace {
 
 // Room for a full head and the answer's headers; a head past it is refused by the library.
-constexpr size_t kConnectionMemory = 16 * 1024;
+constexpr size_t kConnectionMemory = 10 * 1024;
 // After an answer sent before the whole body arrived, the client gets this long to stop.
 constexpr auto kRefusedLinger = std::chrono::seconds(1);
 

@@ -56,10 +56,8 @@ public:
         entries = entries_;
         return true;
     }
-    int64_t Prune(const rankingserver::Retention&, int64_t, std::string* error) override {
-        std::unique_lock lock(mutex_);
-        return Pass(lock, error) ? 0 : -1;
-    }
+    // The server's own pruning is neither held nor counted: the tests count requests' calls.
+    int64_t Prune(const rankingserver::Retention&, int64_t, std::string*) override { return 0; }
 
 private:
     bool Pass(std::unique_lock<std::mutex>& lock, std::string* error) {

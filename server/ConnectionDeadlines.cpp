@@ -69,14 +69,20 @@ void ConnectionDeadlines::Complete(Entry& entry) {
 }
 
 void ConnectionDeadlines::Shed() {
-    // The oldest entries are first; the newest (the caller's) is never shed.
-    for (auto it = entries_.begin(); live_ > limits_.shedAt && std::next(it) != entries_.end(); ++it) {
-        if (it->head || it->ended) continue;
-        // As with a missed deadline, the event loop closes the socket after Closed().
-        shutdown(it->fd, SHUT_RDWR);
-        it->ended = true;
-        it->watched = false;
-        --live_;
+    // The oldest entries are first; the newest (the caller's) is never shed. A shed entry moves
+    // to the back (handles stay valid), so the next look starts at live ones.
+    const auto newest = std::prev(entries_.end());
+    for (auto it = entries_.begin(); live_ > limits_.shedAt && it != newest;) {
+        auto next = std::next(it);
+        if (!it->head && !it->ended) {
+            // As with a missed deadline, the event loop closes the socket after Closed().
+            shutdown(it->fd, SHUT_RDWR);
+            it->ended = true;
+            it->watched = false;
+            --live_;
+            entries_.splice(entries_.end(), entries_, it);
+        }
+        it = next;
     }
 }
 

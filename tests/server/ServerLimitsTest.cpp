@@ -223,3 +223,26 @@ TEST(PostRateLimit, ATokenBucketPerAddress) {
 }
 
 }  // namespace
+
+namespace {
+
+// A table full of connections that never send a head still lets a whole request in: the oldest
+// of them are closed to make room.
+TEST(RankingServerConnectionTable, IdleConnectionsAreShedSoThatRequestsGetAPlace) {
+    rankingserver::ServerLimits limits = rankingtest::UnlimitedPosts();
+    limits.connections = 64;
+    limits.connectionsPerIp = 1000;
+    rankingtest::RunningServer server(limits);
+    ASSERT_TRUE(server.ok());
+    std::vector<int> idle;
+    for (int i = 0; i < 200; ++i) idle.push_back(rankingtest::ConnectFrom(server.port(), "127.0.0.12"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(rankingtest::Get(server.port(), "/").status, 200) << i;
+    // The oldest were shed, the newest are still open.
+    char byte;
+    EXPECT_EQ(recv(idle.front(), &byte, 1, MSG_DONTWAIT), 0);
+    EXPECT_EQ(recv(idle.back(), &byte, 1, MSG_DONTWAIT), -1);
+    for (int fd : idle) close(fd);
+}
+
+}  // namespace

@@ -20,7 +20,8 @@ StoreWorkers::~StoreWorkers() { Stop(); }
 bool StoreWorkers::Submit(Job job) {
     {
         std::lock_guard lock(mutex_);
-        if (stopping_ || queue_.size() >= queueLimit_) return false;
+        if (stopping_ || submitted_ >= queueLimit_) return false;
+        ++submitted_;
         auto tracked = std::make_shared<Tracked>(Tracked{std::move(job)});
         if (tracked->job.deadline != Clock::time_point::max()) outstanding_.push_back(tracked);
         queue_.push_back(std::move(tracked));
@@ -51,6 +52,7 @@ void StoreWorkers::Stop() {
         }
         outstanding_.clear();
         queue_.clear();
+        submitted_ = 0;
     }
     work_.notify_all();
     watch_.notify_all();
@@ -69,6 +71,7 @@ void StoreWorkers::Work() {
         if (queue_.empty()) return;  // stopping
         std::shared_ptr<Tracked> tracked = std::move(queue_.front());
         queue_.pop_front();
+        if (!tracked->periodic) --submitted_;
         if (tracked->expired) continue;  // given up while it waited
         lock.unlock();
         tracked->job.run();
@@ -95,12 +98,13 @@ void StoreWorkers::Watch() {
         }
         // Given-up jobs still in the queue leave it now, so they hold no place in it.
         if (!late.empty()) {
-            std::erase_if(queue_, [](const std::shared_ptr<Tracked>& t) { return t->expired; });
+            submitted_ -= std::erase_if(queue_, [](const std::shared_ptr<Tracked>& t) { return t->expired; });
         }
         for (Periodic& p : periodic_) {
             if (p.queued || p.next > now) continue;
             p.queued = true;
             auto tracked = std::make_shared<Tracked>();
+            tracked->periodic = true;
             tracked->job.run = [this, &p] {
                 p.task();
                 std::lock_guard done(mutex_);

@@ -16,10 +16,10 @@
 #include <string>
 
 #include "app/GameCommandLine.h"
+#include "app/PortSettings.h"
 #include "app/SoundEffectCues.h"
 #include "app/TestGamepad.h"
 #include "game/GameApp.h"
-#include "game/PortSettings.h"
 #include "platform/config/UserDirs.h"
 #include "platform/window/KeyState.h"
 #include "platform/window/RecordedRun.h"
@@ -28,11 +28,7 @@
 #include "text/DataFile.h"
 
 inline wnd::SdlPlatformOptions PlatformOptionsOf(const CPortSettings& settings) {
-    wnd::SdlPlatformOptions o;
-    o.keys = settings.keys;
-    o.scaling = settings.scaling;
-    o.fullscreen = settings.fullscreen;
-    o.vsync = settings.vsync;
+    wnd::SdlPlatformOptions o = settings;  // the settings' window part, as it is
     o.sampleKeysPerFrame = true;
     return o;
 }

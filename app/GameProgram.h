@@ -33,8 +33,8 @@ inline wnd::SdlPlatformOptions PlatformOptionsOf(const CPortSettings& settings) 
     return o;
 }
 
-inline CGameOptions GameOptionsOf(const GameCommandLine& commandLine) {
-    CGameOptions o;
+inline CGameOptions GameOptionsOf(const CPortSettings& settings, const GameCommandLine& commandLine) {
+    CGameOptions o = settings;  // the settings' game part, as it is
     // A recorded run names its seed, so the clock's value is taken here and handed on.
     if (!commandLine.recordFile.empty()) o.seed = static_cast<uint32_t>(std::time(nullptr));
     return o;
@@ -43,7 +43,7 @@ inline CGameOptions GameOptionsOf(const GameCommandLine& commandLine) {
 class CGameProgram : public CGameApp {
 public:
     CGameProgram(const CPortSettings& settings, const GameCommandLine& commandLine)
-        : CGameApp(wnd::CreateSdlPlatform(PlatformOptionsOf(settings)), GameOptionsOf(commandLine)),
+        : CGameApp(wnd::CreateSdlPlatform(PlatformOptionsOf(settings)), GameOptionsOf(settings, commandLine)),
           settings_(settings) {
         // The platform samples the keys once per frame: the keys the game reads are that source.
         frameKeys_ = dynamic_cast<wnd::FrameKeySource*>(&Keys());

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/GameApp.h"
 #include "platform/config/TextLines.h"
 #include "platform/window/KeyBindings.h"
 #include "platform/window/KeyState.h"
@@ -38,14 +39,16 @@ struct CProgramSettings {
 };
 
 // All settings: each part's fields, so that a row's field says which part it reaches and the
-// program hands each part on as it is.
-struct CPortSettings : wnd::SdlPlatformOptions, CAudioSettings, CProgramSettings {};
+// program hands each part on as it is (the window's and the game's options are the platform's
+// and the game's own; only the fields a row names are settings).
+struct CPortSettings : wnd::SdlPlatformOptions, CAudioSettings, CProgramSettings, CGameOptions {};
 
 // The part a field belongs to, as --help and the docs name it.
 template <class Part> inline constexpr std::string_view kSettingPart = "";
 template <> inline constexpr std::string_view kSettingPart<wnd::SdlPlatformOptions> = "window";
 template <> inline constexpr std::string_view kSettingPart<CAudioSettings> = "audio";
 template <> inline constexpr std::string_view kSettingPart<CProgramSettings> = "program";
+template <> inline constexpr std::string_view kSettingPart<CGameOptions> = "game";
 
 enum class SettingKind { Switch, Percent, Scaling, Keys };
 

@@ -111,9 +111,9 @@ TEST(SettingsDocsTest, TheReadmeAndTheManPageListEveryKeyWithItsDefaultAndNoOthe
 // The checks above catch a document that lists a key too many, misses one or gives another
 // default.
 TEST(SettingsDocsTest, ADocumentThatDiffersFromTheTableIsNamed) {
-    std::vector<std::string> problems;
-    Documented readme = ReadmeSettings(SourceFile("README.md"), &problems);
-    ASSERT_TRUE(problems.empty()) << Lines(problems);
+    Documented readme;
+    for (const PortSetting& s : kPortSettings) readme[std::string(s.key)] = s.defaultValue;
+    EXPECT_EQ(Lines(Differences("README", readme)), "");
     readme.erase("vsync");
     readme["colour"] = "blue";
     readme["key_fire"] = "Left Shift";
@@ -123,7 +123,7 @@ TEST(SettingsDocsTest, ADocumentThatDiffersFromTheTableIsNamed) {
 
     const std::string table = "| key | default | meaning |\n|---|---|---|\n| `a`, `b` | `1` | both |\n"
                               "| `c`, `d` | `1`, `2`, `3` | odd |\n\nafter\n";
-    problems.clear();
+    std::vector<std::string> problems;
     const Documented parsed = ReadmeSettings(table, &problems);
     EXPECT_EQ(parsed, (Documented{{"a", "1"}, {"b", "1"}}));
     ASSERT_EQ(problems.size(), 1u);

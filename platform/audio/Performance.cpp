@@ -7,6 +7,7 @@
 #include <climits>
 
 #include "platform/audio/Decoded.h"
+#include "platform/audio/Volume.h"
 
 namespace audio {
 
@@ -69,6 +70,7 @@ void Performance::AfterMix(void* self, uint8_t* /*stream*/, int bytes) {
     // The mixer's lock is this thread's already; the song is mixed from the next chunk on.
     auto* music = static_cast<Mix_Music*>(cue.music);
     performance->currentMusic_ = Mix_PlayMusic(music, cue.plays) == 0 ? music : nullptr;
+    HoldMusicWhileUnheard();
     cue = {};
 }
 
@@ -113,6 +115,7 @@ void Performance::PlaySegment(Segment& segment, uint32_t flags) {
             cue_ = {music, plays, NextBeat(framesMixed_.load())};
             cuedStart_ = cue_.frame;
         } else if (Mix_PlayMusic(music, plays) == 0) {
+            HoldMusicWhileUnheard();
             std::lock_guard lock(songMutex_);
             currentMusic_ = music;
         }
@@ -154,13 +157,16 @@ bool Performance::IsPlaying(const Segment& segment) const {
             cued = cue_.music == music;
             current = currentMusic_ == music;
         }
-        return cued || (current && Mix_PlayingMusic() != 0);
+        // A song held while it cannot be heard still counts as playing.
+        return cued || (current && (Mix_PlayingMusic() != 0 || Mix_PausedMusic() != 0));
     }
     const int count = Mix_AllocateChannels(-1);
     for (int channel = 0; channel < count; ++channel)
         if (Mix_Playing(channel) && Mix_GetChunk(channel) == segment.GetDecoded().chunk) return true;
     return false;
 }
+
+bool Performance::MusicHeld() const { return open_ && Mix_PausedMusic() != 0; }
 
 void Performance::CloseDown() {
     if (!open_) return;

@@ -127,6 +127,24 @@ TEST(SoundSystem, LifecycleOnTheDummyDevice) {
     ShutDown(sound);
 }
 
+// The dummy driver plays to nothing: a song started there is held, so the synthesiser never runs.
+TEST(SoundSystem, TheDummyDeviceHoldsTheMusic) {
+    if (!HaveSoundFont()) GTEST_SKIP() << "no General MIDI soundfont installed";
+    ScopedEnv env;
+    env.Set("SDL_AUDIODRIVER", "dummy");
+    SoundFiles files;
+    CSoundSystem sound;
+    ASSERT_TRUE(sound.Initialize());
+    ASSERT_TRUE(sound.LoadSounds(files.Table()));
+    sound.SetVolumes(100, 100);
+    sound.StartSegment(sound.music.get(), 0);
+    EXPECT_TRUE(sound.performance->MusicHeld());
+    EXPECT_TRUE(sound.performance->IsPlaying(*sound.music)) << "a held song counts as playing";
+    sound.HaltSegment(sound.music.get());
+    EXPECT_FALSE(sound.performance->IsPlaying(*sound.music));
+    ShutDown(sound);
+}
+
 // The game's own four sounds, compiled into the executable.
 TEST(SoundSystem, LoadsTheEmbeddedSounds) {
     if (!HaveSoundFont()) GTEST_SKIP() << "no General MIDI soundfont installed";
@@ -383,6 +401,23 @@ TEST_F(DiskSoundTest, TheSongsFirstNoteLandsOnTheNextBeat) {
         EXPECT_FALSE(sound.performance->IsPlaying(*sound.music));
         disk.WaitPast(disk.Size(), 0.3);  // the halted song's tail is mixed out
     }
+}
+
+// Muted, the song is held from its cued beat on; turned up, it goes on from where it was held
+// (here its first note, since it was held from the start).
+TEST_F(DiskSoundTest, MutedMusicIsHeldAndGoesOnWhenTurnedUp) {
+    const DiskOutput disk(out());
+    sound.SetVolumes(0, 100);
+    const std::uintmax_t beat = Bytes(StartSongOnTheBeat(sound));
+    disk.WaitPast(beat, 0.3);
+    EXPECT_TRUE(sound.performance->MusicHeld());
+    EXPECT_TRUE(sound.performance->IsPlaying(*sound.music));
+    EXPECT_EQ(disk.Peak(beat, 0.0, 0.25), 0);
+    sound.SetVolumes(100, 100);
+    EXPECT_FALSE(sound.performance->MusicHeld());
+    const std::uintmax_t turnedUp = disk.Size();
+    disk.WaitPast(turnedUp, 0.6);
+    EXPECT_GT(disk.Peak(turnedUp, 0.0, 0.6), kLoud) << "the held song's first note";
 }
 
 // Halted while cued, the song never starts.

@@ -141,6 +141,9 @@ public:
         return Timed([&] { return inner_->DrawIndexedPrimitive(t, minIndex, numVertices, startIndex, count); });
     }
 
+    // Draws the OpenGL device sent to GL so far (merged draws count once).
+    uint64_t GlDrawCount() const { return gl_ ? gl_->GlDrawCount() : 0; }
+
 private:
     std::unique_ptr<gfx::Device> inner_;
     gfx::GlDevice* gl_ = nullptr;
@@ -191,7 +194,9 @@ void BM_GlBossFrame(benchmark::State& state) {
 
     std::vector<double> frameMs;
     int mostDraws = 0;
+    uint64_t mostGlDraws = 0;
     for (auto _ : state) {
+        uint64_t glDrawsBefore = 0;
         wnd::HeadlessPlatform headless = wnd::MakeHeadlessPlatform(nullptr);
         wnd::HeadlessWindowSystem* windows = headless.windows;
         TimedDevice* device = nullptr;
@@ -226,6 +231,9 @@ void BM_GlBossFrame(benchmark::State& state) {
             if (device->drawing) {
                 frameMs.push_back(device->seconds * 1e3);
                 mostDraws = std::max(mostDraws, device->draws);
+                const uint64_t sent = device->GlDrawCount();
+                mostGlDraws = std::max(mostGlDraws, sent - glDrawsBefore);
+                glDrawsBefore = sent;
             }
             ++frame;
             if (frame >= kEndFrame) windows->PostMessage(app.GetWindow(), wnd::WM_CLOSE, 0, 0);
@@ -238,6 +246,7 @@ void BM_GlBossFrame(benchmark::State& state) {
     state.counters["frame_ms_p90"] = Percentile(frameMs, 0.9);
     state.counters["frame_ms_max"] = frameMs.empty() ? 0 : *std::max_element(frameMs.begin(), frameMs.end());
     state.counters["most_draws"] = mostDraws;
+    state.counters["most_gl_draws"] = static_cast<double>(mostGlDraws);
     state.counters["frames"] = static_cast<double>(frameMs.size());
 }
 BENCHMARK(BM_GlBossFrame)->Iterations(1)->Unit(benchmark::kSecond);

@@ -36,7 +36,6 @@ constexpr int64_t kFirstFrame = 6000, kEndFrame = 7200;
 
 using Clock = std::chrono::steady_clock;
 
-
 // Forwards every call to the OpenGL device and drops the picture's calls (clears, draws and
 // presents) while `drawing` is false. The time inside those calls is added up: state calls only
 // keep the state for them (neither version of the device sends GL anything there), and the
@@ -76,9 +75,7 @@ public:
     gfx::Result Reset() override { return inner_->Reset(); }
     gfx::Result GetDeviceCaps(gfx::Caps* caps) const override { return inner_->GetDeviceCaps(caps); }
     gfx::Result GetBackBufferDesc(gfx::SurfaceDesc* d) const override { return inner_->GetBackBufferDesc(d); }
-    gfx::Result SetRenderState(gfx::RenderState s, uint32_t v) override {
-        return inner_->SetRenderState(s, v);
-    }
+    gfx::Result SetRenderState(gfx::RenderState s, uint32_t v) override { return inner_->SetRenderState(s, v); }
     gfx::Result GetRenderState(gfx::RenderState s, uint32_t* v) const override { return inner_->GetRenderState(s, v); }
     gfx::Result SetTextureStageState(uint32_t stage, gfx::TextureStageState s, uint32_t v) override {
         return inner_->SetTextureStageState(stage, s, v);
@@ -86,17 +83,13 @@ public:
     gfx::Result GetTextureStageState(uint32_t stage, gfx::TextureStageState s, uint32_t* v) const override {
         return inner_->GetTextureStageState(stage, s, v);
     }
-    gfx::Result SetTransform(gfx::TransformType t, const gfx::Matrix& m) override {
-        return inner_->SetTransform(t, m);
-    }
+    gfx::Result SetTransform(gfx::TransformType t, const gfx::Matrix& m) override { return inner_->SetTransform(t, m); }
     gfx::Result GetTransform(gfx::TransformType t, gfx::Matrix* m) const override { return inner_->GetTransform(t, m); }
     gfx::Result SetLight(uint32_t i, const gfx::Light& l) override { return inner_->SetLight(i, l); }
     gfx::Result LightEnable(uint32_t i, bool e) override { return inner_->LightEnable(i, e); }
     gfx::Result SetMaterial(const gfx::Material& m) override { return inner_->SetMaterial(m); }
     gfx::Result GetMaterial(gfx::Material* m) const override { return inner_->GetMaterial(m); }
-    gfx::Result SetTexture(uint32_t stage, gfx::Texture* t) override {
-        return inner_->SetTexture(stage, t);
-    }
+    gfx::Result SetTexture(uint32_t stage, gfx::Texture* t) override { return inner_->SetTexture(stage, t); }
     gfx::Result BeginStateBlock() override { return inner_->BeginStateBlock(); }
     gfx::Result EndStateBlock(uint32_t* h) override { return inner_->EndStateBlock(h); }
     gfx::Result ApplyStateBlock(uint32_t h) override { return inner_->ApplyStateBlock(h); }
@@ -126,16 +119,14 @@ public:
     gfx::Result SetStreamSource(uint32_t s, gfx::VertexBuffer* b, uint32_t stride) override {
         return inner_->SetStreamSource(s, b, stride);
     }
-    gfx::Result SetIndices(gfx::IndexBuffer* b, uint32_t base) override {
-        return inner_->SetIndices(b, base);
-    }
+    gfx::Result SetIndices(gfx::IndexBuffer* b, uint32_t base) override { return inner_->SetIndices(b, base); }
     gfx::Result DrawPrimitive(gfx::PrimitiveType t, uint32_t start, uint32_t count) override {
         if (!drawing) return gfx::kOk;
         ++draws;
         return Timed([&] { return inner_->DrawPrimitive(t, start, count); });
     }
-    gfx::Result DrawIndexedPrimitive(gfx::PrimitiveType t, uint32_t minIndex, uint32_t numVertices,
-                                     uint32_t startIndex, uint32_t count) override {
+    gfx::Result DrawIndexedPrimitive(gfx::PrimitiveType t, uint32_t minIndex, uint32_t numVertices, uint32_t startIndex,
+                                     uint32_t count) override {
         if (!drawing) return gfx::kOk;
         ++draws;
         return Timed([&] { return inner_->DrawIndexedPrimitive(t, minIndex, numVertices, startIndex, count); });
@@ -236,8 +227,10 @@ void BM_GlBossFrame(benchmark::State& state) {
                 glDrawsBefore = sent;
             }
             ++frame;
-            if (frame >= kEndFrame) windows->PostMessage(app.GetWindow(), wnd::WM_CLOSE, 0, 0);
-            else applyKeys();
+            if (frame >= kEndFrame)
+                windows->PostMessage(app.GetWindow(), wnd::WM_CLOSE, 0, 0);
+            else
+                applyKeys();
         });
         app.Run();
     }

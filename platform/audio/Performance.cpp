@@ -42,8 +42,8 @@ bool Performance::InitAudio(uint32_t channels, std::string* why) {
     // Muted until the device is closed again: restoring ALSA's handler while the audio thread
     // runs would race with it.
     alsaMuted_ = std::make_unique<AlsaMessagesMuted>();
-    if (Mix_OpenAudioDevice(kFrequency, MIX_DEFAULT_FORMAT, 2, static_cast<int>(kFramesPerChunk), nullptr, SDL_AUDIO_ALLOW_CHANNELS_CHANGE) !=
-        0) {
+    if (Mix_OpenAudioDevice(kFrequency, MIX_DEFAULT_FORMAT, 2, static_cast<int>(kFramesPerChunk), nullptr,
+                            SDL_AUDIO_ALLOW_CHANNELS_CHANGE) != 0) {
         if (why != nullptr) *why = Mix_GetError();
         alsaMuted_.reset();
         return false;
@@ -62,8 +62,9 @@ bool Performance::InitAudio(uint32_t channels, std::string* why) {
 
 void Performance::AfterMix(void* self, uint8_t* /*stream*/, int bytes) {
     auto* performance = static_cast<Performance*>(self);
-    const uint64_t next = performance->framesMixed_.fetch_add(static_cast<uint64_t>(bytes / performance->bytesPerFrame_)) +
-                          static_cast<uint64_t>(bytes / performance->bytesPerFrame_);
+    const uint64_t next =
+        performance->framesMixed_.fetch_add(static_cast<uint64_t>(bytes / performance->bytesPerFrame_)) +
+        static_cast<uint64_t>(bytes / performance->bytesPerFrame_);
     std::lock_guard lock(performance->songMutex_);
     Cue& cue = performance->cue_;
     if (cue.music == nullptr || next < cue.frame) return;

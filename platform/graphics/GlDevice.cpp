@@ -42,10 +42,11 @@ Result GlDevice::Init(std::string* error) {
         return kNotAvailable;
     };
     if (epoxy_gl_version() < 33) return fail("OpenGL 3.3 or later is needed");
-    clipControl_ = options_.allowClipControl &&
-                   (epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control"));
+    clipControl_ =
+        options_.allowClipControl && (epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control"));
 
-    const GLsizei w = static_cast<GLsizei>(options_.backBufferWidth), h = static_cast<GLsizei>(options_.backBufferHeight);
+    const GLsizei w = static_cast<GLsizei>(options_.backBufferWidth),
+                  h = static_cast<GLsizei>(options_.backBufferHeight);
     glGenFramebuffers(1, &framebuffer_);
     glGenRenderbuffers(1, &colorBuffer_);
     glGenRenderbuffers(1, &depthBuffer_);
@@ -185,8 +186,8 @@ void GlDevice::Flush() {
         if (c.kind == GlCommand::kDraw) {
             DrawTriangles(c.start, c.count);
         } else {
-            DrawIndexedTriangles(*static_cast<const GlIndexBuffer*>(snapshot.indices), snapshot.baseVertexIndex, c.start,
-                                 c.count);
+            DrawIndexedTriangles(*static_cast<const GlIndexBuffer*>(snapshot.indices), snapshot.baseVertexIndex,
+                                 c.start, c.count);
         }
         ++glDraws_;
         previous = &snapshot;
@@ -194,9 +195,11 @@ void GlDevice::Flush() {
 }
 
 void GlDevice::PlanMergedRuns() {
-    merger_.Plan(frame_, drawn_, mergeLimit_, [this](const GlDrawSnapshot& s, const FvfLayout& layout, MergedVaries varies) {
-        return fixed_->ForMergedDraws(CurrentStageKey(s), CurrentVertexKey(s, layout), mergeLimit_, varies) != nullptr;
-    });
+    merger_.Plan(
+        frame_, drawn_, mergeLimit_, [this](const GlDrawSnapshot& s, const FvfLayout& layout, MergedVaries varies) {
+            return fixed_->ForMergedDraws(CurrentStageKey(s), CurrentVertexKey(s, layout), mergeLimit_, varies) !=
+                   nullptr;
+        });
     if (merger_.Empty()) return;
     // The storage is kept while it is large enough (new storage each frame costs a software
     // rasteriser fresh pages to clear); it grows with room to spare.
@@ -210,7 +213,8 @@ void GlDevice::PlanMergedRuns() {
         glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
     };
     send(streamVertices_, &streamVerticesCapacity_, merger_.Vertices().data(), merger_.Vertices().size());
-    send(streamIndices_, &streamIndicesCapacity_, merger_.Indices().data(), merger_.Indices().size() * sizeof(uint32_t));
+    send(streamIndices_, &streamIndicesCapacity_, merger_.Indices().data(),
+         merger_.Indices().size() * sizeof(uint32_t));
 }
 
 void GlDevice::DrawMergedRun(const GlMergedRun& run) {
@@ -369,7 +373,9 @@ Result GlDevice::ReadBackBuffer(std::vector<uint8_t>* rgba) {
 // ---- state: kept in DeviceState, sent to GL at each draw ----
 
 Result GlDevice::SetRenderState(RenderState state, uint32_t value) { return state_.SetRenderState(state, value); }
-Result GlDevice::GetRenderState(RenderState state, uint32_t* value) const { return state_.GetRenderState(state, value); }
+Result GlDevice::GetRenderState(RenderState state, uint32_t* value) const {
+    return state_.GetRenderState(state, value);
+}
 Result GlDevice::SetTextureStageState(uint32_t stage, TextureStageState state, uint32_t value) {
     return state_.SetTextureStageState(stage, state, value);
 }
@@ -545,8 +551,8 @@ Result GlDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_
     return kOk;
 }
 
-Result GlDevice::DrawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint32_t numVertices,
-                                      uint32_t startIndex, uint32_t primitiveCount) {
+Result GlDevice::DrawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint32_t numVertices, uint32_t startIndex,
+                                      uint32_t primitiveCount) {
     const Result r = CheckDrawIndexedPrimitive(state_, inScene_, CurrentDeclaration(), type, minIndex, numVertices,
                                                startIndex, primitiveCount);
     if (Failed(r) || primitiveCount == 0) return r;

@@ -104,7 +104,8 @@ void BindDeclarationInputs(GLuint vertexArray, const GlDrawSnapshot& state, cons
         glBindBuffer(GL_ARRAY_BUFFER, BufferName(s));
         const GlAttribFormat f = GlDeclTypeFormat(e.type);
         glEnableVertexAttribArray(e.reg);
-        glVertexAttribPointer(e.reg, f.size, f.type, f.normalized, static_cast<GLsizei>(s.stride), ByteOffset(e.offset));
+        glVertexAttribPointer(e.reg, f.size, f.type, f.normalized, static_cast<GLsizei>(s.stride),
+                              ByteOffset(e.offset));
     }
 }
 
@@ -114,8 +115,9 @@ void BindStage0Texture(GLuint sampler, const GlDrawSnapshot& state) {
     glBindTexture(GL_TEXTURE_2D, texture ? texture->Name() : 0);
     glBindSampler(0, sampler);
     glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GlMagFilter(state.Tss(0, TextureStageState::MagFilter)));
-    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER,
-                        GlMinFilter(state.Tss(0, TextureStageState::MinFilter), state.Tss(0, TextureStageState::MipFilter)));
+    glSamplerParameteri(
+        sampler, GL_TEXTURE_MIN_FILTER,
+        GlMinFilter(state.Tss(0, TextureStageState::MinFilter), state.Tss(0, TextureStageState::MipFilter)));
     glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GlAddressMode(state.Tss(0, TextureStageState::AddressU)));
     glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GlAddressMode(state.Tss(0, TextureStageState::AddressV)));
 }

@@ -136,7 +136,8 @@ void GlDrawMerger::Plan(const GlFrameRecord& frame, size_t from, uint32_t maxDra
                 const auto* ib = static_cast<const GlIndexBuffer*>(s.indices);
                 run.draws.push_back(&s);
                 run.indexCounts.push_back(static_cast<int32_t>(3 * d.count));
-                run.indexOffsets.push_back(reinterpret_cast<const void*>(static_cast<uintptr_t>(d.start) * ib->IndexSize()));
+                run.indexOffsets.push_back(
+                    reinterpret_cast<const void*>(static_cast<uintptr_t>(d.start) * ib->IndexSize()));
                 run.baseVertices.push_back(static_cast<int32_t>(s.baseVertexIndex));
             } else {
                 Append(d, s, &run);

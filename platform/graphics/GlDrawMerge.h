@@ -23,17 +23,17 @@
 namespace gfx {
 
 struct GlMergedRun {
-    size_t first = 0;                      // the command of the run's first draw
-    std::vector<const GlDrawSnapshot*> draws;  // the states of its draws, in order
+    size_t first = 0;                           // the command of the run's first draw
+    std::vector<const GlDrawSnapshot*> draws;   // the states of its draws, in order
     MergedVaries varies = MergedVaries::World;  // the rest is the first draw's for all
     // Whether its draws all read one vertex and one index buffer: they are then drawn from those
     // (indexOffsets into that index buffer, with baseVertices) and nothing is copied.
     bool direct = false;
-    uintptr_t vertexOffset = 0;            // otherwise: where its vertices are in the stream, in bytes
+    uintptr_t vertexOffset = 0;  // otherwise: where its vertices are in the stream, in bytes
     // Each draw's indices: how many, and where (bytes) in the index stream (32-bit) or its own.
     std::vector<int32_t> indexCounts;
     std::vector<const void*> indexOffsets;
-    std::vector<int32_t> baseVertices;     // direct runs
+    std::vector<int32_t> baseVertices;  // direct runs
 };
 
 class GlDrawMerger {

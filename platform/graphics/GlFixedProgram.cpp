@@ -106,7 +106,6 @@ void GetDrawValues(const GlDrawSnapshot& state, DrawValues* v) {
     }
 }
 
-
 }  // namespace
 
 GLint AlphaTestFunc(const GlDrawSnapshot& state) {
@@ -151,14 +150,10 @@ void FixedLocations::Locate() {
 
 StageKey CurrentStageKey(const GlDrawSnapshot& state) {
     auto tss = [&state](TextureStageState s) { return static_cast<GLint>(state.Tss(0, s)); };
-    return {state.TextureAt(0) ? 1 : 0,
-            tss(TextureStageState::ColorOp),
-            tss(TextureStageState::ColorArg1),
-            tss(TextureStageState::ColorArg2),
-            tss(TextureStageState::AlphaOp),
-            tss(TextureStageState::AlphaArg1),
-            tss(TextureStageState::AlphaArg2),
-            AlphaTestFunc(state)};
+    return {state.TextureAt(0) ? 1 : 0,        tss(TextureStageState::ColorOp),
+            tss(TextureStageState::ColorArg1), tss(TextureStageState::ColorArg2),
+            tss(TextureStageState::AlphaOp),   tss(TextureStageState::AlphaArg1),
+            tss(TextureStageState::AlphaArg2), AlphaTestFunc(state)};
 }
 
 VertexKey CurrentVertexKey(const GlDrawSnapshot& state, const FvfLayout& layout) {
@@ -257,9 +252,8 @@ void SetFixedUniforms(const FixedLocations& p, const GlDrawSnapshot& state, cons
         Vector3 d = l.direction;
         const float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
         if (len > 0) d = {d.x / len, d.y / len, d.z / len};
-        const float values[3][3] = {{d.x, d.y, d.z},
-                                    {l.diffuse.r, l.diffuse.g, l.diffuse.b},
-                                    {l.ambient.r, l.ambient.g, l.ambient.b}};
+        const float values[3][3] = {
+            {d.x, d.y, d.z}, {l.diffuse.r, l.diffuse.g, l.diffuse.b}, {l.ambient.r, l.ambient.g, l.ambient.b}};
         for (int k = 0; k < 3; ++k) std::memcpy(&v.lights[k][lights * 3], values[k], sizeof values[k]);
         ++lights;
     }

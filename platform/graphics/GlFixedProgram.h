@@ -35,11 +35,11 @@ struct FixedUniformValues {
 // constants: setting them is then a no-op).
 struct FixedLocations {
     GLuint program = 0;
-    GLint worldViewProj, normalMatrix, transformed, screenSize, pixelOffset, lighting, normalize,
-        vertexDiffuseMaterial, vertexAmbientMaterial, hasDiffuse, matDiffuse, matAmbient, matEmissive, globalAmbient,
-        lightCount, lightDirection, lightDiffuse, lightAmbient;
-    GLint texture, hasTexture, colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2, textureFactor,
-        alphaFunc, alphaRef;
+    GLint worldViewProj, normalMatrix, transformed, screenSize, pixelOffset, lighting, normalize, vertexDiffuseMaterial,
+        vertexAmbientMaterial, hasDiffuse, matDiffuse, matAmbient, matEmissive, globalAmbient, lightCount,
+        lightDirection, lightDiffuse, lightAmbient;
+    GLint texture, hasTexture, colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2, textureFactor, alphaFunc,
+        alphaRef;
     // A build for merged draws: how many draws a multi-draw may hold, and its per-draw arrays.
     uint32_t merged = 0;
     MergedVaries varies = MergedVaries::World;

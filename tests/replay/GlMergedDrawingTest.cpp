@@ -26,7 +26,8 @@ int DrawShots(const std::filesystem::path& dir, bool merge) {
                           Quote(HELIXMERE_BINARY_DIR "/tools/sim/helixmere-sim") + " --data " +
                           Quote(HELIXMERE_SOURCE_DIR "/data") + " --gl --invincible --keys " +
                           Quote(replay::kFullStageKeys.string()) + " --frames " + std::to_string(kFrames.back() + 1);
-    for (int k : kFrames) command += " --shot " + Quote(std::to_string(k) + ":" + (dir / (std::to_string(k) + ".png")).string());
+    for (int k : kFrames)
+        command += " --shot " + Quote(std::to_string(k) + ":" + (dir / (std::to_string(k) + ".png")).string());
     command += " >" + Quote((dir / "out").string()) + " 2>" + Quote((dir / "err").string());
     const int raw = std::system(command.c_str());
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -44,7 +45,8 @@ TEST(GlMergedDrawing, FullStageFramesAreTheSameMergedOrNot) {
         const std::string name = std::to_string(k) + ".png";
         const std::string a = testsupport::Slurp(merged / name), b = testsupport::Slurp(separate / name);
         ASSERT_FALSE(a.empty()) << "frame " << k << " was not shot";
-        EXPECT_TRUE(a == b) << "frame " << k << " differs: compare " << (merged / name) << " with " << (separate / name);
+        EXPECT_TRUE(a == b) << "frame " << k << " differs: compare " << (merged / name) << " with "
+                            << (separate / name);
     }
 }
 

@@ -46,13 +46,17 @@ public:
     void Set(const char* name, const char* value) {
         const char* old = std::getenv(name);
         saved_.push_back({name, old != nullptr, old ? old : ""});
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
     }
     ~ScopedEnv() {
         for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->had) setenv(it->name.c_str(), it->value.c_str(), 1);
-            else unsetenv(it->name.c_str());
+            if (it->had)
+                setenv(it->name.c_str(), it->value.c_str(), 1);
+            else
+                unsetenv(it->name.c_str());
         }
     }
 
@@ -205,8 +209,7 @@ TEST(SoundSystem, MissingOrBrokenSoundsStayEmpty) {
     std::vector<unsigned char> halfClip = files.hit;
     halfClip.resize(halfClip.size() / 2);
     const std::vector<unsigned char>* broken[] = {&truncatedSong, &notWave, &noTracks, &text, &hugeData, &halfClip};
-    for (const std::vector<unsigned char>* bytes : broken)
-        EXPECT_EQ(sound.loader->LoadSegment(*bytes), nullptr);
+    for (const std::vector<unsigned char>* bytes : broken) EXPECT_EQ(sound.loader->LoadSegment(*bytes), nullptr);
     ShutDown(sound);
 }
 
@@ -366,7 +369,6 @@ protected:
     std::filesystem::path out() const { return dir_.Path() / "out.raw"; }
     static std::uintmax_t Bytes(std::uintmax_t frames) { return frames * DiskOutput::kBytesPerFrame; }
 
-
     static constexpr int kLoud = 1000;
     static constexpr uint64_t kBeat = audio::Performance::kFramesPerBeat;
     testsupport::TempDir dir_{"helixmere-sound"};
@@ -381,7 +383,8 @@ TEST_F(DiskSoundTest, TheSongsFirstNoteLandsOnTheNextBeat) {
     const DiskOutput disk(out());
     for (int game = 0; game < 2; ++game) {
         // Ask in the middle of a beat, where starting at once would be told apart.
-        while (sound.performance->FramesMixed() % kBeat < kBeat / 4 || sound.performance->FramesMixed() % kBeat > kBeat / 2)
+        while (sound.performance->FramesMixed() % kBeat < kBeat / 4 ||
+               sound.performance->FramesMixed() % kBeat > kBeat / 2)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         const uint64_t asked = sound.performance->FramesMixed();
         const std::uintmax_t beat = StartSongOnTheBeat(sound);

@@ -48,8 +48,9 @@ protected:
     template <typename Vertex>
     std::shared_ptr<VertexBuffer> Buffer(const Vertex* vertices, size_t count, uint32_t fvf) {
         std::shared_ptr<VertexBuffer> vb;
-        EXPECT_EQ(device_->CreateVertexBuffer(static_cast<uint32_t>(count * sizeof(Vertex)), 0, fvf, Pool::Managed, &vb),
-                  kOk);
+        EXPECT_EQ(
+            device_->CreateVertexBuffer(static_cast<uint32_t>(count * sizeof(Vertex)), 0, fvf, Pool::Managed, &vb),
+            kOk);
         void* data = nullptr;
         vb->Lock(0, 0, &data, 0);
         std::memcpy(data, vertices, count * sizeof(Vertex));
@@ -67,8 +68,8 @@ struct LitVertex {
     float x, y, z, nx, ny, nz, u, v;
 };
 const LitVertex kQuad[6] = {
-    {2, 0, 2, 0, 1, 0, 1, 0},  {2, 0, -2, 0, 1, 0, 1, 1},   {-2, 0, -2, 0, 1, 0, 0, 1},
-    {2, 0, 2, 0, 1, 0, 1, 0},  {-2, 0, -2, 0, 1, 0, 0, 1},  {-2, 0, 2, 0, 1, 0, 0, 0},
+    {2, 0, 2, 0, 1, 0, 1, 0}, {2, 0, -2, 0, 1, 0, 1, 1},  {-2, 0, -2, 0, 1, 0, 0, 1},
+    {2, 0, 2, 0, 1, 0, 1, 0}, {-2, 0, -2, 0, 1, 0, 0, 1}, {-2, 0, 2, 0, 1, 0, 0, 0},
 };
 
 void LookDownFromAbove(Device* device) {
@@ -204,10 +205,10 @@ TEST_P(GlDeviceTest, PretransformedQuadCoversExactPixelsWithDepthAndAlphaTest) {
         std::memcpy(out, v, sizeof v);
     };
     ScreenVertex v[24];
-    quad(10, 20, 20, 8, 0.5f, 0xFFFFFF00, v);       // yellow
-    quad(100, 100, 20, 20, 0.5f, 0xFFFF0000, v + 6);  // red, nearer
-    quad(110, 110, 20, 20, 0.7f, 0xFF00FF00, v + 12); // green, farther, overlapping
-    quad(200, 200, 20, 10, 0.5f, 0xFFFFFFFF, v + 18); // textured: left half alpha 0
+    quad(10, 20, 20, 8, 0.5f, 0xFFFFFF00, v);          // yellow
+    quad(100, 100, 20, 20, 0.5f, 0xFFFF0000, v + 6);   // red, nearer
+    quad(110, 110, 20, 20, 0.7f, 0xFF00FF00, v + 12);  // green, farther, overlapping
+    quad(200, 200, 20, 10, 0.5f, 0xFFFFFFFF, v + 18);  // textured: left half alpha 0
     const uint32_t fvf = FvfXyzRhw | FvfDiffuse | FvfTex1;
     auto vb = Buffer(v, 24, fvf);
     std::shared_ptr<Texture> glyphs;
@@ -239,7 +240,7 @@ TEST_P(GlDeviceTest, PretransformedQuadCoversExactPixelsWithDepthAndAlphaTest) {
     }
     ExpectPixel(115, 115, {255, 0, 0}, 0);  // the nearer quad wins
     ExpectPixel(125, 125, {0, 255, 0}, 0);
-    ExpectPixel(204, 204, {0, 0, 0}, 0);    // alpha 0 fails the test
+    ExpectPixel(204, 204, {0, 0, 0}, 0);  // alpha 0 fails the test
     ExpectPixel(215, 204, {255, 255, 255}, 0);
 
     Refresh();
@@ -265,8 +266,8 @@ void main() {
     oD0 = vec4(v3.rgb * c[21].rgb, c[21].a);
 }
 )";
-    const uint32_t declaration[] = {VsdStream(0), VsdRegFloat3(0), VsdRegColor(3), VsdStream(1), VsdRegFloat3(1),
-                                    VsdRegColor(4), VsdStream(2), VsdRegFloat3(2), VsdRegColor(5), kVsdEnd};
+    const uint32_t declaration[] = {VsdStream(0),   VsdRegFloat3(0), VsdRegColor(3),  VsdStream(1),   VsdRegFloat3(1),
+                                    VsdRegColor(4), VsdStream(2),    VsdRegFloat3(2), VsdRegColor(5), kVsdEnd};
     uint32_t shader = 0;
     ASSERT_EQ(device_->CreateVertexShader(declaration, source, &shader, 0), kOk) << device_->LastShaderLog();
 
@@ -321,7 +322,8 @@ void main() {
     EXPECT_EQ(device_->DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 3, 0, 1), kInvalidCall);
     device_->EndScene();
 
-    EXPECT_EQ(device_->CreateVertexShader(declaration, "#version 330 core\nvoid main() { nonsense; }", &shader, 0), kFail);
+    EXPECT_EQ(device_->CreateVertexShader(declaration, "#version 330 core\nvoid main() { nonsense; }", &shader, 0),
+              kFail);
     EXPECT_FALSE(device_->LastShaderLog().empty());
 }
 
@@ -402,8 +404,9 @@ protected:
     template <typename T>
     static std::shared_ptr<IndexBuffer> Indices(Device& device, Format format, const std::vector<uint32_t>& values) {
         std::shared_ptr<IndexBuffer> ib;
-        EXPECT_EQ(device.CreateIndexBuffer(static_cast<uint32_t>(values.size() * sizeof(T)), 0, format, Pool::Managed, &ib),
-                  kOk);
+        EXPECT_EQ(
+            device.CreateIndexBuffer(static_cast<uint32_t>(values.size() * sizeof(T)), 0, format, Pool::Managed, &ib),
+            kOk);
         void* data = nullptr;
         ib->Lock(0, 0, &data, 0);
         for (size_t i = 0; i < values.size(); ++i) static_cast<T*>(data)[i] = static_cast<T>(values[i]);
@@ -414,10 +417,11 @@ protected:
     static std::shared_ptr<VertexBuffer> Quads(Device& device, int count, float shift) {
         std::vector<LitVertex> v;
         for (int q = 0; q < count; ++q)
-            for (int i : {0, 1, 2, 5}) v.push_back({kQuad[i].x + shift * q, 0, kQuad[i].z, 0, 1, 0, kQuad[i].u, kQuad[i].v});
+            for (int i : {0, 1, 2, 5})
+                v.push_back({kQuad[i].x + shift * q, 0, kQuad[i].z, 0, 1, 0, kQuad[i].u, kQuad[i].v});
         std::shared_ptr<VertexBuffer> vb;
-        EXPECT_EQ(device.CreateVertexBuffer(static_cast<uint32_t>(v.size() * sizeof(LitVertex)), 0, 0x112, Pool::Managed,
-                                            &vb),
+        EXPECT_EQ(device.CreateVertexBuffer(static_cast<uint32_t>(v.size() * sizeof(LitVertex)), 0, 0x112,
+                                            Pool::Managed, &vb),
                   kOk);
         void* data = nullptr;
         vb->Lock(0, 0, &data, 0);
@@ -441,7 +445,8 @@ protected:
         auto quad16 = Indices<uint16_t>(device, Format::Index16, quad);
         auto quad32 = Indices<uint32_t>(device, Format::Index32, quad);
         auto mesh = Quads(device, 3, 1.5f);
-        auto mesh16 = Indices<uint16_t>(device, Format::Index16, {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7, 8, 9, 10, 8, 10, 11});
+        auto mesh16 =
+            Indices<uint16_t>(device, Format::Index16, {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7, 8, 9, 10, 8, 10, 11});
         std::vector<LitVertex> list;
         for (int i = 0; i < 6; ++i) list.push_back(kQuad[i]);
         std::shared_ptr<VertexBuffer> plain;

@@ -1,13 +1,14 @@
 #pragma once
 
 // Merged draws of the OpenGL device. A run of consecutive fixed-function draws that share every
-// state but the world matrix or the material and the buffers they read is sent as one multi-draw:
-// the vertices each draw reads are copied into one stream and its indices rebased onto it, and
-// the program takes each draw's matrices and material from uniform arrays at its draw number.
-// Every vertex goes through the arithmetic its own draw would have given it and the triangles
-// keep their order, so the picture is the same; a software rasteriser sets up its state once for
-// the run instead of once a draw. (The draw number is the same for a whole draw, so the arrays
-// are read once a draw; a number carried by each vertex would be gathered vertex by vertex.)
+// state but either the world matrix or the material, and the buffers they read, is sent as one
+// multi-draw: the program takes what differs from uniform arrays at the draw number, and draws
+// whose vertices sit in separate buffers have them copied into one stream, their indices rebased
+// onto it (draws of one vertex and index buffer are drawn from those). Every vertex goes through
+// the arithmetic its own draw would have given it and the triangles keep their order, so the
+// picture is the same, with the state set up once for the run instead of once a draw. A run never
+// varies both: llvmpipe reads an array at the draw number lane by lane, so only what differs is
+// read from arrays.
 //
 // Vertices and indices are read from the buffers' memory, so a draw joins a run only when its
 // buffers still hold what it saw (their content versions are the draw's) and are not locked.

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "ReplayTrace.h"
 #include "support/SimRun.h"
 
 namespace {
@@ -25,7 +24,8 @@ int DrawShots(const std::filesystem::path& dir, bool merge) {
     std::string command = std::string(merge ? "" : "HELIXMERE_GL_MERGE_DRAWS=0 ") +
                           Quote(HELIXMERE_BINARY_DIR "/tools/sim/helixmere-sim") + " --data " +
                           Quote(HELIXMERE_SOURCE_DIR "/data") + " --gl --invincible --keys " +
-                          Quote(replay::kFullStageKeys.string()) + " --frames " + std::to_string(kFrames.back() + 1);
+                          Quote(HELIXMERE_SOURCE_DIR "/tests/replay/full_stage.keys") + " --frames " +
+                          std::to_string(kFrames.back() + 1);
     for (int k : kFrames)
         command += " --shot " + Quote(std::to_string(k) + ":" + (dir / (std::to_string(k) + ".png")).string());
     command += " >" + Quote((dir / "out").string()) + " 2>" + Quote((dir / "err").string());
@@ -34,7 +34,7 @@ int DrawShots(const std::filesystem::path& dir, bool merge) {
 }
 
 TEST(GlMergedDrawing, FullStageFramesAreTheSameMergedOrNot) {
-    const std::filesystem::path dir = testsupport::FreshTestDir("replay-test");
+    const std::filesystem::path dir = testsupport::FreshTestDir("sim-test");
     const std::filesystem::path merged = dir / "merged", separate = dir / "separate";
     std::filesystem::create_directories(merged);
     std::filesystem::create_directories(separate);

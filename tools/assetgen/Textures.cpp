@@ -128,9 +128,9 @@ Image FlashSheet() {
 // a colour-blind player sees them.
 Image Star() {
   Image img(32, 32);
-  img.Glow(16, 16, 9, {0.07f, 0.09f, 0.18f}, 2.5f);
-  Rays(img, 16, 16, 4, 13, 1.2f, {0.015f, 0.02f, 0.04f});
-  img.Glow(16, 16, 3.5f, {0.07f, 0.09f, 0.18f}, 1.0f);
+  img.Glow(16, 16, 9, {0.10f, 0.13f, 0.27f}, 2.5f);
+  Rays(img, 16, 16, 4, 13, 1.2f, {0.022f, 0.03f, 0.06f});
+  img.Glow(16, 16, 3.5f, {0.10f, 0.13f, 0.27f}, 1.0f);
   return img;
 }
 
@@ -145,10 +145,10 @@ Image BarBands() {
     Rgb color;
     Pattern pattern;
   };
-  const Band bands[5] = {{{0.80f, 1.0f, 0.84f}, kSegments},
-                         {{0.42f, 0.66f, 1.0f}, kChevrons},
-                         {{0.84f, 0.68f, 0.20f}, kChevrons},
-                         {{1.0f, 0.58f, 0.26f}, kChevrons},
+  const Band bands[5] = {{{0.40f, 1.0f, 0.46f}, kSegments},
+                         {{0.38f, 0.60f, 0.95f}, kChevrons},
+                         {{0.78f, 0.62f, 0.18f}, kChevrons},
+                         {{0.95f, 0.53f, 0.23f}, kChevrons},
                          {{0.50f, 0.06f, 0.18f}, kPinstripe}};
   for (int b = 0; b < 5; ++b)
     for (int y = 0; y < 16; ++y)

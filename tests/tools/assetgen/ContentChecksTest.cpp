@@ -17,11 +17,12 @@
 #include <set>
 #include <thread>
 
-#include "platform/window/ResourceTable.h"
+#include "platform/audio/Loader.h"
+#include "platform/audio/Performance.h"
+#include "platform/audio/Volume.h"
 #include "platform/xfile/FrameTree.h"
 #include "platform/xfile/MeshData.h"
 #include "platform/xfile/XFile.h"
-#include "sound/SoundSystem.h"
 #include "support/SimRun.h"
 #include "support/TempDir.h"
 #include "tests/tools/assetgen/AssetFiles.h"
@@ -312,8 +313,8 @@ double BassRhythms() { return RecurringBarPatterns(4, {}, false); }
 
 // ---- the mix ------------------------------------------------------------------------------
 
-// One loop of the song as the game plays it at full music volume, through the game's sound
-// system on SDL's disk driver (without its real-time pacing), from its first sound on.
+// One loop of the song as the game plays it at full music volume, through the game's mixer
+// set-up on SDL's disk driver (without its real-time pacing), from its first sound on.
 class RenderedLoop {
 public:
     static const RenderedLoop& Get() {
@@ -337,32 +338,38 @@ private:
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
         setenv("SDL_DISKAUDIODELAY", "0", 1);
-        CSoundSystem sound;
-        if (!sound.Initialize()) {
-            error = "no audio device";
+        // The game's own mixer set-up: the device, the soundfont the game chooses, its volumes.
+        audio::StartAudio();
+        std::unique_ptr<audio::Performance> performance = audio::Performance::Create();
+        if (!performance->InitAudio(16, &error)) {
+            audio::StopAudio();
+            error = "no audio device: " + error;
             return;
         }
-        std::vector<unsigned char> bytes = ReadAll(SourceDir() + "/resources/bgm01.mid");
-        sound.LoadSounds(platform::ResourceTable({{"MIDI", "BGM01.MID", bytes}}));
-        if (!sound.music) {
-            error = "the mixer cannot build the song (no soundfont?)";
+        std::unique_ptr<audio::Loader> loader = audio::Loader::Create(&error);
+        std::unique_ptr<audio::Segment> music = loader->LoadSegment(ReadAll(SourceDir() + "/resources/bgm01.mid"));
+        if (!music || !performance->Download(*music)) {
+            error = "the mixer cannot build the song: " + error;
         } else {
-            sound.SetVolumes(100, 100);
-            sound.music->SetLoopPoints(0, 0);
-            sound.music->SetRepeats(audio::kRepeatInfinite);
+            error.clear();
+            audio::SetVolumes(100, 100);
+            music->SetLoopPoints(0, 0);
+            music->SetRepeats(audio::kRepeatInfinite);
             // Unpaced, the device has written a lot of silence already: wait for the whole loop
             // after what it had written when the song started.
             std::error_code ec;
             const std::uintmax_t from = std::filesystem::file_size(out, ec);
-            sound.StartSegment(sound.music.get(), 0);
+            performance->PlaySegment(*music, 0);
             const std::uintmax_t want = from + (frames + 44100) * 4;
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
             while ((std::filesystem::file_size(out, ec) < want || ec) && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            performance->Unload(*music);
         }
-        sound.UnloadSounds();
-        sound.CloseEngine();
-        sound.Uninitialize();
+        music.reset();
+        loader.reset();
+        performance->CloseDown();
+        audio::StopAudio();
         if (!error.empty()) return;
         std::vector<uint8_t> raw = ReadAll(out);
         size_t first = 0;

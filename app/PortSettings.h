@@ -43,21 +43,10 @@ struct CProgramSettings {
 // and the game's own; only the fields a row names are settings).
 struct CPortSettings : wnd::SdlPlatformOptions, CAudioSettings, CProgramSettings, CGameOptions {};
 
-// The part a field belongs to, as --help and the docs name it.
-template <class Part> inline constexpr std::string_view kSettingPart = "";
-template <> inline constexpr std::string_view kSettingPart<wnd::SdlPlatformOptions> = "window";
-template <> inline constexpr std::string_view kSettingPart<CAudioSettings> = "audio";
-template <> inline constexpr std::string_view kSettingPart<CProgramSettings> = "program";
-template <> inline constexpr std::string_view kSettingPart<CGameOptions> = "game";
-
-enum class SettingKind { Switch, Percent, Scaling, Keys };
-
 // One setting. `apply` sets the field from a value and returns why it cannot (the warning's
 // text), or empty; `same` compares the field of two settings.
 struct PortSetting {
     std::string_view key;
-    std::string_view part;
-    SettingKind kind;
     std::string_view defaultValue;  // as written in the file
     std::string_view values;        // what the setting takes
     std::string_view description;
@@ -86,12 +75,6 @@ inline std::optional<int> ParsePercent(std::string_view value) {
     if (value.empty() || ec != std::errc() || end != value.data() + value.size() || v < 0 || v > 100)
         return std::nullopt;
     return v;
-}
-
-template <class Part, class T>
-constexpr std::string_view PartOf(T Part::*) {
-    static_assert(!kSettingPart<Part>.empty(), "a setting's field belongs to a part with a name in kSettingPart");
-    return kSettingPart<Part>;
 }
 
 template <auto Field>
@@ -150,25 +133,22 @@ bool SameKeys(const CPortSettings& a, const CPortSettings& b) {
 // default, description).
 template <auto Field>
 constexpr PortSetting Switch(std::string_view key, std::string_view defaultValue, std::string_view description) {
-    return {key, PartOf(Field), SettingKind::Switch, defaultValue, "true or false", description, &ApplySwitch<Field>,
-            &SameField<Field>};
+    return {key, defaultValue, "true or false", description, &ApplySwitch<Field>, &SameField<Field>};
 }
 
 template <auto Field>
 constexpr PortSetting Percent(std::string_view key, std::string_view defaultValue, std::string_view description) {
-    return {key, PartOf(Field), SettingKind::Percent, defaultValue, "0 to 100", description, &ApplyPercent<Field>,
-            &SameField<Field>};
+    return {key, defaultValue, "0 to 100", description, &ApplyPercent<Field>, &SameField<Field>};
 }
 
 template <auto Field>
 constexpr PortSetting Scaling(std::string_view key, std::string_view defaultValue, std::string_view description) {
-    return {key, PartOf(Field), SettingKind::Scaling, defaultValue, "aspect, stretch or integer", description,
-            &ApplyScaling<Field>, &SameField<Field>};
+    return {key, defaultValue, "aspect, stretch or integer", description, &ApplyScaling<Field>, &SameField<Field>};
 }
 
 template <int VirtualKey>
 constexpr PortSetting Keys(std::string_view key, std::string_view defaultValue, std::string_view description) {
-    return {key, PartOf(&CPortSettings::keys), SettingKind::Keys, defaultValue, "SDL key names, separated by commas",
+    return {key,         defaultValue,           "SDL key names, separated by commas",
             description, &ApplyKeys<VirtualKey>, &SameKeys<VirtualKey>};
 }
 

@@ -54,7 +54,8 @@ inline CPortSettings ParsePortSettings(std::string_view text, const std::string&
     }
     std::stable_sort(fileWarnings.begin(), fileWarnings.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [line, why] : fileWarnings) warnings->push_back(fileName + ":" + std::to_string(line) + ": " + why);
+    for (const auto& [line, why] : fileWarnings)
+        warnings->push_back(fileName + ":" + std::to_string(line) + ": " + why);
     // Given as a variable, a setting wins over the file's line; an empty variable counts as unset.
     for (const PortSetting& setting : kPortSettings) {
         const std::string name = PortSettingVariable(setting.key);
@@ -84,7 +85,8 @@ inline CPortSettings LoadPortSettings(std::vector<std::string>* warnings) {
             warnings->push_back(file.string() + ": cannot be read (" + why + "); using the defaults");
         }
     }
-    return ParsePortSettings(text, file.string(), [](const char* name) { return std::getenv(name); }, warnings);
+    return ParsePortSettings(
+        text, file.string(), [](const char* name) { return std::getenv(name); }, warnings);
 }
 
 // The settings part of --help: each key with its default, what it does and what it takes.

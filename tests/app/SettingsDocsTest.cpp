@@ -83,13 +83,15 @@ std::vector<std::string> Differences(const char* document, const Documented& doc
     std::vector<std::string> out;
     for (const PortSetting& s : kPortSettings) {
         const auto found = documented.find(std::string(s.key));
-        if (found == documented.end()) out.push_back(std::string(document) + " misses " + std::string(s.key));
+        if (found == documented.end())
+            out.push_back(std::string(document) + " misses " + std::string(s.key));
         else if (found->second != s.defaultValue)
             out.push_back(std::string(document) + " gives " + std::string(s.key) + " the default \"" + found->second +
                           "\", the code \"" + std::string(s.defaultValue) + "\"");
     }
     for (const auto& [key, value] : documented)
-        if (FindPortSetting(key) == nullptr) out.push_back(std::string(document) + " lists " + key + ", which the code does not have");
+        if (FindPortSetting(key) == nullptr)
+            out.push_back(std::string(document) + " lists " + key + ", which the code does not have");
     return out;
 }
 
@@ -121,8 +123,9 @@ TEST(SettingsDocsTest, ADocumentThatDiffersFromTheTableIsNamed) {
               "README misses vsync\nREADME gives key_fire the default \"Left Shift\", the code \"Left Shift, Right "
               "Shift\"\nREADME lists colour, which the code does not have\n");
 
-    const std::string table = "| key | default | meaning |\n|---|---|---|\n| `a`, `b` | `1` | both |\n"
-                              "| `c`, `d` | `1`, `2`, `3` | odd |\n\nafter\n";
+    const std::string table =
+        "| key | default | meaning |\n|---|---|---|\n| `a`, `b` | `1` | both |\n"
+        "| `c`, `d` | `1`, `2`, `3` | odd |\n\nafter\n";
     std::vector<std::string> problems;
     const Documented parsed = ReadmeSettings(table, &problems);
     EXPECT_EQ(parsed, (Documented{{"a", "1"}, {"b", "1"}}));

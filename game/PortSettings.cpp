@@ -21,7 +21,8 @@ struct KeySetting {
 };
 constexpr KeySetting kKeySettings[] = {{"key_left", wnd::VK_LEFT}, {"key_right", wnd::VK_RIGHT},
                                        {"key_up", wnd::VK_UP},     {"key_down", wnd::VK_DOWN},
-                                       {"key_fire", wnd::VK_SHIFT}, {"key_bomb", wnd::VK_SPACE}};
+                                       {"key_fire", wnd::VK_SHIFT}, {"key_bomb", wnd::VK_SPACE},
+                                       {"key_pause", wnd::VK_PAUSE}};
 
 std::string Lower(std::string_view s) {
     std::string out(s);

@@ -1,7 +1,7 @@
 #pragma once
 
 // The port's own settings, around the game's rules: full screen, scaling, vsync, volumes, mute,
-// pause on focus loss and the keyboard keys of the six game keys. Read from
+// pause on focus loss, the keyboard keys of the six game keys and the pause key. Read from
 // $XDG_CONFIG_HOME/helixmere/helixmere.conf (or ~/.config/helixmere/helixmere.conf), which never
 // needs to exist; a variable HELIXMERE_<KEY> (the key in capitals) wins over the file's line. A
 // bad line or value gives one warning and is left out; the rest still applies. Nothing is ever

@@ -59,6 +59,16 @@ TEST(PortSettingsTest, EachLineAppliesOrGivesOneWarningNamingItAndTheRestStillAp
          {"helixmere.conf:1: expected a whole number from 0 to 100", "helixmere.conf:2: expected true or false",
           "helixmere.conf:3: expected key = value", "helixmere.conf:4: expected stretch, aspect or integer",
           "helixmere.conf:5: unknown key name \"Nowhere\""}},
+        // The pause key: P and Pause by default; a key named replaces both.
+        {"", {}, [](const CPortSettings& s) {
+             return s.keys.VirtualKeyOf(wnd::KeyCodeFromName("P")) == wnd::VK_PAUSE &&
+                    s.keys.VirtualKeyOf(wnd::KeyCodeFromName("Pause")) == wnd::VK_PAUSE;
+         }, {}},
+        {"key_pause = F1\n", {}, [](const CPortSettings& s) {
+             return s.keys.VirtualKeyOf(wnd::KeyCodeFromName("F1")) == wnd::VK_PAUSE &&
+                    s.keys.VirtualKeyOf(wnd::KeyCodeFromName("P")) == 0 &&
+                    s.keys.VirtualKeyOf(wnd::KeyCodeFromName("Space")) == wnd::VK_SPACE;
+         }, {}},
         // An unknown key is warned about and left out.
         {"colour = blue\nmute = on\n", {}, [](const CPortSettings& s) { return s.mute; },
          {"helixmere.conf:1: unknown setting: colour = blue"}},
@@ -82,8 +92,17 @@ TEST(PortSettingsTest, EachLineAppliesOrGivesOneWarningNamingItAndTheRestStillAp
     }
 }
 
-TEST(PortSettingsTest, EverySettingHasAKeyAndTheFileLivesUnderTheConfigHome) {
-    EXPECT_EQ(PortSettingKeys().size(), 13u);
+TEST(PortSettingsTest, EverySettingIsDocumentedAndTheFileLivesUnderTheConfigHome) {
+    // The README's table and the man page name every setting the game reads.
+    const std::string readme = testsupport::Slurp(std::filesystem::path(HELIXMERE_SOURCE_DIR) / "README.md");
+    const std::string man = testsupport::Slurp(std::filesystem::path(HELIXMERE_SOURCE_DIR) / "packaging" / "man" /
+                                               "helixmere.6.in");
+    ASSERT_FALSE(readme.empty());
+    ASSERT_FALSE(man.empty());
+    for (const std::string& key : PortSettingKeys()) {
+        EXPECT_NE(readme.find("`" + key + "`"), std::string::npos) << key << " is not in the README";
+        EXPECT_TRUE(std::regex_search(man, std::regex("\\.BR?[^\n]* " + key + "\\b"))) << key << " is not in the man page";
+    }
     setenv("XDG_CONFIG_HOME", "/tmp/somewhere", 1);
     EXPECT_EQ(PortSettingsFile(), "/tmp/somewhere/helixmere/helixmere.conf");
     setenv("XDG_CONFIG_HOME", "", 1);

@@ -122,7 +122,8 @@ TEST_F(GlXvfbPauseMenuTest, AnOpenMenuAndThePauseKeyHoldTheGameThatThenGoesOnAnd
     std::this_thread::sleep_for(2s);
     const Picture menu = Capture();
     wnd::WritePng(HELIXMERE_BINARY_DIR "/xvfb-menu-open.png", menu.rgba, menu.width, menu.height);
-    EXPECT_EQ(Trace(), menuOpened) << "frames ran behind the open menu";
+    EXPECT_TRUE(Trace() == menuOpened) << "frames ran behind the open menu: " << Frames() << " lines, not "
+                                       << std::count(menuOpened.begin(), menuOpened.end(), '\n');
     Click(kFieldX, kFieldY);  // closes the menu
     const long afterMenu = Frames();
     ASSERT_TRUE(WaitForFrames(afterMenu + 20, 10s)) << "the game did not go on after the menu closed";
@@ -135,7 +136,8 @@ TEST_F(GlXvfbPauseMenuTest, AnOpenMenuAndThePauseKeyHoldTheGameThatThenGoesOnAnd
     std::this_thread::sleep_for(1500ms);
     const Picture noticed = Capture();
     wnd::WritePng(HELIXMERE_BINARY_DIR "/xvfb-paused.png", noticed.rgba, noticed.width, noticed.height);
-    EXPECT_EQ(Trace(), paused) << "frames ran while paused";
+    EXPECT_TRUE(Trace() == paused) << "frames ran while paused: " << Frames() << " lines, not "
+                                   << std::count(paused.begin(), paused.end(), '\n');
     EXPECT_GT(NoticePixels(noticed), 300) << "no PAUSED notice on the picture";
 
     // P again: the game goes on, the notice is gone.
@@ -150,10 +152,10 @@ TEST_F(GlXvfbPauseMenuTest, AnOpenMenuAndThePauseKeyHoldTheGameThatThenGoesOnAnd
     ASSERT_EQ(game_->WaitForExit(15s), 0) << game_->Messages();
     const std::string played = Trace();
     // What the file held while paused is the run up to the paused frame, whole.
-    EXPECT_EQ(played.compare(0, paused.size(), paused), 0);
+    EXPECT_EQ(played.compare(0, paused.size(), paused), 0) << "the trace changed lines written before the pause";
     // The record replays to the game's own trace, menu and pause included.
     ASSERT_EQ(testsupport::RunSim({"--keys", (dir_ / "run.txt").string(), "--trace"}, dir_), 0) << Slurp(dir_ / "err");
-    EXPECT_EQ(Slurp(dir_ / "out"), played) << "the replay's trace differs from the game's";
+    EXPECT_TRUE(Slurp(dir_ / "out") == played) << "the replay's trace differs from the game's";
 }
 
 TEST_F(GlXvfbPauseMenuTest, ABlankTypedIntoTheScoreDialogAtTheTitleStartsNoGame) {

@@ -1,7 +1,7 @@
 // The real game under X with --trace and --record, on an Xvfb server of the test's own (its
 // screen kept in a file, which is how pictures are taken): an open menu and the pause key hold
 // the game where it is (no trace line, the ship still) and the run replays whole across them;
-// "PAUSED" shows over the picture only while paused; each trace line is in the file once its
+// "PAUSED" shows over the picture only while paused, the pad's Back pauses too; each trace line is in the file once its
 // frame is done; a blank typed into the score dialog starts no game; and Exit at the title after
 // a game over ends with status 0. Names start with Gl: the game draws with OpenGL, whose drivers
 // leak in ways leak checking cannot excuse.
@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -50,10 +51,11 @@ protected:
     }
 
     // Starts the game tracing into dir/game.jsonl and recording into dir/run.txt; the window's id.
-    std::string Start() {
+    std::string Start(testsupport::GameProcess::Environment environment = {}) {
         testsupport::GameProcess::Launch launch;
         launch.arguments = {"--record", (dir_ / "run.txt").string(), "--trace", (dir_ / "game.jsonl").string()};
-        launch.environment = {{"XDG_CONFIG_HOME", (dir_ / "config").string()}};  // no settings file
+        environment.emplace_back("XDG_CONFIG_HOME", (dir_ / "config").string());  // no settings file
+        launch.environment = std::move(environment);
         game_->Start(launch);
         window_ = game_->WaitForWindow(15s);
         if (window_.empty()) return {};
@@ -156,6 +158,28 @@ TEST_F(GlXvfbPauseMenuTest, AnOpenMenuAndThePauseKeyHoldTheGameThatThenGoesOnAnd
     // The record replays to the game's own trace, menu and pause included.
     ASSERT_EQ(testsupport::RunSim({"--keys", (dir_ / "run.txt").string(), "--trace"}, dir_), 0) << Slurp(dir_ / "err");
     EXPECT_TRUE(Slurp(dir_ / "out") == played) << "the replay's trace differs from the game's";
+}
+
+TEST_F(GlXvfbPauseMenuTest, ThePadsBackButtonPausesAsThePauseKeyDoes) {
+    // Start starts the game; Back is pressed in frame 60.
+    std::ofstream(dir_ / "pad.txt") << "0-10:start\n60-61:back\n";
+    ASSERT_FALSE(Start({{"HELIXMERE_TEST_GAMEPAD", (dir_ / "pad.txt").string()},
+                        // No window manager gives the window the focus here.
+                        {"SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1"}})
+                     .empty())
+        << "the game window did not appear";
+    ASSERT_TRUE(WaitForFrames(60, 20s)) << "the pad did not start a game";
+    std::this_thread::sleep_for(1s);
+    const long paused = Frames();
+    EXPECT_LT(paused, 70) << "Back did not pause";
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(Frames(), paused) << "frames ran while paused";
+    EXPECT_GT(NoticePixels(Capture()), 300) << "no PAUSED notice on the picture";
+    // The pause key lets the game go on from the pad's pause.
+    Press("p");
+    EXPECT_TRUE(WaitForFrames(paused + 20, 10s)) << "P did not let the game go on";
+    game_->Signal(SIGTERM);
+    EXPECT_EQ(game_->WaitForExit(15s), 0) << game_->Messages();
 }
 
 TEST_F(GlXvfbPauseMenuTest, ABlankTypedIntoTheScoreDialogAtTheTitleStartsNoGame) {

@@ -43,7 +43,8 @@ class GlXvfbPauseMenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!testsupport::XvfbServer::Available()) GTEST_SKIP() << "Xvfb and xdotool are needed";
-        ASSERT_TRUE(std::filesystem::exists(testsupport::GameProcess::BuiltProgram())) << "the helixmere program is not built";
+        ASSERT_TRUE(std::filesystem::exists(testsupport::GameProcess::BuiltProgram()))
+            << "the helixmere program is not built";
         std::string why;
         ASSERT_TRUE(server_.Start(&why)) << why;
         dir_ = testsupport::FreshTestDir("xvfb-pause-menu");

@@ -95,13 +95,14 @@ TEST(PortSettingsTest, EachLineAppliesOrGivesOneWarningNamingItAndTheRestStillAp
 TEST(PortSettingsTest, EverySettingIsDocumentedAndTheFileLivesUnderTheConfigHome) {
     // The README's table and the man page name every setting the game reads.
     const std::string readme = testsupport::Slurp(std::filesystem::path(HELIXMERE_SOURCE_DIR) / "README.md");
-    const std::string man = testsupport::Slurp(std::filesystem::path(HELIXMERE_SOURCE_DIR) / "packaging" / "man" /
-                                               "helixmere.6.in");
+    const std::string man =
+        testsupport::Slurp(std::filesystem::path(HELIXMERE_SOURCE_DIR) / "packaging" / "man" / "helixmere.6.in");
     ASSERT_FALSE(readme.empty());
     ASSERT_FALSE(man.empty());
     for (const std::string& key : PortSettingKeys()) {
         EXPECT_NE(readme.find("`" + key + "`"), std::string::npos) << key << " is not in the README";
-        EXPECT_TRUE(std::regex_search(man, std::regex("\\.BR?[^\n]* " + key + "\\b"))) << key << " is not in the man page";
+        EXPECT_TRUE(std::regex_search(man, std::regex("\\.BR?[^\n]* " + key + "\\b")))
+            << key << " is not in the man page";
     }
     setenv("XDG_CONFIG_HOME", "/tmp/somewhere", 1);
     EXPECT_EQ(PortSettingsFile(), "/tmp/somewhere/helixmere/helixmere.conf");

@@ -13,8 +13,11 @@ inline constexpr const char* kGameProgram = "helixmere";
 inline constexpr const char* kGameUsage =
     "usage: helixmere [--record FILE] [--trace FILE] [--help] [--version]\n"
     "Helixmere, a 3D shoot-'em-up. Settings: ~/.config/helixmere/helixmere.conf and environment\n"
-    "variables: see helixmere(6). Keys: arrows steer, Shift fires, Space starts and bombs,\n"
-    "P or Pause pauses and goes on (setting key_pause), F11 full screen, F12 screenshot.\n"
+    "variables: see helixmere(6). sound_effects = true plays the start, hit and bomb clips under\n"
+    "the music (default: music only). \"Send Score\" says \"Send OK!\" only when the ranking server\n"
+    "took the score; otherwise it says why, and the score can be sent again.\n"
+    "Keys: arrows steer, Shift fires, Space starts and bombs, P or Pause pauses and goes on\n"
+    "(setting key_pause), F11 full screen, F12 screenshot.\n"
     "  --record FILE  write the run's seed and keys to FILE (replay: helixmere-sim --keys FILE --trace)\n"
     "  --trace FILE   write one JSON line per frame to FILE, as helixmere-sim --trace prints them\n"
     "  --help         show this help and exit\n"

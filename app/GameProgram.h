@@ -17,6 +17,7 @@
 #include <string>
 
 #include "app/GameCommandLine.h"
+#include "app/SoundEffectCues.h"
 #include "app/TestGamepad.h"
 #include "game/GameApp.h"
 #include "game/PortSettings.h"
@@ -25,6 +26,7 @@
 #include "platform/window/RecordedRun.h"
 #include "platform/window/Screenshot.h"
 #include "sound/SoundSystem.h"
+#include "text/DataFile.h"
 
 inline wnd::SdlPlatformOptions PlatformOptionsOf(const CPortSettings& settings) {
     wnd::SdlPlatformOptions o;
@@ -76,9 +78,11 @@ public:
             if (!testPad_->Load(script, error)) return false;
         }
         SetTitleObserver([this] { return OnTitle(); });
+        if (settings_.soundEffects && sound) cues_ = std::make_unique<CSoundEffectCues>(sound.get());
         SetGameStartObserver([this] {
             inTitle_ = false;
             SampleFrameKeys();
+            if (cues_) cues_->GameStarted(Player());
         });
         SetTickObserver([this] {
             // A tick that runs the title screen samples when the game starts; a frame samples once.
@@ -92,6 +96,14 @@ public:
     void FinishRecording() {
         if (recorder_) recorder_->Finish();
         trace_.flush();
+    }
+
+    // A load that fails names every data file it could not read, with the folders searched,
+    // on standard error before the shell's box.
+    gfx::Result LoadContent() override {
+        const gfx::Result r = CGameApp::LoadContent();
+        if (gfx::Failed(r)) ReportMissingDataFiles();
+        return r;
     }
 
     wnd::LResult HandleMessage(wnd::Window* w, uint32_t message, wnd::WParam wParam, wnd::LParam lParam) override {
@@ -148,6 +160,7 @@ private:
     }
 
     void OnFrameDone() {
+        if (cues_) cues_->FrameDone(Player());
         if (recorder_) recorder_->Frame(frame_, held_);
         if (trace_.is_open()) {
             writer_.Clear();
@@ -213,6 +226,7 @@ private:
     std::ofstream trace_;
     CTraceWriter writer_;
     std::unique_ptr<CTestGamepad> testPad_;
+    std::unique_ptr<CSoundEffectCues> cues_;
     bool pausedForFocus_ = false;
     bool pausedByKey_ = false;
     bool inTitle_ = false;

@@ -2,7 +2,8 @@
 # Installs what is missing, builds everything and runs every test: the normal build, then the
 # AddressSanitizer + UndefinedBehaviorSanitizer build, then a clang Release build (built, not
 # run: packagers' builds must compile), then the fuzz targets: a clang build in build-fuzz through
-# CMake (fuzz/build.sh), each target run briefly. Warnings are errors.
+# CMake (fuzz/build.sh), each target run briefly, then the Debian packages and a game-only build
+# in build-packages (scripts/check-packages.sh). Warnings are errors.
 # OpenGL tests run on SDL's offscreen driver; tests that drive a real window use the Xvfb server
 # started here (HELIXMERE_XVFB_DISPLAY).
 set -euo pipefail
@@ -39,7 +40,7 @@ run_xvfb_ctest() {  # build dir
 
 echo "== build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
-  -DHELIXMERE_BENCH=ON -DHELIXMERE_WERROR=ON >/dev/null
+  -DHELIXMERE_BENCH=ON -DHELIXMERE_WERROR=ON -DHELIXMERE_SERVER=ON -DHELIXMERE_TOOLS=ON >/dev/null
 cmake --build build -j "$jobs"
 echo "== tests"
 run_ctest build -E 'Xvfb'
@@ -47,7 +48,7 @@ run_xvfb_ctest build
 
 echo "== sanitizer build"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHELIXMERE_SANITIZE=ON \
-  -DBUILD_TESTING=ON -DHELIXMERE_BENCH=OFF -DHELIXMERE_WERROR=ON >/dev/null
+  -DBUILD_TESTING=ON -DHELIXMERE_BENCH=OFF -DHELIXMERE_WERROR=ON -DHELIXMERE_SERVER=ON -DHELIXMERE_TOOLS=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 echo "== sanitizer tests"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -58,9 +59,11 @@ ASAN_OPTIONS=detect_leaks=0 run_xvfb_ctest build-asan
 
 echo "== clang release build"
 CC=clang CXX=clang++ cmake -S . -B build-clang-release -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DBUILD_TESTING=ON -DHELIXMERE_BENCH=ON -DHELIXMERE_WERROR=ON >/dev/null
+  -DBUILD_TESTING=ON -DHELIXMERE_BENCH=ON -DHELIXMERE_WERROR=ON -DHELIXMERE_SERVER=ON -DHELIXMERE_TOOLS=ON >/dev/null
 cmake --build build-clang-release -j "$jobs"
 
 echo "== fuzz targets (clang build in build-fuzz, each run briefly)"
 fuzz/build.sh "$root/build-fuzz" "${HELIXMERE_FUZZ_SECONDS:-20}"
+echo "== packaging: Debian packages, lintian, installed packages and autopkgtest (as root), game-only build"
+scripts/check-packages.sh "$root/build-packages"
 echo "== all tests passed"

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <algorithm>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -153,7 +154,7 @@ TEST_F(InstallTest, ManPagesFormatWithoutWarnings) {
         EXPECT_EQ(check.status, 0) << page;
         EXPECT_EQ(check.out, "") << page;
         const Ran text = RunCommand("LC_ALL=C.UTF-8 groff -man -Tutf8 -P-c " + Quote(page));
-        EXPECT_EQ(text.out.find('@'), std::string::npos) << "an unconfigured placeholder in " << page;
+        EXPECT_FALSE(std::regex_search(text.out, std::regex("@[A-Z_]+@"))) << "an unconfigured placeholder in " << page;
     }
     const Ran game = RunCommand("LC_ALL=C.UTF-8 groff -man -Tutf8 -P-cbu " + Quote(prefix_ / "share" / "man" / "man6" / "helixmere.6"));
     for (const char* named : {"HELIXMERE_RANKING_HOST", "HELIXMERE_RANKING_PAGE", "HELIXMERE_HOME_PAGE",

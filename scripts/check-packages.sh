@@ -48,7 +48,8 @@ if ! (cd "$src" && env "${launchers[@]}" DEB_BUILD_OPTIONS="nocheck parallel=$jo
   fail "dpkg-buildpackage failed"
 fi
 changes=$(ls "$work"/src/helixmere_*.changes)
-mapfile -t debs < <(ls "$work"/src/*.deb)
+# The packages to install: the debug symbols stay out.
+mapfile -t debs < <(ls "$work"/src/*.deb | grep -v -- '-dbgsym_')
 printf '  %s\n' "${debs[@]##*/}"
 
 echo "== lintian"
@@ -65,7 +66,7 @@ else
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' && installed_before+=("$p")
   done
   remove_packages() {
-    [ ${#installed_before[@]} -eq 0 ] && dpkg --purge "${names[@]}" >/dev/null 2>&1 || true
+    if [ ${#installed_before[@]} -eq 0 ]; then dpkg --purge "${names[@]}" >/dev/null 2>&1 || true; fi
   }
   trap remove_packages EXIT
   # No service starts while installing (the machine may already serve on its port).

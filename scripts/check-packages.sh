@@ -52,6 +52,27 @@ changes=$(ls "$work"/src/helixmere_*.changes)
 mapfile -t debs < <(ls "$work"/src/*.deb | grep -v -- '-dbgsym_')
 printf '  %s\n' "${debs[@]##*/}"
 
+# Each package holds its share where Debian puts it: the game in /usr/games, its data under
+# /usr/share/games, the desktop files under /usr/share, the unit in /lib/systemd/system.
+expect_in() {  # package file...
+  local deb=("$work"/src/"$1"_*.deb) listing
+  listing=$(dpkg-deb -c "${deb[0]}" | awk '{print substr($6, 2)}')
+  shift
+  for f in "$@"; do
+    grep -qx -- "$f" <<<"$listing" || fail "${deb[0]##*/} lacks $f"
+  done
+}
+app=io.github.helixmere.Helixmere
+expect_in helixmere /usr/games/helixmere /usr/share/man/man6/helixmere.6.gz \
+  /usr/share/applications/$app.desktop /usr/share/metainfo/$app.metainfo.xml \
+  /usr/share/icons/hicolor/256x256/apps/$app.png /usr/share/doc/helixmere/README.md
+expect_in helixmere-data /usr/share/games/helixmere/data/Helixmere.vsh /usr/share/games/helixmere/data/mm.x
+expect_in helixmere-ranking-server /usr/bin/helixmere-ranking /usr/share/man/man1/helixmere-ranking.1.gz \
+  /lib/systemd/system/helixmere-ranking.service /etc/default/helixmere-ranking
+expect_in helixmere-tools /usr/bin/helixmere-sim /usr/bin/helixmere-xinfo /usr/bin/helixmere-stageplan \
+  /usr/bin/helixmere-assetgen /usr/share/man/man1/helixmere-sim.1.gz /usr/share/man/man1/helixmere-xinfo.1.gz \
+  /usr/share/man/man1/helixmere-stageplan.1.gz /usr/share/man/man1/helixmere-assetgen.1.gz
+
 echo "== lintian"
 lintian --fail-on error,warning --show-overrides "$changes" | tee "$work/lintian.log" ||
   fail "lintian reports an error or a warning (see above)"

@@ -118,3 +118,14 @@ TEST(PortSettingsTest, AReboundFireKeyFiresInTheSimulator) {
 }
 
 }  // namespace
+
+// A file of many long bad lines gives twenty short warnings and one line counting the rest.
+TEST(PortSettingsTest, ManyBadLinesGiveTwentyShortWarningsAndACount) {
+    std::string text;
+    for (int i = 0; i < 50; ++i) text += "no equals sign here " + std::string(1000, 'x') + "\n";
+    std::vector<std::string> warnings;
+    Parse(text, {}, &warnings);
+    ASSERT_EQ(warnings.size(), 21u);
+    for (size_t i = 0; i < 20; ++i) EXPECT_LT(warnings[i].size(), 160u) << warnings[i];
+    EXPECT_EQ(warnings.back(), "... and 30 more lines that could not be used");
+}

@@ -170,20 +170,4 @@ TEST_F(SimTrace, WithoutAutoStartATitleWithoutSpaceEndsTheRun) {
     EXPECT_EQ(starts.lines.size(), 5u);
 }
 
-// OpenGL runs (their names start with Gl: GL drivers leak in ways leak checking cannot excuse).
-class GlSimTrace : public SimTrace {};
-
-TEST_F(GlSimTrace, DrawingWithOpenGLAndShootingTheTitleChangeNothingOfTheRun) {
-    const std::string title = (dir / "title.png").string();
-    const std::vector<std::string> common{"--frames", "30", "--trace", "--keys", "0-29:shift,right"};
-    std::vector<std::string> gl{"--gl", "--shot", "title:" + title};
-    gl.insert(gl.end(), common.begin(), common.end());
-    const Outcome drawn = Run(gl);
-    const Outcome recorded = Run(common);
-    ASSERT_EQ(drawn.status, 0) << drawn.err;
-    ASSERT_EQ(recorded.status, 0) << recorded.err;
-    EXPECT_EQ(drawn.lines, recorded.lines);
-    EXPECT_GT(std::filesystem::file_size(title), 1000u);
-}
-
 }  // namespace

@@ -62,6 +62,7 @@ std::string Apply(const std::string& key, std::string_view value, CPortSettings*
     if (key == "fullscreen") return boolean(&s->fullscreen);
     if (key == "vsync") return boolean(&s->vsync);
     if (key == "mute") return boolean(&s->mute);
+    if (key == "sound_effects") return boolean(&s->soundEffects);
     if (key == "pause_on_focus_loss") return boolean(&s->pauseOnFocusLoss);
     if (key == "music_volume") return percent(&s->musicVolume);
     if (key == "effects_volume") return percent(&s->effectsVolume);
@@ -102,7 +103,7 @@ std::string EnvironmentName(const std::string& key) {
 const std::vector<std::string>& PortSettingKeys() {
     static const std::vector<std::string> keys = [] {
         std::vector<std::string> k{"fullscreen", "scaling", "vsync", "music_volume", "effects_volume", "mute",
-                                   "pause_on_focus_loss"};
+                                   "sound_effects", "pause_on_focus_loss"};
         for (const KeySetting& s : kKeySettings) k.emplace_back(s.key);
         return k;
     }();

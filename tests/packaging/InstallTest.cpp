@@ -80,8 +80,8 @@ protected:
 };
 
 TEST_F(InstallTest, LaysOutProgramsDataDesktopEntryIconsMetainfoAndManPages) {
-    for (const char* program :
-         {"helixmere", "helixmere-sim", "helixmere-xinfo", "helixmere-ranking", "helixmere-assetgen", "helixmere-stageplan"}) {
+    for (const char* program : {"helixmere", "helixmere-sim", "helixmere-xinfo", "helixmere-ranking",
+                                "helixmere-assetgen", "helixmere-stageplan"}) {
         const fs::path path = prefix_ / "bin" / program;
         EXPECT_TRUE(fs::is_regular_file(path)) << path;
         EXPECT_NE(fs::status(path).permissions() & fs::perms::owner_exec, fs::perms::none) << path;
@@ -138,11 +138,12 @@ TEST_F(InstallTest, LaysOutProgramsDataDesktopEntryIconsMetainfoAndManPages) {
 TEST_F(InstallTest, DesktopEntryAndMetainfoPassTheirValidators) {
     if (!Have("desktop-file-validate") || !Have("appstreamcli"))
         GTEST_SKIP() << "desktop-file-validate (desktop-file-utils) and appstreamcli (appstream) are needed";
-    const Ran desktop = RunCommand("desktop-file-validate " + Quote(prefix_ / "share" / "applications" / (kAppId + ".desktop")));
+    const Ran desktop =
+        RunCommand("desktop-file-validate " + Quote(prefix_ / "share" / "applications" / (kAppId + ".desktop")));
     EXPECT_EQ(desktop.status, 0) << desktop.out;
     EXPECT_EQ(desktop.out, "");
-    const Ran metainfo =
-        RunCommand("appstreamcli validate --no-net --strict " + Quote(prefix_ / "share" / "metainfo" / (kAppId + ".metainfo.xml")));
+    const Ran metainfo = RunCommand("appstreamcli validate --no-net --strict " +
+                                    Quote(prefix_ / "share" / "metainfo" / (kAppId + ".metainfo.xml")));
     EXPECT_EQ(metainfo.status, 0) << metainfo.out;
 }
 
@@ -156,7 +157,8 @@ TEST_F(InstallTest, ManPagesFormatWithoutWarnings) {
         const Ran text = RunCommand("LC_ALL=C.UTF-8 groff -man -Tutf8 -P-c " + Quote(page));
         EXPECT_FALSE(std::regex_search(text.out, std::regex("@[A-Z_]+@"))) << "an unconfigured placeholder in " << page;
     }
-    const Ran game = RunCommand("LC_ALL=C.UTF-8 groff -man -Tutf8 -P-cbu " + Quote(prefix_ / "share" / "man" / "man6" / "helixmere.6"));
+    const Ran game = RunCommand("LC_ALL=C.UTF-8 groff -man -Tutf8 -P-cbu " +
+                                Quote(prefix_ / "share" / "man" / "man6" / "helixmere.6"));
     for (const char* named : {"HELIXMERE_RANKING_HOST", "HELIXMERE_RANKING_PAGE", "HELIXMERE_HOME_PAGE",
                               "HELIXMERE_MEDIA_DIR", "HELIXMERE_SOUNDFONT", "Shift", "Space", "share/helixmere/data"})
         EXPECT_NE(game.out.find(named), std::string::npos) << named;
@@ -170,21 +172,25 @@ TEST_F(InstallTest, ComponentsInstallTheirOwnFilesAndTogetherAll) {
         std::vector<std::string> holds;
     };
     const std::vector<Case> cases = {
-        {"game", {"bin/helixmere", "share/man/man6/helixmere.6", "share/applications/" + kAppId + ".desktop",
-                  "share/metainfo/" + kAppId + ".metainfo.xml", "share/icons/hicolor/48x48/apps/" + kAppId + ".png",
-                  "share/doc/helixmere/README.md"}},
+        {"game",
+         {"bin/helixmere", "share/man/man6/helixmere.6", "share/applications/" + kAppId + ".desktop",
+          "share/metainfo/" + kAppId + ".metainfo.xml", "share/icons/hicolor/48x48/apps/" + kAppId + ".png",
+          "share/doc/helixmere/README.md"}},
         {"data", {"share/helixmere/data/Helixmere.vsh", "share/helixmere/data/mm.x"}},
-        {"server", {"bin/helixmere-ranking", "share/man/man1/helixmere-ranking.1",
-                    "lib/systemd/system/helixmere-ranking.service", "etc/default/helixmere-ranking"}},
-        {"tools", {"bin/helixmere-sim", "bin/helixmere-xinfo", "bin/helixmere-stageplan", "bin/helixmere-assetgen",
-                   "share/man/man1/helixmere-sim.1", "share/man/man1/helixmere-xinfo.1",
-                   "share/man/man1/helixmere-stageplan.1", "share/man/man1/helixmere-assetgen.1"}},
+        {"server",
+         {"bin/helixmere-ranking", "share/man/man1/helixmere-ranking.1", "lib/systemd/system/helixmere-ranking.service",
+          "etc/default/helixmere-ranking"}},
+        {"tools",
+         {"bin/helixmere-sim", "bin/helixmere-xinfo", "bin/helixmere-stageplan", "bin/helixmere-assetgen",
+          "share/man/man1/helixmere-sim.1", "share/man/man1/helixmere-xinfo.1", "share/man/man1/helixmere-stageplan.1",
+          "share/man/man1/helixmere-assetgen.1"}},
     };
     std::vector<std::string> together;
     for (const Case& c : cases) {
         const fs::path part = temp_.Path() / c.component;
-        const Ran install = RunCommand(std::string("'") + HELIXMERE_CMAKE_COMMAND + "' --install '" +
-                                       HELIXMERE_BINARY_DIR + "' --component " + c.component + " --prefix " + Quote(part));
+        const Ran install =
+            RunCommand(std::string("'") + HELIXMERE_CMAKE_COMMAND + "' --install '" + HELIXMERE_BINARY_DIR +
+                       "' --component " + c.component + " --prefix " + Quote(part));
         ASSERT_EQ(install.status, 0) << install.out;
         const std::vector<std::string> files = FilesUnder(part);
         for (const std::string& file : c.holds)
@@ -208,10 +214,10 @@ TEST_F(InstallTest, RankingServiceUnitVerifiesAndIsSandboxed) {
     ASSERT_NE(at, std::string::npos) << unit;
     const size_t end = unit.find(' ', at);
     unit.replace(at, end - at, configured + (prefix_ / "bin" / "helixmere-ranking").string());
-    for (const char* line : {"DynamicUser=yes", "StateDirectory=helixmere-ranking", "ProtectSystem=strict",
-                             "ProtectHome=yes", "NoNewPrivileges=yes", "PrivateTmp=yes",
-                             "RestrictAddressFamilies=AF_INET AF_INET6 AF_UNIX", "SystemCallFilter=@system-service",
-                             "%S/helixmere-ranking/ranking.sqlite3"})
+    for (const char* line :
+         {"DynamicUser=yes", "StateDirectory=helixmere-ranking", "ProtectSystem=strict", "ProtectHome=yes",
+          "NoNewPrivileges=yes", "PrivateTmp=yes", "RestrictAddressFamilies=AF_INET AF_INET6 AF_UNIX",
+          "SystemCallFilter=@system-service", "%S/helixmere-ranking/ranking.sqlite3"})
         EXPECT_NE(unit.find(line), std::string::npos) << line;
     const fs::path copy = temp_.Path() / "units" / "helixmere-ranking.service";
     fs::create_directories(copy.parent_path());
@@ -234,7 +240,8 @@ TEST_F(InstallTest, RankingServiceUnitVerifiesAndIsSandboxed) {
 // repository: every model, texture and the shader come from the installed data directory.
 TEST_F(InstallTest, InstalledSimulatorStartedFromRootFindsItsData) {
     const std::string args = " --frames 300 --keys '0-299:shift;50-120:left' --trace";
-    const Ran reference = RunCommand("cd '" HELIXMERE_SOURCE_DIR "' && '" HELIXMERE_BINARY_DIR "/tools/sim/helixmere-sim'" + args);
+    const Ran reference =
+        RunCommand("cd '" HELIXMERE_SOURCE_DIR "' && '" HELIXMERE_BINARY_DIR "/tools/sim/helixmere-sim'" + args);
     ASSERT_EQ(reference.status, 0) << reference.out.substr(0, 2000);
     const Ran installed =
         RunCommand("cd / && env -u HELIXMERE_MEDIA_DIR " + Quote(prefix_ / "bin" / "helixmere-sim") + args);
@@ -243,7 +250,8 @@ TEST_F(InstallTest, InstalledSimulatorStartedFromRootFindsItsData) {
 
     // Moved away from its data it says so and fails.
     fs::rename(prefix_ / "share" / "helixmere", temp_.Path() / "moved");
-    const Ran lost = RunCommand("cd / && env -u HELIXMERE_MEDIA_DIR " + Quote(prefix_ / "bin" / "helixmere-sim") + args);
+    const Ran lost =
+        RunCommand("cd / && env -u HELIXMERE_MEDIA_DIR " + Quote(prefix_ / "bin" / "helixmere-sim") + args);
     EXPECT_NE(lost.status, 0);
     EXPECT_NE(lost.out.find("Could not load required media."), std::string::npos) << lost.out.substr(0, 2000);
     // The media directory rescues it.

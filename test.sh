@@ -83,6 +83,8 @@ ASAN_OPTIONS=detect_leaks=0 run_ctest build-asan -L xvfb
 echo "== clang release build"
 configure clang-release
 cmake --build --preset clang-release -j "$jobs"
+echo "== golden trace from the clang Release build (the GCC builds checked it above)"
+run_ctest build-clang-release -L replay
 
 echo "== fuzz targets (built in the clang tree, each run briefly)"
 fuzz/build.sh "$root/build-clang-release" "${HELIXMERE_FUZZ_SECONDS:-20}"

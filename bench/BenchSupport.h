@@ -11,6 +11,7 @@
 
 #include "game/GameApp.h"
 #include "platform/window/KeyScript.h"
+#include "platform/window/RecordedRun.h"
 
 namespace benchsupport {
 
@@ -35,7 +36,11 @@ inline bool ReadReplayKeys(wnd::KeyScript* script, std::string* error) {
     }
     std::ostringstream text;
     text << in.rdbuf();
-    if (wnd::KeyScript::Parse(text.str(), script, error)) return true;
+    // The script is a recorded run: its seed and frame-count lines are taken out first.
+    wnd::RecordHeader header;
+    std::string keys;
+    if (wnd::SplitRecordHeader(text.str(), &header, &keys, error) && wnd::KeyScript::Parse(keys, script, error))
+        return true;
     *error = "tests/replay/full_stage.keys: " + *error;
     return false;
 }

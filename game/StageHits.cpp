@@ -29,7 +29,7 @@ int32_t DamageOf(const CEntity* shot) {
 // The matrix whose fourth row is the target's position.
 // A target's position is its own matrix; an animated part (kind 2) is placed by its world matrix.
 gfx::Matrix TargetMatrix(CEntity* target) {
-    if (target->kind == 2) {
+    if (target->kind == EntityKind::Animated) {
         if (auto* animated = dynamic_cast<CAnimatedEntity*>(target)) {
             gfx::Matrix world;
             animated->GetWorldMatrix(&world);
@@ -80,7 +80,7 @@ void ResolveMemberHits(CStageTimeline& stage, CEntity* formation, LiveShots& sho
     const std::vector<CEntity*>& members = formation->Members();
     for (CEntity* member : members) {
         if (member->alive != 1) continue;
-        if (member->kind == 1 || member->kind == 2) {
+        if (member->kind == EntityKind::Shootable || member->kind == EntityKind::Animated) {
             for (const LiveShot& live : shots.Get()) {
                 if (live.shot->alive != 1) continue;
                 if (stage.ShotHits(live.shot, member)) {
@@ -90,7 +90,7 @@ void ResolveMemberHits(CStageTimeline& stage, CEntity* formation, LiveShots& sho
             }
         }
         // A bullet vanishes on contact; enemies stay.
-        if (stage.PlayerHits(member) && member->kind == 0) member->alive = 0;
+        if (stage.PlayerHits(member) && member->kind == EntityKind::Unshootable) member->alive = 0;
     }
     // Members that are gone still have their own members walked.
     for (CEntity* member : members) {
@@ -122,7 +122,7 @@ bool CStageTimeline::ShotHits(CEntity* shot, CEntity* target) {
     target->hitPoints -= DamageOf(shot);
     if (target->hitPoints < 0 && target->alive == 1) {
         // Animated parts lose hit points but are never removed by shots.
-        if (target->kind == 2) return true;
+        if (target->kind == EntityKind::Animated) return true;
         StartAll(target->destroyEffects, at, 1.5f, 1.5f, 1.5f);
         target->running = 0;
         target->alive = 0;

@@ -16,18 +16,14 @@ void FaceAlongAimed(CEntity* entity, float dx, float dz) {
 }
 
 void CPatternSwoopAimFire::Init(CEntity* group) {
-    group->patternStarted = 1;
-    group->groupFrame = 0;
-    const std::vector<CEntity*> members = group->Members();
-    for (size_t i = 0; i < members.size(); ++i) {
-        CEntity* m = members[i];
+    StartMembers(group, [](CEntity* m, size_t i) {
         const float fk = static_cast<float>(4 * static_cast<int32_t>(i / 2));
         m->memberFrame = -15 * static_cast<int32_t>(i);
         m->X() = i % 2 == 0 ? fk - 2.0f : 2.0f - fk;
         m->velocityX = 0.0f;
         m->Z() = static_cast<float>(3 * static_cast<int32_t>(i)) + 15.0f;
         m->velocityZ = -0.6f;
-    }
+    });
 }
 
 void CPatternSwoopAimFire::Apply(CEntity* group, int32_t arg) {

@@ -16,16 +16,11 @@ constexpr int kSS = 3;  // supersampling
 const V3 kPlayEye{0, 30, -6.5f}, kPlayAt{0, 0, -1.5f}, kPlayUp{0, 0.8f, 0.2f};
 
 void Label(Image& img, int x, int y, const std::string& text, Rgb c, int scale = 2) {
-  for (size_t i = 0; i < text.size(); ++i)
-    for (int r = 0; r < kGlyphH; ++r)
-      for (int col = 0; col < kGlyphW; ++col)
-        if (GlyphPixel(text[i], col, r))
-          for (int j = 0; j < scale; ++j)
-            for (int k = 0; k < scale; ++k) {
-              int px = x + (static_cast<int>(i) * kGlyphAdvance + col) * scale + k;
-              int py = y + r * scale + j;
-              if (img.Inside(px, py)) img.At(px, py) = c;
-            }
+  ForEachLitCell(text, x, y, scale, [&](int x0, int y0) {
+    for (int j = 0; j < scale; ++j)
+      for (int k = 0; k < scale; ++k)
+        if (img.Inside(x0 + k, y0 + j)) img.At(x0 + k, y0 + j) = c;
+  });
 }
 
 struct Library {

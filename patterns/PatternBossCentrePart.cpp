@@ -6,7 +6,6 @@
 #include "patterns/PatternPartSpray.h"
 #include "patterns/PatternPartVolley.h"
 #include "scene/AnimatedEntity.h"
-#include "scene/Random.h"
 
 namespace {
 
@@ -18,13 +17,7 @@ void HideBullets(const std::vector<CEntity*>& members, size_t from, size_t to) {
 }
 
 void RunVolleyGun(CAnimatedEntity* part, const std::vector<CEntity*>& members) {
-    if (part->alive == 1 && part->groupFrame == 0 && part->phase != 2) {
-        if (SharedRandom().Rand() % 2 == 0) {
-            part->patternStarted = 0;
-            part->mode = 1;
-        }
-        part->groupFrame = 200;
-    }
+    ArmGun(part, part->groupFrame, true, 200, 200);
     if (part->groupFrame > 0) {
         if (part->mode == 1 && part->alive == 1) {
             CPatternPartVolley volley;
@@ -37,14 +30,7 @@ void RunVolleyGun(CAnimatedEntity* part, const std::vector<CEntity*>& members) {
 }
 
 void RunSprayGun(CAnimatedEntity* part, const std::vector<CEntity*>& members) {
-    if (part->alive == 1 && part->volleyTimer == 0 && part->phase != 2) {
-        if (SharedRandom().Rand() % 2 == 0) {
-            part->patternStarted = 0;
-            part->volleyTimer = 500;
-        } else {
-            part->volleyTimer = 200;
-        }
-    }
+    ArmGun(part, part->volleyTimer, false, 500, 200);
     if (part->volleyTimer > 0) {
         if (part->alive == 1) {
             CPatternPartSpray spray;

@@ -35,5 +35,10 @@ void FlashWeights(float s, float weights[4]);
 // Steps 1 to 4 of every part frame: start step, key-mesh drawing off, wander, attack flash.
 void BeginPartFrame(CAnimatedEntity* part, const FinalBossPartLayout& layout);
 
+// The coin toss that arms one of a part's guns: when the part is alive, outside the destruction
+// phase and the gun's `timer` has run out, heads re-arms the gun's pattern (and, with `setMode`,
+// selects the gun by mode 1) for `headsFrames`, tails leaves it idle for `tailsFrames`.
+void ArmGun(CAnimatedEntity* part, int32_t& timer, bool setMode, int32_t headsFrames, int32_t tailsFrames);
+
 // The animated part behind a member of the boss, or null for an entity that is not animated.
 CAnimatedEntity* AsBossPart(CEntity* entity);

@@ -52,11 +52,7 @@ void CPatternSwoopAimFire::Apply(CEntity* group, int32_t arg) {
                 ApplyPattern<CShotEscortSpiral>(m, arg);
             } else {
                 // The dash aims anew at frame 460, whatever ran on the member before.
-                if (c == 460) m->patternStarted = 0;
-                m->X() = x0;
-                m->Z() = z0;
-                ApplyPattern<CPatternAimedDash>(m, arg);
-                if (m->Z() < -15.0f) m->alive = 0;
+                DashAnewFrom(m, c, 460, x0, z0, arg);
                 ApplyPattern<CShotEscortSpiral>(m, arg);
             }
         }

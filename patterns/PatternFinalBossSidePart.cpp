@@ -30,16 +30,9 @@ float Sweep(int32_t swingTimer) {
 }
 
 void RunGunCycle(CAnimatedEntity* part, const std::vector<CEntity*>& members) {
-    ArmGun(part, part->groupFrame, true, 400, 200);
-    if (part->groupFrame > 0) {
-        if (part->mode == 1 && part->alive == 1) {
-            CShotBarrage barrage;
-            part->Accept(&barrage, 0);
-        } else {
-            for (CEntity* m : members) m->alive = 0;
-        }
-        part->groupFrame -= 1;
-    }
+    RunGun<CShotBarrage>(part, part->groupFrame, true, 400, 200, [&] {
+        for (CEntity* m : members) m->alive = 0;
+    });
 }
 
 }  // namespace

@@ -31,8 +31,7 @@ Mesh Dart() {
   m.Lathe({{0.0f, -0.95f}, {0.22f, -0.55f}, {0.30f, 0.10f}, {0.24f, 0.60f}, {0.0f, 0.70f}}, 6, true, body, 0.8f,
           kPi / 6);
   m.Ellipsoid({0, 0.16f, -0.40f}, {0.11f, 0.08f, 0.18f}, 8, 5, eye);
-  Mesh right;
-  right.materials = m.materials;
+  Mesh right = m.Part();
   right.BeveledSlab({{0.18f, -0.15f}, {0.95f, -0.70f}, {0.98f, -0.45f}, {0.28f, 0.62f}}, -0.06f, 0.08f, 0.08f, wing,
                     dark, dark);
   right.BeveledBox(0.86f, -0.78f, 1.0f, -0.30f, -0.08f, 0.14f, 0.03f, trim, dark);
@@ -53,8 +52,7 @@ Mesh Saucer() {
   AddRevolveY(m, {{0.0f, -0.18f}, {0.55f, -0.16f}, {0.90f, 0.0f}, {0.62f, 0.16f}, {0.30f, 0.22f}}, 10, true, dark);
   AddRevolveY(m, {{0.30f, 0.22f}, {0.22f, 0.36f}, {0.0f, 0.40f}}, 10, true, eye);
   for (int k = 0; k < 4; ++k) {
-    Mesh fin;
-    fin.materials = m.materials;
+    Mesh fin = m.Part();
     fin.BeveledSlab({{0.45f, -0.12f}, {0.45f, 0.12f}, {1.0f, 0.05f}, {1.0f, -0.05f}}, -0.02f, 0.14f, 0.04f,
                     k % 2 ? red : body, dark);
     m.Append(fin, M4::RotationY(kPi / 4 + static_cast<float>(k) * kPi / 2));
@@ -78,8 +76,7 @@ Mesh Beetle() {
   // Shell seam.
   m.BeveledBox(-0.04f, -0.30f, 0.04f, 0.75f, 0.38f, 0.44f, 0.01f, dark, dark);
   for (float x : {-0.45f, 0.45f}) {
-    Mesh gun;
-    gun.materials = m.materials;
+    Mesh gun = m.Part();
     gun.Lathe({{0.0f, -1.05f}, {0.08f, -1.05f}, {0.09f, -0.40f}, {0.14f, -0.25f}, {0.0f, 0.0f}}, 6, true, steel);
     m.Append(gun, M4::Translation(x, 0.12f, 0));
     m.Ellipsoid({x * 0.5f, 0.30f, -0.55f}, {0.10f, 0.07f, 0.08f}, 6, 4, eye);
@@ -146,8 +143,7 @@ Mesh Platform() {
   }
   AddRevolveY(m, {{0.48f, 0.18f}, {0.45f, 0.40f}, {0.25f, 0.55f}, {0.0f, 0.58f}}, 8, true, turret);
   for (float x : {-0.18f, 0.0f, 0.18f}) {
-    Mesh gun;
-    gun.materials = m.materials;
+    Mesh gun = m.Part();
     gun.Lathe({{0.0f, -1.05f}, {0.06f, -1.05f}, {0.06f, -0.30f}, {0.0f, -0.20f}}, 6, true, dark);
     m.Append(gun, M4::Translation(x, 0.38f, 0));
   }
@@ -164,12 +160,10 @@ Mesh Carrier() {
   int core = m.Use(Paint(0.3f, 1.0f, 0.4f, 0.8f));
   int pad = m.Use(palette::EnemyGold());
   for (int k = 0; k < 4; ++k) {
-    Mesh arm;
-    arm.materials = m.materials;
+    Mesh arm = m.Part();
     arm.BeveledSlab({{0.25f, -0.22f}, {0.25f, 0.22f}, {0.80f, 0.16f}, {0.80f, -0.16f}}, -0.08f, 0.16f, 0.08f, body,
                     dark, dark);
-    Mesh padMesh;
-    padMesh.materials = m.materials;
+    Mesh padMesh = m.Part();
     AddRevolveY(padMesh, {{0.0f, -0.06f}, {0.24f, -0.06f}, {0.22f, 0.20f}, {0.12f, 0.22f}}, 8, true, pad);
     arm.Append(padMesh, M4::Translation(0.82f, 0, 0));
     m.Append(arm, M4::RotationY(static_cast<float>(k) * kPi / 2));
@@ -204,8 +198,7 @@ Mesh Transport() {
   int dark = m.Use(palette::HullDark());
   int bay = m.Use(Paint(0.2f, 0.9f, 1.0f, 0.7f));
   int stripe = m.Use(palette::EnemyRed());
-  Mesh hull;
-  hull.materials = m.materials;
+  Mesh hull = m.Part();
   hull.Lathe({{0.0f, -0.95f}, {0.26f, -0.80f}, {0.40f, -0.30f}, {0.40f, 0.55f}, {0.28f, 0.90f}, {0.0f, 0.95f}}, 8, true,
              body, 0.6f, kPi / 8);
   hull.BeveledBox(-0.55f, -0.15f, 0.55f, 0.35f, -0.05f, 0.08f, 0.05f, stripe, dark);

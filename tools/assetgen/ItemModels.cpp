@@ -74,8 +74,7 @@ Mesh Capsule(const Material& shell, const Material& band, bool cross) {
   int s = m.Use(shell);
   int b = m.Use(band);
   int mark = m.Use(Paint(0.55f, 0.55f, 0.55f, 0.4f));
-  Mesh pill;
-  pill.materials = m.materials;
+  Mesh pill = m.Part();
   pill.Lathe({{0.0f, -0.72f}, {0.20f, -0.66f}, {0.30f, -0.50f}, {0.32f, -0.30f}}, 10, false, s);
   pill.Lathe({{0.32f, -0.30f}, {0.32f, 0.30f}}, 10, false, b);
   pill.Lathe({{0.32f, 0.30f}, {0.30f, 0.50f}, {0.20f, 0.66f}, {0.0f, 0.72f}}, 10, false, s);

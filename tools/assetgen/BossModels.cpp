@@ -297,10 +297,11 @@ std::vector<NamedModel> KeySet(const std::string& prefix, const Model& part, Rgb
 }  // namespace
 
 std::vector<NamedModel> BuildBossModels() {
-  std::vector<NamedModel> out;
-  out.push_back({"E001_2.x", SingleFrame("Spinner", Spinner())});
-  out.push_back({"ude.x", SingleFrame("ArmSegment", ArmSegment())});
-  out.push_back({"E201.x", SingleFrame("Dasher", Dasher())});
+  std::vector<NamedModel> out = SingleFrames({
+      {"E001_2.x", "Spinner", Spinner()},
+      {"ude.x", "ArmSegment", ArmSegment()},
+      {"E201.x", "Dasher", Dasher()},
+  });
 
   Model a = SidePart(-1, 2.4f, "PartA", palette::EnemyMagenta());
   Model b = SidePart(1, 3.6f, "PartB", palette::EnemyTeal());

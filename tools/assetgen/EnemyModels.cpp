@@ -297,25 +297,25 @@ Mesh Crate() {
 }  // namespace
 
 std::vector<NamedModel> BuildEnemyModels() {
-  std::vector<NamedModel> out;
-  out.push_back({"E001.x", SingleFrame("Saucer", Saucer())});
-  out.push_back({"E002.x", SingleFrame("Beetle", Beetle())});
-  out.push_back({"E003.x", SingleFrame("Dart", Dart())});
-  out.push_back({"E004.x", SingleFrame("Drone", Drone())});
-  out.push_back({"E005.x", SingleFrame("Mine", Mine())});
-  out.push_back({"E011.x", SingleFrame("Platform", Platform())});
-  out.push_back({"E013.x", SingleFrame("Carrier", Carrier())});
-  out.push_back({"ET001.x", SingleFrame("Satellite", Satellite())});
-  out.push_back({"E0016.x", SingleFrame("Transport", Transport())});
-  out.push_back({"E0015_1.x", SingleFrame("WedgeLine", Wedge(Paint(0.45f, 0.47f, 0.50f), palette::EnemyTeal(), 1.0f))});
-  out.push_back({"E0015_2.x", SingleFrame("SparkCyan", Spark(Paint(0.7f, 1.0f, 1.0f, 0.9f), WithAlpha(Paint(0.2f, 0.8f, 1.0f, 0.6f), 0.5f)))});
-  out.push_back({"E0015_3.x", SingleFrame("WedgeReserve", Wedge(palette::EnemyRed(), palette::EnemyGold(), 1.05f))});
-  out.push_back({"E0015_4.x", SingleFrame("SparkAmber", Spark(Paint(1.0f, 0.9f, 0.6f, 0.9f), WithAlpha(palette::BulletOrange(), 0.5f)))});
-  out.push_back({"T001.x", SingleFrame("Bullet", Bullet())});
-  out.push_back({"T002.x", SingleFrame("Lance", Lance())});
-  out.push_back({"BS001.x", SingleFrame("Plasma", Plasma())});
-  out.push_back({"tyubox.x", SingleFrame("Crate", Crate())});
-  return out;
+  return SingleFrames({
+      {"E001.x", "Saucer", Saucer()},
+      {"E002.x", "Beetle", Beetle()},
+      {"E003.x", "Dart", Dart()},
+      {"E004.x", "Drone", Drone()},
+      {"E005.x", "Mine", Mine()},
+      {"E011.x", "Platform", Platform()},
+      {"E013.x", "Carrier", Carrier()},
+      {"ET001.x", "Satellite", Satellite()},
+      {"E0016.x", "Transport", Transport()},
+      {"E0015_1.x", "WedgeLine", Wedge(Paint(0.45f, 0.47f, 0.50f), palette::EnemyTeal(), 1.0f)},
+      {"E0015_2.x", "SparkCyan", Spark(Paint(0.7f, 1.0f, 1.0f, 0.9f), WithAlpha(Paint(0.2f, 0.8f, 1.0f, 0.6f), 0.5f))},
+      {"E0015_3.x", "WedgeReserve", Wedge(palette::EnemyRed(), palette::EnemyGold(), 1.05f)},
+      {"E0015_4.x", "SparkAmber", Spark(Paint(1.0f, 0.9f, 0.6f, 0.9f), WithAlpha(palette::BulletOrange(), 0.5f))},
+      {"T001.x", "Bullet", Bullet()},
+      {"T002.x", "Lance", Lance()},
+      {"BS001.x", "Plasma", Plasma()},
+      {"tyubox.x", "Crate", Crate()},
+  });
 }
 
 }  // namespace assetgen

@@ -135,24 +135,18 @@ Mesh EndingWords(const std::vector<std::string>& lines, float cell, const Materi
 }  // namespace
 
 std::vector<NamedModel> BuildItemModels() {
-  std::vector<NamedModel> out;
-  out.push_back({"m.x", SingleFrame("BombReady", BombReady())});
-  out.push_back({"warm.x", SingleFrame("Warning", Warning())});
-  out.push_back({"clear.x", SingleFrame("StageClear", Clear())});
-  out.push_back({"cap001.x", SingleFrame("LifeCapsule", Capsule(Paint(0.08f, 0.42f, 0.14f, 0.1f),
-                                                                  Paint(0.50f, 0.50f, 0.50f, 0.1f), true))});
-  out.push_back({"cap002.x", SingleFrame("GaugeCapsule", Capsule(Paint(0.08f, 0.20f, 0.55f, 0.1f),
-                                                                   Paint(0.55f, 0.45f, 0.05f, 0.1f), false))});
-  out.push_back({"mind.x", SingleFrame("BombWords", BombWords(true, true))});
-  out.push_back({"mind1.x", SingleFrame("BombWordLeft", BombWords(true, false))});
-  out.push_back({"mind2.x", SingleFrame("BombWordRight", BombWords(false, true))});
-  out.push_back({"scatack.x", SingleFrame("MissionComplete",
-                                          EndingWords({"MISSION", "COMPLETE!"}, 0.2f, Paint(0.55f, 0.42f, 0.05f, 0.3f),
-                                                      Paint(0.35f, 0.12f, 0.02f)))});
-  out.push_back({"thanks.x", SingleFrame("ThankYou",
-                                         EndingWords({"THANK YOU", "FOR PLAYING"}, 0.2f, Paint(0.25f, 0.5f, 0.6f, 0.4f),
-                                                     Paint(0.05f, 0.15f, 0.45f)))});
-  return out;
+  return SingleFrames({
+      {"m.x", "BombReady", BombReady()},
+      {"warm.x", "Warning", Warning()},
+      {"clear.x", "StageClear", Clear()},
+      {"cap001.x", "LifeCapsule", Capsule(Paint(0.08f, 0.42f, 0.14f, 0.1f), Paint(0.50f, 0.50f, 0.50f, 0.1f), true)},
+      {"cap002.x", "GaugeCapsule", Capsule(Paint(0.08f, 0.20f, 0.55f, 0.1f), Paint(0.55f, 0.45f, 0.05f, 0.1f), false)},
+      {"mind.x", "BombWords", BombWords(true, true)},
+      {"mind1.x", "BombWordLeft", BombWords(true, false)},
+      {"mind2.x", "BombWordRight", BombWords(false, true)},
+      {"scatack.x", "MissionComplete", EndingWords({"MISSION", "COMPLETE!"}, 0.2f, Paint(0.55f, 0.42f, 0.05f, 0.3f), Paint(0.35f, 0.12f, 0.02f))},
+      {"thanks.x", "ThankYou", EndingWords({"THANK YOU", "FOR PLAYING"}, 0.2f, Paint(0.25f, 0.5f, 0.6f, 0.4f), Paint(0.05f, 0.15f, 0.45f))},
+  });
 }
 
 }  // namespace assetgen

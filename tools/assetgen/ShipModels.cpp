@@ -97,10 +97,11 @@ Mesh Missile(const Material& body, const Material& stripe) {
 }  // namespace
 
 std::vector<NamedModel> BuildShipModels() {
-  std::vector<NamedModel> out;
-  out.push_back({"mm.x", SingleFrame("Ship", PlayerShip())});
-  out.push_back({"AT010.x", SingleFrame("MainShot", MainShot())});
-  out.push_back({"AT011.x", SingleFrame("CurvedShot", CurvedShot())});
+  std::vector<NamedModel> out = SingleFrames({
+      {"mm.x", "Ship", PlayerShip()},
+      {"AT010.x", "MainShot", MainShot()},
+      {"AT011.x", "CurvedShot", CurvedShot()},
+  });
   const Material bodies[5] = {Paint(0.55f, 0.12f, 0.10f, 0.2f), Paint(0.60f, 0.32f, 0.05f, 0.2f),
                               Paint(0.58f, 0.52f, 0.08f, 0.2f), Paint(0.15f, 0.50f, 0.15f, 0.2f),
                               Paint(0.35f, 0.20f, 0.60f, 0.2f)};

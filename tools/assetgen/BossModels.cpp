@@ -65,7 +65,6 @@ Mesh Spinner() {
     float a = -0.55f + static_cast<float>(k) * 2 * kPi / 3;
     m.Ellipsoid({2.3f * std::cos(a), 0.25f, 2.3f * std::sin(a)}, {0.22f, 0.12f, 0.22f}, 8, 4, lamp);
   }
-  m.SortByMaterial();
   return m;
 }
 
@@ -79,7 +78,6 @@ Mesh ArmSegment() {
   m.BeveledSlab(Regular(8, 0.85f, kPi / 8, 0.85f), -0.3f, 0.3f, 0.25f, plate, dark, dark);
   m.BeveledBox(-0.25f, -0.85f, 0.25f, 0.85f, -0.2f, 0.38f, 0.06f, dark, dark);
   m.Ellipsoid({0, 0.38f, 0}, {0.16f, 0.1f, 0.16f}, 8, 4, lamp);
-  m.SortByMaterial();
   return m;
 }
 
@@ -107,7 +105,6 @@ Mesh Dasher() {
                   {4.4f, 1.2f, -0.6f}, steel, steel);
     m.Append(spike, M4::Scaling(x, 1, 1));
   }
-  m.SortByMaterial();
   return m;
 }
 

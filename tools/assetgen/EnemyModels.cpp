@@ -37,7 +37,6 @@ Mesh Dart() {
   right.BeveledBox(0.86f, -0.78f, 1.0f, -0.30f, -0.08f, 0.14f, 0.03f, trim, dark);
   m.Append(right, M4::Identity());
   AddMirrorX(m, right);
-  m.SortByMaterial();
   return m;
 }
 
@@ -59,7 +58,6 @@ Mesh Saucer() {
   }
   // A warm ring around the rim.
   AddRevolveY(m, {{0.90f, 0.0f}, {0.78f, 0.08f}}, 10, true, body);
-  m.SortByMaterial();
   return m;
 }
 
@@ -81,7 +79,6 @@ Mesh Beetle() {
     m.Append(gun, M4::Translation(x, 0.12f, 0));
     m.Ellipsoid({x * 0.5f, 0.30f, -0.55f}, {0.10f, 0.07f, 0.08f}, 6, 4, eye);
   }
-  m.SortByMaterial();
   return m;
 }
 
@@ -96,7 +93,6 @@ Mesh Drone() {
                 dark);
   m.Pyramid({{-0.16f, 0.16f, -0.05f}, {0.16f, 0.16f, -0.05f}, {0.16f, 0.16f, 0.25f}, {-0.16f, 0.16f, 0.25f}},
             {0, 0.40f, 0.08f}, core);
-  m.SortByMaterial();
   return m;
 }
 
@@ -119,7 +115,6 @@ Mesh Mine() {
               d * 0.72f, spike);
   }
   m.Pyramid({{-0.1f, 0.3f, -0.1f}, {0.1f, 0.3f, -0.1f}, {0.1f, 0.3f, 0.1f}, {-0.1f, 0.3f, 0.1f}}, {0, 0.55f, 0}, light);
-  m.SortByMaterial();
   return m;
 }
 
@@ -147,7 +142,6 @@ Mesh Platform() {
     gun.Lathe({{0.0f, -1.05f}, {0.06f, -1.05f}, {0.06f, -0.30f}, {0.0f, -0.20f}}, 6, true, dark);
     m.Append(gun, M4::Translation(x, 0.38f, 0));
   }
-  m.SortByMaterial();
   return m;
 }
 
@@ -170,7 +164,6 @@ Mesh Carrier() {
   }
   AddRevolveY(m, {{0.0f, -0.12f}, {0.42f, -0.10f}, {0.45f, 0.12f}, {0.30f, 0.26f}}, 8, true, dark);
   AddRevolveY(m, {{0.30f, 0.26f}, {0.18f, 0.36f}, {0.0f, 0.38f}}, 8, true, core);
-  m.SortByMaterial();
   return m;
 }
 
@@ -186,7 +179,6 @@ Mesh Satellite() {
   m.Pyramid(sq, {0, -0.30f, 0}, body);
   AddRevolveY(m, {{0.55f, -0.04f}, {0.72f, 0.0f}, {0.55f, 0.06f}}, 12, true, ring);
   m.Ellipsoid({0, 0.34f, 0}, {0.09f, 0.09f, 0.09f}, 6, 4, core);
-  m.SortByMaterial();
   return m;
 }
 
@@ -205,7 +197,6 @@ Mesh Transport() {
   hull.BeveledBox(-0.12f, -0.45f, 0.12f, 0.45f, 0.18f, 0.30f, 0.04f, bay, dark);
   // The hull is built along z; turn it so the nose points to -x.
   m.Append(hull, M4::RotationY(-kPi / 2) * M4::Scaling(1, 1, 1.35f));
-  m.SortByMaterial();
   return m;
 }
 
@@ -224,7 +215,6 @@ Mesh Wedge(const Material& top, const Material& accent, float scale) {
                   a, dark);
   m.Ellipsoid({0, 0.20f, -0.30f}, {0.12f, 0.08f, 0.22f}, 8, 5, eye);
   m.Transform(M4::Scaling(scale, 1, scale));
-  m.SortByMaterial();
   return m;
 }
 
@@ -235,7 +225,6 @@ Mesh Spark(const Material& core, const Material& halo) {
   int h = m.Use(halo);
   m.Ellipsoid({0, 0, 0}, {0.40f, 0.30f, 0.26f}, 10, 6, c);
   m.Ellipsoid({0, -0.05f, 0}, {0.72f, 0.16f, 0.48f}, 12, 6, h);
-  m.SortByMaterial();
   return m;
 }
 
@@ -244,7 +233,6 @@ Mesh Bullet() {
   Mesh m;
   m.name = "BulletMesh";
   AddGlowBall(m, {0, 0.1f, 0}, 0.20f, 0.40f, palette::BulletCore(), WithAlpha(palette::BulletHalo(), 0.9f));
-  m.SortByMaterial();
   return m;
 }
 
@@ -256,7 +244,6 @@ Mesh Lance() {
   int halo = m.Use(WithAlpha(palette::LanceHalo(), 0.85f));
   m.Lathe({{0.0f, -0.60f}, {0.16f, -0.10f}, {0.14f, 0.20f}, {0.0f, 0.60f}}, 6, true, core, 1.2f);
   m.Ellipsoid({0, -0.04f, 0}, {0.40f, 0.10f, 0.72f}, 10, 6, halo);
-  m.SortByMaterial();
   return m;
 }
 
@@ -273,7 +260,6 @@ Mesh Plasma() {
     m.Pyramid({d * 0.3f + side * 0.1f, d * 0.3f + V3{0, 0.12f, 0}, d * 0.3f - side * 0.1f}, d * 0.85f + V3{0, 0.1f, 0},
               spike, spike);
   }
-  m.SortByMaterial();
   return m;
 }
 
@@ -290,7 +276,6 @@ Mesh Crate() {
   m.BeveledBox(-0.55f, -0.62f, 0.55f, -0.38f, 0.33f, 0.42f, 0.04f, stripe, dark);
   m.BeveledBox(-0.55f, 0.05f, -0.15f, 0.45f, 0.33f, 0.40f, 0.04f, metal, dark);
   m.BeveledBox(0.10f, 0.05f, 0.50f, 0.45f, 0.33f, 0.40f, 0.04f, metal, dark);
-  m.SortByMaterial();
   return m;
 }
 

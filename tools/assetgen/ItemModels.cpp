@@ -19,7 +19,6 @@ Mesh BombReady() {
   float cell = 0.14f;
   float width = static_cast<float>(TextWidth(text)) * cell;
   AddText(m, text, cell, 0, 0.12f, face, side, 1.3f - width * 0.5f, -1.1f);
-  m.SortByMaterial();
   return m;
 }
 
@@ -48,7 +47,6 @@ Mesh Warning() {
   HazardStripes(m, cx - 7.0f, cx + 7.0f, 1.45f, 1.95f, yellow, black);
   HazardStripes(m, cx - 7.0f, cx + 7.0f, -1.95f, -1.45f, yellow, black);
   AddText(m, "WARNING", 0.29f, 0.0f, 0.18f, face, side, cx, 0);
-  m.SortByMaterial();
   return m;
 }
 
@@ -63,7 +61,6 @@ Mesh Clear() {
   AddText(m, "STAGE CLEAR", 0.21f, 0.0f, 0.16f, face, side, cx, 0);
   m.BeveledBox(cx - 7.2f, 1.1f, cx + 7.2f, 1.35f, 0.0f, 0.08f, 0.06f, bar, bar);
   m.BeveledBox(cx - 7.2f, -1.35f, cx + 7.2f, -1.1f, 0.0f, 0.08f, 0.06f, bar, bar);
-  m.SortByMaterial();
   return m;
 }
 
@@ -85,7 +82,6 @@ Mesh Capsule(const Material& shell, const Material& band, bool cross) {
   } else {
     m.BeveledSlab({{0.0f, -0.26f}, {-0.20f, 0.0f}, {0.0f, 0.26f}, {0.20f, 0.0f}}, 0.26f, 0.40f, 0.06f, mark, mark);
   }
-  m.SortByMaterial();
   return m;
 }
 
@@ -113,7 +109,6 @@ Mesh BombWords(bool left, bool right) {
     AddText(m, "BOMB", cell, 0.0f, 0.2f, face, side, bx + bombW * 0.5f, 0);
     m.BeveledBox(bx, -1.35f, bx + bombW, -1.1f, 0.0f, 0.1f, 0.06f, bar, bar);
   }
-  m.SortByMaterial();
   return m;
 }
 
@@ -128,7 +123,6 @@ Mesh EndingWords(const std::vector<std::string>& lines, float cell, const Materi
   float top = (static_cast<float>(lines.size()) - 1) * lineH * 0.5f;
   for (size_t i = 0; i < lines.size(); ++i)
     AddText(m, lines[i], cell, 0.0f, 0.2f, face, side, 0, top - static_cast<float>(i) * lineH);
-  m.SortByMaterial();
   return m;
 }
 

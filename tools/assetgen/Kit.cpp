@@ -66,7 +66,10 @@ void AddGlowBall(Mesh& mesh, V3 centre, float core, float halo, const Material& 
 
 std::vector<NamedModel> SingleFrames(std::vector<SingleMesh> meshes) {
   std::vector<NamedModel> out;
-  for (SingleMesh& m : meshes) out.push_back({m.file, SingleFrame(m.frame, std::move(m.mesh))});
+  for (SingleMesh& m : meshes) {
+    m.mesh.SortByMaterial();
+    out.push_back({m.file, SingleFrame(m.frame, std::move(m.mesh))});
+  }
   return out;
 }
 

@@ -65,7 +65,8 @@ struct SingleMesh {
   Mesh mesh;
 };
 
-// The models of a list of single-mesh files, in the list's order.
+// The models of a list of single-mesh files, in the list's order, each mesh's faces grouped by
+// material.
 std::vector<NamedModel> SingleFrames(std::vector<SingleMesh> meshes);
 
 }  // namespace assetgen

@@ -44,7 +44,6 @@ Mesh PlayerShip() {
   right.Append(fin, M4::RotationZ(kPi / 2 - 0.35f) * M4::Translation(0.22f, 0.05f, 0));
   m.Append(right, M4::Identity());
   AddMirrorX(m, right);
-  m.SortByMaterial();
   return m;
 }
 
@@ -56,7 +55,6 @@ Mesh MainShot() {
   m.Lathe({{0.0f, -0.75f}, {0.10f, -0.35f}, {0.15f, 0.20f}}, 6, true, core);
   m.Lathe({{0.15f, 0.20f}, {0.0f, 0.75f}}, 6, true, white);
   m.Transform(M4::Translation(0, 0.08f, 0));
-  m.SortByMaterial();
   return m;
 }
 
@@ -69,7 +67,6 @@ Mesh CurvedShot() {
   m.BeveledSlab({{0.0f, 0.55f}, {0.38f, -0.25f}, {0.0f, -0.05f}, {-0.38f, -0.25f}}, -0.06f, 0.10f, 0.10f, core,
                 lime);
   m.Lathe({{0.0f, -0.55f}, {0.07f, -0.2f}, {0.0f, 0.0f}}, 6, true, lime);
-  m.SortByMaterial();
   return m;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/window/RecordingGraphics.h"
 
+#include "platform/graphics/HeadlessDevice.h"
+
 namespace wnd {
 
 bool FixedAdapterEnumeration::Has(uint32_t adapter, gfx::DeviceType type) const {
@@ -75,6 +77,11 @@ gfx::Result RecordingGraphicsInterface::CreateDevice(uint32_t ordinal, gfx::Devi
     options.depthBuffer = parameters.enableAutoDepthStencil;
     adapters.GetDeviceCaps(ordinal, type, &options.caps);
     options.mode = recordMode;
+    if (headless) {
+        lastDevice = nullptr;
+        *device = std::make_unique<gfx::HeadlessDevice>(options);
+        return gfx::kOk;
+    }
     auto made = std::make_unique<gfx::RecordingDevice>(options);
     if (onCreate) onCreate(*made);
     lastDevice = made.get();

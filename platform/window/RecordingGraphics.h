@@ -2,7 +2,7 @@
 
 // A graphics interface without a display: one adapter with a fixed desktop mode, hardware and
 // reference devices that can both render windowed, and devices that are recording devices. The
-// simulator runs on it; tests choose which device types exist and which creations fail.
+// simulator runs on it (headless devices); tests choose which device types exist and which creations fail.
 
 #include <functional>
 #include <vector>
@@ -60,6 +60,9 @@ public:
     gfx::Result halCreateResult = gfx::kOk;
     gfx::Result refCreateResult = gfx::kOk;
     gfx::RecordMode recordMode = gfx::RecordMode::All;
+    // Devices that record and check nothing (gfx::HeadlessDevice) instead of recording devices;
+    // onCreate and lastDevice are then not used.
+    bool headless = false;
     // Called with every device made, before it is handed out.
     std::function<void(gfx::RecordingDevice&)> onCreate;
 

@@ -83,8 +83,8 @@ int RunSimulation(const CSimOptions& givenOptions) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         platform.createGraphics = [] { return wnd::CreateGlGraphicsInterface(); };
     } else {
-        // Nothing reads the calls of a run: the device keeps its state and counters only.
-        platform.createGraphics = wnd::RecordingGraphicsMaker(gfx::RecordMode::Off);
+        // Nothing reads the device in a run: the trace comes from the rules alone.
+        platform.createGraphics = wnd::HeadlessGraphicsMaker();
     }
 
     CGameOptions gameOptions;

@@ -25,6 +25,8 @@ inline const std::filesystem::path kReplayDir = HELIXMERE_SOURCE_DIR "/tests/rep
 // The full-stage script and the number of frames it plays (helixmere-stageplan prints it).
 inline const std::filesystem::path kFullStageKeys = kReplayDir / "full_stage.keys";
 inline const std::filesystem::path kFullStageGolden = kReplayDir / "full_stage.sha256";
+// The digest of the recording device's calls over the full stage (testsupport::CallLogDigest).
+inline const std::filesystem::path kFullStageCallsGolden = kReplayDir / "full_stage_calls.digest";
 inline constexpr int64_t kFullStageFrames = 7504;
 
 // The stage's entry counts of formations 0 to 30 (31 enters in the ending).

@@ -26,41 +26,56 @@ int32_t DamageOf(const CEntity* shot) {
     }
 }
 
-// The matrix whose fourth row is the target's position.
-// A target's position is its own matrix; an animated part (kind 2) is placed by its world matrix.
-gfx::Matrix TargetMatrix(CEntity* target) {
-    if (target->kind == 2) {
-        if (auto* animated = dynamic_cast<CAnimatedEntity*>(target)) {
-            gfx::Matrix world;
-            animated->GetWorldMatrix(&world);
-            return world;
-        }
-    }
-    return target->transform;
+// A target's box on x and z. A target's position is its own matrix; an animated part (kind 2)
+// is placed by its world matrix.
+struct HitBox {
+    float x, z, halfWidth, halfDepth;
+};
+
+HitBox TargetBox(const CEntity* target) {
+    const gfx::Matrix& placed = target->kind == 2 ? target->HitPlacement() : target->transform;
+    return {placed.m[3][0], placed.m[3][2], target->hitWidth * 0.5f, target->hitDepth * 0.5f};
 }
 
 // The matrix whose fourth row is the shot's position. A shot that has not moved yet has no hit
 // matrix; its own transform stands in.
-const gfx::Matrix& ShotMatrix(CEntity* shot) { return shot->hitMatrix ? *shot->hitMatrix : shot->transform; }
+const gfx::Matrix& ShotMatrix(const CEntity* shot) { return shot->hitMatrix ? *shot->hitMatrix : shot->transform; }
+
+// Strictly inside the box.
+bool Inside(const HitBox& box, const gfx::Matrix& at) {
+    const float sx = at.m[3][0];
+    const float sz = at.m[3][2];
+    return box.x - box.halfWidth < sx && sx < box.x + box.halfWidth && box.z - box.halfDepth < sz &&
+           sz < box.z + box.halfDepth;
+}
 
 void StartAll(CEffectList& effects, const gfx::Matrix& at, float dx, float dy, float dz) {
     for (auto& sprite : effects) sprite->Start(at, dx, dy, dz);
 }
 
-// A shot in flight and the score of a hit by its list.
-struct LiveShot {
-    CEntity* shot;
-    int32_t score;
-};
+// A shot inside the target's box: damage, sparks or the target's destruction.
+void ApplyShotHit(CEntity* shot, CEntity* target, const gfx::Matrix& at) {
+    target->hitPoints -= DamageOf(shot);
+    if (target->hitPoints < 0 && target->alive == 1) {
+        // Animated parts lose hit points but are never removed by shots.
+        if (target->kind == 2) return;
+        StartAll(target->destroyEffects, at, 1.5f, 1.5f, 1.5f);
+        target->running = 0;
+        target->alive = 0;
+        return;
+    }
+    StartAll(shot->hitEffects, at, 0.25f, 1.5f, 0.25f);
+}
 
 // The player's shots alive when first asked for, in list order. Only those can hit: hits only
-// ever take shots out of play.
+// ever take shots out of play. The list's storage is the stage's, reused from call to call.
 class LiveShots {
 public:
-    explicit LiveShots(CPlayer& ship) : ship_(ship) {}
+    LiveShots(CPlayer& ship, std::vector<CLiveShot>& storage) : ship_(ship), shots_(storage) {}
 
-    const std::vector<LiveShot>& Get() {
+    const std::vector<CLiveShot>& Get() {
         if (gathered_) return shots_;
+        shots_.clear();
         const std::array<const std::vector<CEntity*>*, 4> lists = {&ship_.Members(), &ship_.TwinShots(),
                                                                    &ship_.WideShots(), &ship_.BombMissiles()};
         for (size_t list = 0; list < lists.size(); ++list)
@@ -72,7 +87,7 @@ public:
 
 private:
     CPlayer& ship_;
-    std::vector<LiveShot> shots_;
+    std::vector<CLiveShot>& shots_;
     bool gathered_ = false;
 };
 
@@ -80,17 +95,20 @@ void ResolveMemberHits(CStageTimeline& stage, CEntity* formation, LiveShots& sho
     const std::vector<CEntity*>& members = formation->Members();
     for (CEntity* member : members) {
         if (member->alive != 1) continue;
+        // Nothing a hit does moves the member: its box holds for every shot and the player.
+        const HitBox box = TargetBox(member);
         if (member->kind == 1 || member->kind == 2) {
-            for (const LiveShot& live : shots.Get()) {
+            for (const CLiveShot& live : shots.Get()) {
                 if (live.shot->alive != 1) continue;
-                if (stage.ShotHits(live.shot, member)) {
-                    live.shot->alive = 0;
-                    GameContext().score += live.score;
-                }
+                const gfx::Matrix& at = ShotMatrix(live.shot);
+                if (!Inside(box, at)) continue;
+                ApplyShotHit(live.shot, member, at);
+                live.shot->alive = 0;
+                GameContext().score += live.score;
             }
         }
         // A bullet vanishes on contact; enemies stay.
-        if (stage.PlayerHits(member) && member->kind == 0) member->alive = 0;
+        if (stage.PlayerHitsBox(member, box.x, box.z) && member->kind == 0) member->alive = 0;
     }
     // Members that are gone still have their own members walked.
     for (CEntity* member : members) {
@@ -109,35 +127,20 @@ bool CStageTimeline::AnyMemberAlive(CEntity* formation) {
 }
 
 bool CStageTimeline::ShotHits(CEntity* shot, CEntity* target) {
-    const gfx::Matrix targetMatrix = TargetMatrix(target);
-    const float tx = targetMatrix.m[3][0];
-    const float tz = targetMatrix.m[3][2];
-    const float hw = target->hitWidth * 0.5f;
-    const float hd = target->hitDepth * 0.5f;
     const gfx::Matrix& at = ShotMatrix(shot);
-    const float sx = at.m[3][0];
-    const float sz = at.m[3][2];
-    if (!(tx - hw < sx && sx < tx + hw && tz - hd < sz && sz < tz + hd)) return false;
-
-    target->hitPoints -= DamageOf(shot);
-    if (target->hitPoints < 0 && target->alive == 1) {
-        // Animated parts lose hit points but are never removed by shots.
-        if (target->kind == 2) return true;
-        StartAll(target->destroyEffects, at, 1.5f, 1.5f, 1.5f);
-        target->running = 0;
-        target->alive = 0;
-        return true;
-    }
-    StartAll(shot->hitEffects, at, 0.25f, 1.5f, 0.25f);
+    if (!Inside(TargetBox(target), at)) return false;
+    ApplyShotHit(shot, target, at);
     return true;
 }
 
 bool CStageTimeline::PlayerHits(CEntity* target) {
+    const HitBox box = TargetBox(target);
+    return PlayerHitsBox(target, box.x, box.z);
+}
+
+bool CStageTimeline::PlayerHitsBox(CEntity* target, float tx, float tz) {
     CPlayer* ship = player.get();
     if (ship == nullptr) return false;
-    const gfx::Matrix targetMatrix = TargetMatrix(target);
-    const float tx = targetMatrix.m[3][0];
-    const float tz = targetMatrix.m[3][2];
     const float hw = target->hitWidth * 0.5f;
     const float hd = target->hitDepth * 0.5f;
     const float px = ship->X();
@@ -170,6 +173,6 @@ bool CStageTimeline::PlayerHits(CEntity* target) {
 void CStageTimeline::ResolveHits(CEntity* formation) {
     CPlayer* ship = player.get();
     if (ship == nullptr) return;
-    LiveShots shots(*ship);
+    LiveShots shots(*ship, liveShots);
     ResolveMemberHits(*this, formation, shots);
 }

@@ -59,6 +59,7 @@ public:
     // morphEnabled is not 0; returns the number of triangles drawn. The matrix is not used.
     int32_t RenderModel(gfx::Device* renderDevice, const gfx::Matrix* matrix) override;
     virtual void GetWorldMatrix(gfx::Matrix* out) const;
+    const gfx::Matrix& HitPlacement() const override { return world; }
     virtual void SetWorldMatrix(const gfx::Matrix& in);
     // world = world x m (m applied after the world matrix).
     virtual void MultiplyWorld(const gfx::Matrix& m);

@@ -35,6 +35,9 @@ public:
     // number of triangles drawn; resets its animation state at a stage restart (ResetMembers).
     virtual int32_t RenderModel(gfx::Device* device, const gfx::Matrix* matrix);
     virtual void ResetAnimationState();
+    // The matrix whose fourth row places the entity for hit tests when it is an animated part
+    // (kind 2): its own transform, or the animated entity's world matrix.
+    virtual const gfx::Matrix& HitPlacement() const { return transform; }
 
     // Sets hitWidth and hitDepth of every member.
     void SetMemberHitBox(float width, float depth);

@@ -91,25 +91,39 @@ private:
     bool gathered_ = false;
 };
 
+// One member's hits: the player's shots against it (enemies and animated parts), it against the
+// player.
+void ResolveOneMember(CStageTimeline& stage, CEntity* member, LiveShots& shots) {
+    // Nothing a hit does moves the member: its box holds for every shot and the player.
+    const HitBox box = TargetBox(member);
+    if (member->kind == 1 || member->kind == 2) {
+        for (const CLiveShot& live : shots.Get()) {
+            if (live.shot->alive != 1) continue;
+            const gfx::Matrix& at = ShotMatrix(live.shot);
+            if (!Inside(box, at)) continue;
+            ApplyShotHit(live.shot, member, at);
+            live.shot->alive = 0;
+            GameContext().score += live.score;
+        }
+    }
+    // A bullet vanishes on contact; enemies stay.
+    if (stage.PlayerHitsBox(member, box.x, box.z) && member->kind == 0) member->alive = 0;
+}
+
 void ResolveMemberHits(CStageTimeline& stage, CEntity* formation, LiveShots& shots) {
     const std::vector<CEntity*>& members = formation->Members();
-    for (CEntity* member : members) {
-        if (member->alive != 1) continue;
-        // Nothing a hit does moves the member: its box holds for every shot and the player.
-        const HitBox box = TargetBox(member);
-        if (member->kind == 1 || member->kind == 2) {
-            for (const CLiveShot& live : shots.Get()) {
-                if (live.shot->alive != 1) continue;
-                const gfx::Matrix& at = ShotMatrix(live.shot);
-                if (!Inside(box, at)) continue;
-                ApplyShotHit(live.shot, member, at);
-                live.shot->alive = 0;
-                GameContext().score += live.score;
-            }
-        }
-        // A bullet vanishes on contact; enemies stay.
-        if (stage.PlayerHitsBox(member, box.x, box.z) && member->kind == 0) member->alive = 0;
+    // Only alive members are tested, and only trees with an alive member are walked: the index
+    // visits exactly those, in list order, seeing every change made on the way.
+    if (const CLiveMembers* live = CLiveMembers::Of(formation)) {
+        if (!live->AnyAlive()) return;
+        for (size_t i = live->NextAlive(0); i < members.size(); i = live->NextAlive(i + 1))
+            ResolveOneMember(stage, members[i], shots);
+        for (size_t i = live->NextAliveBelow(0); i < members.size(); i = live->NextAliveBelow(i + 1))
+            ResolveMemberHits(stage, members[i], shots);
+        return;
     }
+    for (CEntity* member : members)
+        if (member->alive == 1) ResolveOneMember(stage, member, shots);
     // Members that are gone still have their own members walked.
     for (CEntity* member : members) {
         if (member->memberDepth != 0) ResolveMemberHits(stage, member, shots);
@@ -119,6 +133,7 @@ void ResolveMemberHits(CStageTimeline& stage, CEntity* formation, LiveShots& sho
 }  // namespace
 
 bool CStageTimeline::AnyMemberAlive(CEntity* formation) {
+    if (const CLiveMembers* live = CLiveMembers::Of(formation)) return live->AnyAlive();
     for (CEntity* member : formation->Members()) {
         if (member->alive == 1) return true;
         if (member->memberDepth > 0 && AnyMemberAlive(member)) return true;

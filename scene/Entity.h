@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "scene/EffectList.h"
+#include "scene/LiveMembers.h"
 #include "scene/SceneFile.h"
 
 class CCommand;
@@ -59,11 +60,11 @@ public:
     float velocityY = 0;
     float velocityZ = 0;
     int32_t running = 0;
-    int32_t alive = 0;
+    CAliveFlag alive = 0;
     // 0: not shootable, removed on touching the player; 1: shootable, hit points restored from
     // maxHitPoints at a restart; 2: animated entity, never removed by shots.
     int32_t kind = 0;
-    int32_t memberDepth = 0;
+    CMemberDepth memberDepth = 0;
     float orbitAngle = 0;
     float orbitSin = 0;
     float orbitCos = 0;
@@ -71,6 +72,7 @@ public:
     CEffectList hitEffects;
     CEffectList destroyEffects;
     gfx::Matrix* hitMatrix = nullptr;  // not owned
+    CLiveMembersSlot liveMembers;       // which members are alive (scene/LiveMembers.h)
 };
 
 // Draws what the entity holds (not the entity itself): its alive members, the running destroy

@@ -87,6 +87,9 @@ bool CLiveMembers::Current(CEntity* group) const {
 
 bool CLiveMembers::Build(CEntity* group) {
     Unbind();
+    // The trees below are indexed afresh; one no longer looked into counts for nothing here.
+    for (CLiveMembers* below : below_)
+        if (below != nullptr && below->parent_ == this) below->parent_ = nullptr;
     stale_ = false;
     group_ = group;
     list_ = &group->Members();
@@ -122,8 +125,11 @@ bool CLiveMembers::Build(CEntity* group) {
             SetBit(effects_, i, true);
             effectsBelow_ = true;
         }
-        if (member->memberDepth == 0) continue;
         CLiveMembersSlot& memberSlot = member->liveMembers;
+        if (member->memberDepth == 0) {
+            memberSlot.index.reset();
+            continue;
+        }
         if (memberSlot.index == nullptr) memberSlot.index.reset(new CLiveMembers);
         CLiveMembers* below = memberSlot.index.get();
         below->parent_ = nullptr;  // counted into this one below, not by AddAlive

@@ -94,7 +94,7 @@ void CPatternDebrisRecycle::Apply(CEntity* group, int32_t) {
             }
         }
     }
-    const std::vector<CEntity*> members = group->Members();
+    const std::vector<CEntity*>& members = group->Members();
     for (size_t i = 0; i < members.size(); ++i) {
         CEntity* m = members[i];
         if (m->memberFrame >= 0) {

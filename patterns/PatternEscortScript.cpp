@@ -19,7 +19,7 @@ void CPatternEscortScript::Apply(CEntity* group, int32_t arg) {
         ApplySubPattern<CPatternSwayLaunch>(group, arg);
     } else {
         // The inner twelve escorts dive; a shorter list dives with the members it has.
-        const std::vector<CEntity*> members = group->Members();
+        const std::vector<CEntity*>& members = group->Members();
         const size_t divers = std::min<size_t>(12, members.size());
         for (size_t j = 0; j < divers; ++j) {
             CEntity* m = members[j];

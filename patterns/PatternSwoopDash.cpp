@@ -7,7 +7,7 @@
 void CPatternSwoopDash::Init(CEntity* group) {
     group->patternStarted = 1;
     group->groupFrame = 0;
-    const std::vector<CEntity*> members = group->Members();
+    const std::vector<CEntity*>& members = group->Members();
     for (size_t i = 0; i < members.size(); ++i) {
         CEntity* m = members[i];
         const float fi = static_cast<float>(i);

@@ -29,11 +29,10 @@ void SpiralStep(CEntity* member) {
     member->orbitRadius -= 0.005f;
 }
 
-std::vector<CEntity*> RingRun(const std::vector<CEntity*>& members, size_t first) {
+std::span<CEntity* const> RingRun(const std::vector<CEntity*>& members, size_t first) {
     if (members.size() <= first) return {};
     const size_t last = std::min(members.size(), first + 12);
-    return std::vector<CEntity*>(members.begin() + static_cast<std::ptrdiff_t>(first),
-                                 members.begin() + static_cast<std::ptrdiff_t>(last));
+    return std::span<CEntity* const>(members.data() + first, last - first);
 }
 
 gfx::Matrix PartWorld(CEntity* part) {

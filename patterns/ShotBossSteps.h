@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/graphics/Types.h"
@@ -31,7 +32,7 @@ void FaceAsKeepingPlace(CEntity* member, const CEntity* boss);
 void SpiralStep(CEntity* member);
 
 // The members [first, first + 12) that exist in the list.
-std::vector<CEntity*> RingRun(const std::vector<CEntity*>& members, size_t first);
+std::span<CEntity* const> RingRun(const std::vector<CEntity*>& members, size_t first);
 
 // The world matrix of a final boss part (an animated entity), whose fourth row is its position;
 // for any other entity its transform.

@@ -19,7 +19,7 @@ void SetPoint(gfx::Matrix& point, float x, float z) {
 }
 
 void FireMissile(CShooter* shooter) {
-    const std::vector<CEntity*> missiles = shooter->BombMissiles();
+    const std::vector<CEntity*>& missiles = shooter->BombMissiles();
     const size_t start = static_cast<size_t>(MissileBandStart(shooter->phase));
     const size_t end = std::min(missiles.size(), start + kBandSize);
     for (size_t i = start; i < end; ++i) {

@@ -20,7 +20,7 @@ inline void MoveByVelocity(CEntity* entity) {
 inline void EnterInPairs(CEntity* group, int32_t delay, float x, float z, float velocityX, float velocityZ) {
     group->patternStarted = 1;
     group->groupFrame = 0;
-    const std::vector<CEntity*> members = group->Members();
+    const std::vector<CEntity*>& members = group->Members();
     for (size_t i = 0; i < members.size(); ++i) {
         CEntity* m = members[i];
         const bool even = i % 2 == 0;

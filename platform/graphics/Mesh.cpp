@@ -75,6 +75,7 @@ Result Mesh::CreateFvf(uint32_t faces, uint32_t vertices, uint32_t options, uint
                                   (options & kMesh32Bit) ? Format::Index32 : Format::Index16, pool, &m->indexBuffer_);
     if (Failed(r)) return r;
     m->attributes_.assign(faces, 0);
+    m->faceRuns_.reserve(1);  // room for the one run of a new mesh, so that its first draw allocates nothing
     *mesh = std::move(m);
     return kOk;
 }
@@ -141,9 +142,14 @@ const std::vector<Mesh::FaceRun>& Mesh::FaceRuns() {
         run.faceCount = face - run.faceStart;
         faceRuns_.push_back(run);
     }
-    // Runs of one id stay in face order, so a subset is drawn in the order of its faces.
-    std::stable_sort(faceRuns_.begin(), faceRuns_.end(),
-                     [](const FaceRun& a, const FaceRun& b) { return a.attribId < b.attribId; });
+    // Runs of one id stay in face order, so a subset is drawn in the order of its faces. An
+    // insertion sort: stable, in place (no buffer to allocate), and there are few runs.
+    for (size_t i = 1; i < faceRuns_.size(); ++i) {
+        const FaceRun run = faceRuns_[i];
+        size_t j = i;
+        for (; j > 0 && faceRuns_[j - 1].attribId > run.attribId; --j) faceRuns_[j] = faceRuns_[j - 1];
+        faceRuns_[j] = run;
+    }
     faceRunsValid_ = true;
     return faceRuns_;
 }

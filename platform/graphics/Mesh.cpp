@@ -75,7 +75,7 @@ Result Mesh::CreateFvf(uint32_t faces, uint32_t vertices, uint32_t options, uint
                                   (options & kMesh32Bit) ? Format::Index32 : Format::Index16, pool, &m->indexBuffer_);
     if (Failed(r)) return r;
     m->attributes_.assign(faces, 0);
-    m->faceRuns_.reserve(1);  // room for the one run of a new mesh, so that its first draw allocates nothing
+    m->FaceRuns();
     *mesh = std::move(m);
     return kOk;
 }
@@ -94,6 +94,7 @@ Result Mesh::LockAttributeBuffer(uint32_t /*flags*/, uint32_t** data) {
 
 Result Mesh::UnlockAttributeBuffer() {
     faceRunsValid_ = false;
+    FaceRuns();
     return kOk;
 }
 
@@ -209,6 +210,8 @@ Result Mesh::CloneMeshFvf(uint32_t options, uint32_t fvf, Device* device, std::s
     r = WriteIndices(m->indexBuffer_.get(), indices);
     if (Failed(r)) return r;
     m->attributes_ = attributes_;
+    m->faceRunsValid_ = false;
+    m->FaceRuns();
     m->attributeTable_ = attributeTable_;
     *clone = std::move(m);
     return kOk;
@@ -234,6 +237,7 @@ Result Mesh::OptimizeInplace(uint32_t flags) {
     if (Failed(r)) return r;
     attributes_ = std::move(sortedAttributes);
     faceRunsValid_ = false;
+    FaceRuns();
 
     attributeTable_.clear();
     for (uint32_t f = 0; f < numFaces_;) {

@@ -67,8 +67,8 @@ private:
     };
 
     Mesh() = default;
-    // The runs of faces by attribute id (then by first face), found once after every change
-    // of the attributes; used while there is no attribute table.
+    // The runs of faces by attribute id (then by first face), found again as soon as the
+    // attributes change (so that drawing allocates nothing); used while there is no attribute table.
     const std::vector<FaceRun>& FaceRuns();
 
     Device* device_ = nullptr;

@@ -23,8 +23,9 @@ void FireMissile(CShooter* shooter) {
     const size_t start = static_cast<size_t>(MissileBandStart(shooter->phase));
     const size_t end = std::min(missiles.size(), start + kBandSize);
     for (size_t i = start; i < end; ++i) {
+        if (missiles[i]->alive != 0) continue;
         auto* missile = dynamic_cast<CShotEntity*>(missiles[i]);
-        if (missile == nullptr || missile->alive != 0) continue;
+        if (missile == nullptr) continue;
         const int32_t k = static_cast<int32_t>(i - start);
         const float x = shooter->X();
         const float z = shooter->Z();

@@ -42,9 +42,7 @@ HitBox TargetBox(const CEntity* target) {
 const gfx::Matrix& ShotMatrix(const CEntity* shot) { return shot->hitMatrix ? *shot->hitMatrix : shot->transform; }
 
 // Strictly inside the box.
-bool Inside(const HitBox& box, const gfx::Matrix& at) {
-    const float sx = at.m[3][0];
-    const float sz = at.m[3][2];
+bool Inside(const HitBox& box, float sx, float sz) {
     return box.x - box.halfWidth < sx && sx < box.x + box.halfWidth && box.z - box.halfDepth < sz &&
            sz < box.z + box.halfDepth;
 }
@@ -73,14 +71,17 @@ class LiveShots {
 public:
     LiveShots(CPlayer& ship, std::vector<CLiveShot>& storage) : ship_(ship), shots_(storage) {}
 
-    const std::vector<CLiveShot>& Get() {
+    std::vector<CLiveShot>& Get() {
         if (gathered_) return shots_;
         shots_.clear();
         const std::array<const std::vector<CEntity*>*, 4> lists = {&ship_.Members(), &ship_.TwinShots(),
                                                                    &ship_.WideShots(), &ship_.BombMissiles()};
         for (size_t list = 0; list < lists.size(); ++list)
             for (CEntity* shot : *lists[list])
-                if (shot->alive == 1) shots_.push_back({shot, kScorePerHit[list]});
+                if (shot->alive == 1) {
+                    const gfx::Matrix& at = ShotMatrix(shot);
+                    shots_.push_back({shot, &at, at.m[3][0], at.m[3][2], kScorePerHit[list], true});
+                }
         gathered_ = true;
         return shots_;
     }
@@ -97,12 +98,11 @@ void ResolveOneMember(CStageTimeline& stage, CEntity* member, LiveShots& shots) 
     // Nothing a hit does moves the member: its box holds for every shot and the player.
     const HitBox box = TargetBox(member);
     if (member->kind == 1 || member->kind == 2) {
-        for (const CLiveShot& live : shots.Get()) {
-            if (live.shot->alive != 1) continue;
-            const gfx::Matrix& at = ShotMatrix(live.shot);
-            if (!Inside(box, at)) continue;
-            ApplyShotHit(live.shot, member, at);
+        for (CLiveShot& live : shots.Get()) {
+            if (!live.inPlay || !Inside(box, live.x, live.z)) continue;
+            ApplyShotHit(live.shot, member, *live.at);
             live.shot->alive = 0;
+            live.inPlay = false;
             GameContext().score += live.score;
         }
     }
@@ -143,7 +143,7 @@ bool CStageTimeline::AnyMemberAlive(CEntity* formation) {
 
 bool CStageTimeline::ShotHits(CEntity* shot, CEntity* target) {
     const gfx::Matrix& at = ShotMatrix(shot);
-    if (!Inside(TargetBox(target), at)) return false;
+    if (!Inside(TargetBox(target), at.m[3][0], at.m[3][2])) return false;
     ApplyShotHit(shot, target, at);
     return true;
 }

@@ -9,18 +9,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/graphics/Device.h"
-
-#include <vector>
 
 class CEntity;
 class CPlayer;
 
-// A shot in flight and the score of a hit by its list.
+// A shot in flight, where it is (hits move no shot), whether it is still in play (only hits
+// take it out while they are resolved) and the score of a hit by its list.
 struct CLiveShot {
     CEntity* shot;
+    const gfx::Matrix* at;
+    float x, z;
     int32_t score;
+    bool inPlay;
 };
 
 class CStageTimeline {

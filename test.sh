@@ -1,18 +1,53 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the normal build, then the
 # AddressSanitizer + UndefinedBehaviorSanitizer build, then a clang Release build (built, not
-# run: packagers' builds must compile), then the fuzz targets: a clang build in build-fuzz through
-# CMake (fuzz/build.sh), each target run briefly. Warnings are errors.
-# OpenGL tests run on SDL's offscreen driver; tests that drive a real window use the Xvfb server
-# started here (HELIXMERE_XVFB_DISPLAY).
+# run: packagers' builds must compile), then the fuzz targets, built in that clang tree and each
+# run briefly. Warnings are errors. The trees are the presets of CMakePresets.json.
+#   ./test.sh           everything
+#   ./test.sh --quick   the inner loop: the normal tree only, its unit and OpenGL tests
+# Where a test may run is its ctest label (tests/CMakeLists.txt): `unit`, `gl` (SDL's offscreen
+# driver) and `xvfb` (the Xvfb server started here, HELIXMERE_XVFB_DISPLAY; one at a time).
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
+
+quick=0
+case "${1:-}" in
+  "") ;;
+  --quick) quick=1 ;;
+  -h | --help) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+  *) echo "test.sh: unknown option $1 (use --quick, or nothing)" >&2; exit 2 ;;
+esac
+[ $# -le 1 ] || { echo "test.sh: one option at most" >&2; exit 2; }
+
 ./scripts/install-deps.sh test
 
 jobs=$(nproc)
 export SDL_VIDEODRIVER=offscreen
 export SDL_AUDIODRIVER=dummy
+# Rebuilds of the same sources (a second run, or a tree configured again) come from ccache.
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+
+configure() {  # preset
+  cmake --preset "$1" "${launcher[@]}" >/dev/null
+}
+run_ctest() {  # build dir, extra ctest args
+  local dir=$1; shift
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600 --no-tests=error "$@"
+}
+
+echo "== build"
+configure dev
+cmake --build --preset dev -j "$jobs"
+if [ "$quick" -eq 1 ]; then
+  echo "== tests (quick: unit and OpenGL)"
+  run_ctest build -L 'unit|gl'
+  echo "== quick tests passed"
+  exit 0
+fi
 
 xvfb_pid=
 cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
@@ -28,39 +63,28 @@ for n in $(seq 90 130); do
 done
 [ -n "$xvfb_pid" ] || { echo "test.sh: could not start Xvfb" >&2; exit 1; }
 
-run_ctest() {  # build dir, extra ctest args
-  local dir=$1; shift
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600 "$@"
-}
-# Tests that drive windows on the one Xvfb server share its pointer and keyboard: one at a time.
-run_xvfb_ctest() {  # build dir
-  ctest --test-dir "$1" --output-on-failure -j 1 --timeout 600 -R 'Xvfb' --no-tests=ignore
-}
-
-echo "== build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
-  -DHELIXMERE_BENCH=ON -DHELIXMERE_WERROR=ON >/dev/null
-cmake --build build -j "$jobs"
 echo "== tests"
-run_ctest build -E 'Xvfb'
-run_xvfb_ctest build
+run_ctest build -L 'unit|gl'
+# Windows on the one Xvfb server share its pointer and keyboard: RESOURCE_LOCK xvfb runs them
+# one at a time, apart from the rest so that a loaded machine does not starve their key timing.
+run_ctest build -L xvfb
 
 echo "== sanitizer build"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHELIXMERE_SANITIZE=ON \
-  -DBUILD_TESTING=ON -DHELIXMERE_BENCH=OFF -DHELIXMERE_WERROR=ON >/dev/null
-cmake --build build-asan -j "$jobs"
+configure asan
+cmake --build --preset asan -j "$jobs"
 echo "== sanitizer tests"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Mesa and libdbus leak inside GL set-up in ways that cannot be suppressed by name.
-ASAN_OPTIONS=detect_leaks=1 run_ctest build-asan -E '^Gl|Xvfb'
-ASAN_OPTIONS=detect_leaks=0 run_ctest build-asan -R '^Gl' -E 'Xvfb' --no-tests=ignore
-ASAN_OPTIONS=detect_leaks=0 run_xvfb_ctest build-asan
+ASAN_OPTIONS=detect_leaks=1 run_ctest build-asan -L unit
+ASAN_OPTIONS=detect_leaks=0 run_ctest build-asan -L gl
+ASAN_OPTIONS=detect_leaks=0 run_ctest build-asan -L xvfb
 
 echo "== clang release build"
-CC=clang CXX=clang++ cmake -S . -B build-clang-release -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DBUILD_TESTING=ON -DHELIXMERE_BENCH=ON -DHELIXMERE_WERROR=ON >/dev/null
-cmake --build build-clang-release -j "$jobs"
+configure clang-release
+cmake --build --preset clang-release -j "$jobs"
+echo "== golden trace from the clang Release build (the GCC builds checked it above)"
+run_ctest build-clang-release -L replay
 
-echo "== fuzz targets (clang build in build-fuzz, each run briefly)"
-fuzz/build.sh "$root/build-fuzz" "${HELIXMERE_FUZZ_SECONDS:-20}"
+echo "== fuzz targets (built in the clang tree, each run briefly)"
+fuzz/build.sh "$root/build-clang-release" "${HELIXMERE_FUZZ_SECONDS:-20}"
 echo "== all tests passed"

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "app/GameCommandLine.h"
+#include "app/SoundEffectCues.h"
 #include "app/TestGamepad.h"
 #include "game/GameApp.h"
 #include "game/PortSettings.h"
@@ -24,6 +25,7 @@
 #include "platform/window/RecordedRun.h"
 #include "platform/window/Screenshot.h"
 #include "sound/SoundSystem.h"
+#include "text/DataFile.h"
 
 inline wnd::SdlPlatformOptions PlatformOptionsOf(const CPortSettings& settings) {
     wnd::SdlPlatformOptions o;
@@ -75,7 +77,11 @@ public:
             if (!testPad_->Load(script, error)) return false;
         }
         SetTitleObserver([this] { return OnTitle(); });
-        SetGameStartObserver([this] { SampleFrameKeys(); });
+        if (settings_.soundEffects && sound) cues_ = std::make_unique<CSoundEffectCues>(sound.get());
+        SetGameStartObserver([this] {
+            SampleFrameKeys();
+            if (cues_) cues_->GameStarted(Player());
+        });
         SetTickObserver([this] {
             // A tick that runs the title screen samples when the game starts; a frame samples once.
             if (frameCounter != -1 && sampledFrame_ != frame_) SampleFrameKeys();
@@ -88,6 +94,14 @@ public:
     void FinishRecording() {
         if (recorder_) recorder_->Finish();
         trace_.flush();
+    }
+
+    // A load that fails names every data file it could not read, with the folders searched,
+    // on standard error before the shell's box.
+    gfx::Result LoadContent() override {
+        const gfx::Result r = CGameApp::LoadContent();
+        if (gfx::Failed(r)) ReportMissingDataFiles();
+        return r;
     }
 
     wnd::LResult HandleMessage(wnd::Window* w, uint32_t message, wnd::WParam wParam, wnd::LParam lParam) override {
@@ -124,6 +138,7 @@ private:
     }
 
     void OnFrameDone() {
+        if (cues_) cues_->FrameDone(Player());
         if (recorder_) recorder_->Frame(frame_, held_);
         if (trace_.is_open()) {
             writer_.Clear();
@@ -188,6 +203,7 @@ private:
     std::ofstream trace_;
     CTraceWriter writer_;
     std::unique_ptr<CTestGamepad> testPad_;
+    std::unique_ptr<CSoundEffectCues> cues_;
     bool pausedForFocus_ = false;
     std::optional<std::chrono::steady_clock::time_point> noticeUntil_;
 };

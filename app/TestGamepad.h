@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/config/SmallTextFile.h"
 #include "platform/config/TextLines.h"
 #include "platform/window/VirtualGamepad.h"
 
@@ -22,14 +23,12 @@ class CTestGamepad {
 public:
     // False, with the reason in *error, when the file cannot be read or says something unknown.
     bool Load(const std::string& file, std::string* error) {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
-            *error = "HELIXMERE_TEST_GAMEPAD: cannot read " + file;
+        std::string text, why;
+        if (!config::ReadSmallTextFile(file, &text, &why)) {
+            *error = "HELIXMERE_TEST_GAMEPAD: cannot read " + file + " (" + why + ")";
             return false;
         }
-        std::ostringstream text;
-        text << in.rdbuf();
-        return Parse(text.str(), error);
+        return Parse(text, error);
     }
 
     bool Parse(std::string_view text, std::string* error) {
@@ -44,7 +43,7 @@ public:
             if (colon == std::string_view::npos || dash == std::string_view::npos || dash > colon ||
                 !Number(part.substr(0, dash), &span.from) || !Number(part.substr(dash + 1, colon - dash - 1), &span.to) ||
                 span.from > span.to) {
-                *error = "HELIXMERE_TEST_GAMEPAD: expected FROM-TO:controls in \"" + std::string(part) + "\"";
+                *error = "HELIXMERE_TEST_GAMEPAD: expected FROM-TO:controls in \"" + config::Excerpt(part) + "\"";
                 return false;
             }
             std::string_view rest = part.substr(colon + 1);
@@ -60,13 +59,13 @@ public:
                     const bool negative = !v.empty() && v.front() == '-';
                     if (!wnd::VirtualGamepad::IsAxis(c.name) || !Number(negative ? v.substr(1) : v, &value) ||
                         value > 32767 + (negative ? 1 : 0)) {
-                        *error = "HELIXMERE_TEST_GAMEPAD: bad axis setting \"" + std::string(control) + "\"";
+                        *error = "HELIXMERE_TEST_GAMEPAD: bad axis setting \"" + config::Excerpt(control) + "\"";
                         return false;
                     }
                     c.axis = true;
                     c.value = static_cast<int16_t>(negative ? -value : value);
                 } else if (c.name != "unplugged" && !wnd::VirtualGamepad::IsButton(c.name)) {
-                    *error = "HELIXMERE_TEST_GAMEPAD: unknown control \"" + c.name + "\"";
+                    *error = "HELIXMERE_TEST_GAMEPAD: unknown control \"" + config::Excerpt(c.name) + "\"";
                     return false;
                 }
                 span.controls.push_back(c);

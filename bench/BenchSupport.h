@@ -19,6 +19,7 @@
 #include "game/GameApp.h"
 #include "platform/window/HeadlessPlatform.h"
 #include "platform/window/KeyScript.h"
+#include "platform/window/RecordedRun.h"
 
 namespace benchsupport {
 
@@ -44,7 +45,11 @@ inline bool ReadKeys(const std::string& path, wnd::KeyScript* script, std::strin
     }
     std::ostringstream text;
     text << in.rdbuf();
-    if (wnd::KeyScript::Parse(text.str(), script, error)) return true;
+    // The script may be a recorded run: its seed and frame-count lines are taken out first.
+    wnd::RecordHeader header;
+    std::string keys;
+    if (wnd::SplitRecordHeader(text.str(), &header, &keys, error) && wnd::KeyScript::Parse(keys, script, error))
+        return true;
     *error = path + ": " + *error;
     return false;
 }

@@ -1,5 +1,5 @@
 // The game's frame tick on the recording device, built as the simulator builds it: once with all
-// 32 formations and their members alive and running and every shot list of the player full, and
+// formations and their members alive and running and every shot list of the player full, and
 // once over the first 5000 frames of the real stage with fire held and a little steering.
 //
 // Run from the repository root (the game reads data/ under the working directory); when data/
@@ -21,12 +21,12 @@
 
 namespace {
 
-
 // The real game on the headless platform with its first game started.
 class BenchGame {
 public:
     explicit BenchGame(gfx::RecordMode mode) {
-        if (!benchsupport::EnterDataRoot()) throw std::runtime_error("no data/ directory: run from the repository root");
+        if (!benchsupport::EnterDataRoot())
+            throw std::runtime_error("no data/ directory: run from the repository root");
         wnd::HeadlessPlatform headless = wnd::MakeHeadlessPlatform(nullptr);
         windows = headless.windows;
         headless.platform.createGraphics = wnd::RecordingGraphicsMaker(mode);
@@ -36,8 +36,7 @@ public:
             return true;
         });
         app->SetGameStartObserver([this] { windows->keys.SetHeld(wnd::VK_SPACE, false); });
-        if (gfx::Failed(app->Create()) || app->Player() == nullptr)
-            throw std::runtime_error("the game did not load");
+        if (gfx::Failed(app->Create()) || app->Player() == nullptr) throw std::runtime_error("the game did not load");
     }
 
     wnd::HeadlessWindowSystem* windows = nullptr;

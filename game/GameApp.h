@@ -41,7 +41,6 @@ struct CGameTextures {
     std::shared_ptr<gfx::Texture> hp;          // head-up bars
 };
 
-
 class CGameApp : public CAppShell {
 public:
     // The game on the SDL + OpenGL platform.
@@ -59,8 +58,7 @@ public:
     gfx::Result ReleaseContent() override;
     gfx::Result Shutdown() override;
     // Menu commands of the ranking (score dialog, version box, pages); the rest goes to the shell.
-    wnd::LResult HandleMessage(wnd::Window* window, uint32_t message, wnd::WParam wParam,
-                               wnd::LParam lParam) override;
+    wnd::LResult HandleMessage(wnd::Window* window, uint32_t message, wnd::WParam wParam, wnd::LParam lParam) override;
 
     // The title screen's own loop: 1 when a game has been started, 0 when the application must
     // quit (the window was closed).
@@ -138,7 +136,3 @@ private:
     void SetTitleCamera();
     void SetPlayCamera();
 };
-
-// Stage entry order: the formation list's index of the final boss and the number of formations.
-constexpr size_t kFinalBossIndex = 30;
-constexpr size_t kStageFormationCount = 32;

@@ -21,7 +21,7 @@ int64_t CountAlive(const std::vector<CEntity*>& entities) {
 
 // Where the hits see a member: animated parts (kind 2) by their own world matrix.
 gfx::Vector3 TracedPosition(CEntity* member) {
-    if (member->kind == 2) {
+    if (member->kind == EntityKind::Animated) {
         if (auto* animated = dynamic_cast<CAnimatedEntity*>(member)) {
             gfx::Matrix world;
             animated->GetWorldMatrix(&world);

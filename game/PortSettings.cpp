@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/config/KeyValueFile.h"
+#include "platform/config/SmallTextFile.h"
 #include "platform/config/TextLines.h"
 #include "platform/config/UserDirs.h"
 #include "platform/window/KeyState.h"
@@ -61,6 +62,7 @@ std::string Apply(const std::string& key, std::string_view value, CPortSettings*
     if (key == "fullscreen") return boolean(&s->fullscreen);
     if (key == "vsync") return boolean(&s->vsync);
     if (key == "mute") return boolean(&s->mute);
+    if (key == "sound_effects") return boolean(&s->soundEffects);
     if (key == "pause_on_focus_loss") return boolean(&s->pauseOnFocusLoss);
     if (key == "music_volume") return percent(&s->musicVolume);
     if (key == "effects_volume") return percent(&s->effectsVolume);
@@ -101,7 +103,7 @@ std::string EnvironmentName(const std::string& key) {
 const std::vector<std::string>& PortSettingKeys() {
     static const std::vector<std::string> keys = [] {
         std::vector<std::string> k{"fullscreen", "scaling", "vsync", "music_volume", "effects_volume", "mute",
-                                   "pause_on_focus_loss"};
+                                   "sound_effects", "pause_on_focus_loss"};
         for (const KeySetting& s : kKeySettings) k.emplace_back(s.key);
         return k;
     }();
@@ -114,10 +116,10 @@ CPortSettings ParsePortSettings(std::string_view text, const std::string& fileNa
     const config::KeyValueText parsed = config::ParseKeyValueText(text);
     // The file's warnings in line order.
     std::vector<std::pair<int, std::string>> fileWarnings;
-    for (const config::BadLine& bad : parsed.bad) fileWarnings.emplace_back(bad.line, bad.why + ": " + bad.text);
+    for (const config::BadLine& bad : parsed.bad) fileWarnings.emplace_back(bad.line, bad.why + ": " + config::Excerpt(bad.text));
     for (const config::Entry& e : parsed.entries) {
         const std::string why = Apply(e.key, e.value, &settings);
-        if (!why.empty()) fileWarnings.emplace_back(e.line, why + ": " + e.key + " = " + e.value);
+        if (!why.empty()) fileWarnings.emplace_back(e.line, why + ": " + config::Excerpt(e.key + " = " + e.value));
     }
     std::stable_sort(fileWarnings.begin(), fileWarnings.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -128,8 +130,9 @@ CPortSettings ParsePortSettings(std::string_view text, const std::string& fileNa
         const char* value = env ? env(name.c_str()) : nullptr;
         if (value == nullptr || *value == '\0') continue;
         const std::string why = Apply(key, config::TrimBlanks(value), &settings);
-        if (!why.empty()) warnings->push_back(name + ": " + why + ": " + value);
+        if (!why.empty()) warnings->push_back(name + ": " + why + ": " + config::Excerpt(value));
     }
+    config::CapWarnings(warnings);
     return settings;
 }
 
@@ -143,11 +146,10 @@ CPortSettings LoadPortSettings(std::vector<std::string>* warnings) {
     std::string text;
     std::error_code ec;
     if (!file.empty() && std::filesystem::exists(file, ec)) {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream read;
-        read << in.rdbuf();
-        if (in.bad() || !in.is_open()) warnings->push_back(file.string() + ": cannot be read; using the defaults");
-        else text = read.str();
+        std::string why;
+        if (!config::ReadSmallTextFile(file, &text, &why)) {
+            warnings->push_back(file.string() + ": cannot be read (" + why + "); using the defaults");
+        }
     }
     return ParsePortSettings(text, file.string(), [](const char* name) { return std::getenv(name); }, warnings);
 }

@@ -23,6 +23,7 @@ struct CPortSettings {
     int musicVolume = 100;    // percent
     int effectsVolume = 100;  // percent
     bool mute = false;
+    bool soundEffects = false;  // the three clips played during play
     bool pauseOnFocusLoss = false;
     wnd::KeyBindings keys = wnd::KeyBindings::Defaults();
 };

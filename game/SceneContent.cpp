@@ -1,5 +1,6 @@
 // The scene setup: every texture, mesh and model of the stage, the player with its shots and
-// effects, and the 32 formations in their entry order; it ends with the title screen.
+// effects, and the formations of the stage table in their entry order; it ends with the title
+// screen.
 
 #include <algorithm>
 #include <string>
@@ -8,6 +9,7 @@
 #include "game/GameApp.h"
 #include "scene/GameContext.h"
 #include "game/SceneQuads.h"
+#include "game/StageTable.h"
 #include "game/StageTimeline.h"
 #include "platform/graphics/MathUtil.h"
 #include "platform/graphics/TextureLoader.h"
@@ -21,95 +23,6 @@ namespace {
 
 std::string DataName(const char* name) { return std::string(".\\data\\") + name; }
 
-// What is added to a member m of a formation: Populate on m, m's own members' hit points (when
-// not 0), their box, m's memberDepth and mode, one explosion sprite for each of m's members when
-// asked, and a further layer on each of m's members.
-struct ChildRecipe {
-    const char* file;
-    int32_t count;
-    int32_t flag;
-    int32_t hitPoints;
-    float width, depth;
-    int32_t memberDepth;
-    int32_t mode;
-    bool explosions;
-    const ChildRecipe* inner;
-};
-
-// Members first..last (last -1: to the end) receive the child recipe.
-struct ChildRange {
-    int32_t first, last;
-    const ChildRecipe* recipe;
-};
-
-struct MemberFile {
-    const char* file;
-    int32_t count;
-};
-
-struct FormationRow {
-    std::vector<MemberFile> files;  // all with flag 1
-    int32_t hitPoints;
-    float width, depth;
-    int32_t memberDepth;
-    bool explosions;  // one explosion sprite per member
-    std::vector<ChildRange> children;
-};
-
-constexpr ChildRecipe kBullets24 = {"T001.x", 24, 0, 0, 1, 1, 24, 4, false, nullptr};
-constexpr ChildRecipe kBullets7 = {"T001.x", 7, 0, 0, 1, 1, 7, 4, false, nullptr};
-constexpr ChildRecipe kBullets10 = {"T001.x", 10, 0, 0, 1, 1, 10, 3, false, nullptr};
-constexpr ChildRecipe kBullets2 = {"T001.x", 2, 0, 0, 1, 1, 2, 5, false, nullptr};
-constexpr ChildRecipe kLauncherBullets = {"T002.x", 7, 0, 0, 2, 2, 7, 4, false, nullptr};
-constexpr ChildRecipe kPodBullets = {"T001.x", 7, 0, 0, 1, 1, 7, 302, false, nullptr};
-constexpr ChildRecipe kPods = {"ET001.x", 4, 1, 20, 1.5f, 1.5f, 4, 900, true, &kPodBullets};
-constexpr ChildRecipe kRelayTail = {"E0015_2.x", 1, 0, 0, 1.5f, 1, 1, 0, false, nullptr};
-constexpr ChildRecipe kRelayEnd = {"E0015_4.x", 1, 0, 0, 1.5f, 1, 1, 0, false, nullptr};
-constexpr ChildRecipe kRelayBullets = {"T001.x", 7, 0, 0, 4, 2, 7, 0, false, nullptr};
-constexpr ChildRecipe kEscortBullets = {"T002.x", 10, 0, 0, 2, 2, 10, 4, false, nullptr};
-constexpr ChildRecipe kEscorts = {"E001.x", 24, 1, 160, 2, 2, 24, 0, true, &kEscortBullets};
-
-// Formations 0 to 29 and 31 in entry order; index 30 (the final boss) is built on its own.
-const std::vector<FormationRow>& StageRows() {
-    static const std::vector<FormationRow> rows = {
-        /* 0 */ {{{"E003.x", 6}}, 50, 2, 2, 6, true, {}},
-        /* 1 */ {{{"E003.x", 6}}, 50, 2, 2, 6, true, {}},
-        /* 2 */ {{{"E003.x", 6}}, 50, 2, 2, 6, true, {}},
-        /* 3 */ {{{"E001.x", 8}}, 120, 2, 2, 8, true, {{0, -1, &kLauncherBullets}}},
-        /* 4 */ {{{"E011.x", 2}}, 100, 2, 2, 2, true, {{0, -1, &kBullets24}}},
-        /* 5 */ {{{"E011.x", 2}}, 100, 2, 2, 2, true, {{0, -1, &kBullets24}}},
-        /* 6 */ {{{"E003.x", 3}}, 220, 2, 2, 3, true, {{0, 0, &kBullets7}}},
-        /* 7 */ {{{"E003.x", 3}}, 220, 2, 2, 3, true, {{0, 0, &kBullets7}}},
-        /* 8 */ {{{"E003.x", 3}}, 220, 2, 2, 3, true, {{0, 0, &kBullets7}}},
-        /* 9 */ {{{"tyubox.x", 100}}, 30000, 2, 2, 100, false, {}},
-        /* 10 */ {{{"E002.x", 5}}, 160, 2, 2, 5, true, {{0, -1, &kBullets10}}},
-        /* 11 */ {{{"E004.x", 12}}, 30, 2, 2, 12, true, {}},
-        /* 12 */ {{{"E004.x", 12}}, 30, 2, 2, 12, true, {}},
-        /* 13 */ {{{"E004.x", 12}}, 30, 2, 2, 12, true, {}},
-        /* 14 */ {{{"E004.x", 12}}, 60, 2, 2, 12, true, {}},
-        /* 15 */ {{{"E013.x", 4}}, 180, 2, 2, 4, true, {{0, -1, &kPods}}},
-        /* 16 */ {{{"E004.x", 12}}, 60, 2, 2, 12, true, {}},
-        /* 17 */
-        {{{"E0016.x", 9}, {"E0015_1.x", 7}, {"E0015_3.x", 2}},
-         120, 2, 2, 16, true,
-         {{0, 6, &kRelayTail}, {7, 8, &kRelayEnd}, {9, 17, &kRelayBullets}}},
-        /* 18 */ {{{"tyubox.x", 100}}, 30000, 2, 2, 100, false, {}},
-        /* 19 */ {{{"E011.x", 2}}, 90, 2, 2, 2, true, {{0, -1, &kBullets24}}},
-        /* 20 */ {{{"E005.x", 36}}, 80, 1.5f, 1.5f, 36, true, {}},
-        /* 21 */ {{{"E004.x", 6}}, 140, 2, 2, 6, true, {}},
-        /* 22 */ {{{"E003.x", 12}}, 60, 2, 2, 12, true, {{0, -1, &kBullets2}}},
-        /* 23 */ {{{"E004.x", 12}}, 30, 2, 2, 12, true, {}},
-        /* 24 */ {{{"E004.x", 12}}, 30, 2, 2, 12, true, {}},
-        /* 25 */ {{{"E003.x", 6}}, 60, 2, 2, 6, true, {}},
-        /* 26 */ {{{"E003.x", 6}}, 60, 2, 2, 6, true, {}},
-        /* 27 */ {{{"E003.x", 6}}, 60, 2, 2, 6, true, {}},
-        /* 28 */ {{{"E003.x", 14}}, 80, 2, 2, 14, true, {}},
-        /* 29 */ {{{"E001_2.x", 1}}, 15000, 7.5f, 7.5f, 1, true, {{0, -1, &kEscorts}}},
-        /* 31 */ {{{"scatack.x", 1}, {"thanks.x", 1}, {"tyubox.x", 50}}, 30000, 2, 2, 52, false, {}},
-    };
-    return rows;
-}
-
 void AddExplosions(gfx::Device* device, CEntity* entity, int32_t count) {
     static constexpr Quad kExplosion = ExplosionQuad();
     entity->destroyEffects.Create(device, kExplosion.data(), count);
@@ -117,22 +30,29 @@ void AddExplosions(gfx::Device* device, CEntity* entity, int32_t count) {
 
 // Every member of a formation-made group is itself a group (Populate with flag 1 makes
 // formations); members made with flag 0 never receive children.
-void ApplyChildRecipe(gfx::Device* device, CEntity* member, const ChildRecipe& recipe) {
+void ApplyChildRecipe(gfx::Device* device, CEntity* member, const stage::ChildRecipe& recipe) {
     auto* group = static_cast<CEntityGroup*>(member);
     group->Populate(device, DataName(recipe.file).c_str(), recipe.count, recipe.flag);
     if (recipe.hitPoints != 0) group->SetMemberHitPoints(recipe.hitPoints);
     group->SetMemberHitBox(recipe.width, recipe.depth);
     group->memberDepth = recipe.memberDepth;
-    group->mode = recipe.mode;
+    group->mode = ModeOf(recipe.mode);
     for (CEntity* child : group->members) {
         if (recipe.explosions) AddExplosions(device, child, 1);
         if (recipe.inner) ApplyChildRecipe(device, child, *recipe.inner);
     }
 }
 
-CFormation* BuildFormation(gfx::Device* device, const FormationRow& row) {
+// Populate with each of the row's files, in order.
+void PopulateFromRow(gfx::Device* device, CEntityGroup* group, const stage::FormationRow& row) {
+    for (const stage::MemberFile& file : row.files) {
+        if (file.file != nullptr) group->Populate(device, DataName(file.file).c_str(), file.count, 1);
+    }
+}
+
+CFormation* BuildFormation(gfx::Device* device, const stage::FormationRow& row) {
     CFormation* formation = KeepForProcess(std::make_unique<CFormation>());
-    for (const MemberFile& file : row.files) formation->Populate(device, DataName(file.file).c_str(), file.count, 1);
+    PopulateFromRow(device, formation, row);
     formation->SetMemberHitPoints(row.hitPoints);
     formation->SetMemberHitBox(row.width, row.depth);
     formation->memberDepth = row.memberDepth;
@@ -140,7 +60,8 @@ CFormation* BuildFormation(gfx::Device* device, const FormationRow& row) {
         for (CEntity* member : formation->members) AddExplosions(device, member, 1);
     }
     const auto count = static_cast<int32_t>(formation->members.size());
-    for (const ChildRange& range : row.children) {
+    for (const stage::ChildRange& range : row.children) {
+        if (range.recipe == nullptr) continue;
         const int32_t last = range.last < 0 ? count - 1 : std::min(range.last, count - 1);
         for (int32_t i = range.first; i <= last; ++i) ApplyChildRecipe(device, formation->members[i], *range.recipe);
     }
@@ -236,9 +157,8 @@ gfx::Result CGameApp::LoadEmbeddedEntities() {
         const char* file;
     };
     const Embedded embedded[] = {
-        {&bombNotice, "m.x"},       {&bombPiece1, "mind.x"},      {&bombPiece2, "mind1.x"},
-        {&bombPiece3, "mind2.x"},   {&warningNotice, "warm.x"},   {&lifeCapsule, "cap001.x"},
-        {&gaugeCapsule, "cap002.x"}, {&clearNotice, "clear.x"},
+        {&bombNotice, "m.x"},       {&bombPiece1, "mind.x"},    {&bombPiece2, "mind1.x"},    {&bombPiece3, "mind2.x"},
+        {&warningNotice, "warm.x"}, {&lifeCapsule, "cap001.x"}, {&gaugeCapsule, "cap002.x"}, {&clearNotice, "clear.x"},
     };
     for (const Embedded& e : embedded) {
         e.entity->CSceneFrame::Destroy();
@@ -291,16 +211,14 @@ gfx::Result CGameApp::LoadPlayer() {
 }
 
 bool CGameApp::BuildFormations() {
-    const std::vector<FormationRow>& rows = StageRows();
-    for (size_t i = 0; i < kStageFormationCount; ++i) {
-        if (i == kFinalBossIndex) {
+    for (const stage::Entry& entry : stage::kTable) {
+        if (entry.role == stage::Role::FinalBoss) {
             CFormation* boss = KeepForProcess(std::make_unique<CFormation>());
             if (!BuildFinalBoss(boss)) return false;
             FormationList().push_back(boss);
             continue;
         }
-        const FormationRow& row = rows[i < kFinalBossIndex ? i : i - 1];
-        FormationList().push_back(BuildFormation(device.get(), row));
+        FormationList().push_back(BuildFormation(device.get(), entry.formation));
     }
     return true;
 }
@@ -320,7 +238,8 @@ bool CGameApp::BuildFinalBoss(CFormation* boss) {
     constexpr uint32_t kModelFormat = gfx::FvfXyz | gfx::FvfNormal | gfx::FvfDiffuse;  // 0x52
     for (const BossPartFiles& files : parts) {
         std::unique_ptr<CAnimatedEntity> slot;
-        const bool created = CreateAnimatedEntity(DataName(files.model).c_str(), &slot, kModelFormat, d, MessageBoxes());
+        const bool created =
+            CreateAnimatedEntity(DataName(files.model).c_str(), &slot, kModelFormat, d, MessageBoxes());
         CAnimatedEntity* part = slot ? KeepForProcess(std::move(slot)) : nullptr;
         if (!created || part == nullptr) return false;
         part->device = d;
@@ -344,19 +263,21 @@ bool CGameApp::BuildFinalBoss(CFormation* boss) {
         boss->members.push_back(part);
     }
 
-    boss->Populate(d, DataName("E201.x").c_str(), 1, 1);
-    boss->memberDepth = 4;
-    boss->SetMemberHitPoints(50000);
-    boss->SetMemberHitBox(9, 7);
+    // The fourth part is the table's row.
+    const stage::FormationRow& row = stage::kTable[kFinalBossIndex].formation;
+    PopulateFromRow(d, boss, row);
+    boss->memberDepth = row.memberDepth;
+    boss->SetMemberHitPoints(row.hitPoints);
+    boss->SetMemberHitBox(row.width, row.depth);
     const float partBoxes[3][2] = {{5, 2.4f}, {5, 4}, {15, 10}};
     static constexpr Quad kBossExplosion = BossExplosionQuad();
     for (size_t i = 0; i < 3; ++i) {
         boss->members[i]->hitWidth = partBoxes[i][0];
         boss->members[i]->hitDepth = partBoxes[i][1];
-        boss->members[i]->kind = 2;
+        boss->members[i]->kind = EntityKind::Animated;
         boss->members[i]->destroyEffects.Create(d, kBossExplosion.data(), 7);
     }
-    boss->members[3]->kind = 1;
+    boss->members[3]->kind = EntityKind::Shootable;
     boss->members[3]->destroyEffects.Create(d, kBossExplosion.data(), 5);
     return true;
 }

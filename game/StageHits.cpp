@@ -33,7 +33,7 @@ struct HitBox {
 };
 
 HitBox TargetBox(const CEntity* target) {
-    const gfx::Matrix& placed = target->kind == 2 ? target->HitPlacement() : target->transform;
+    const gfx::Matrix& placed = target->kind == EntityKind::Animated ? target->HitPlacement() : target->transform;
     return {placed.m[3][0], placed.m[3][2], target->hitWidth * 0.5f, target->hitDepth * 0.5f};
 }
 
@@ -56,7 +56,7 @@ void ApplyShotHit(CEntity* shot, CEntity* target, const gfx::Matrix& at) {
     target->hitPoints -= DamageOf(shot);
     if (target->hitPoints < 0 && target->alive == 1) {
         // Animated parts lose hit points but are never removed by shots.
-        if (target->kind == 2) return;
+        if (target->kind == EntityKind::Animated) return;
         StartAll(target->destroyEffects, at, 1.5f, 1.5f, 1.5f);
         target->running = 0;
         target->alive = 0;
@@ -97,7 +97,7 @@ private:
 void ResolveOneMember(CStageTimeline& stage, CEntity* member, LiveShots& shots) {
     // Nothing a hit does moves the member: its box holds for every shot and the player.
     const HitBox box = TargetBox(member);
-    if (member->kind == 1 || member->kind == 2) {
+    if (member->kind == EntityKind::Shootable || member->kind == EntityKind::Animated) {
         for (CLiveShot& live : shots.Get()) {
             if (!live.inPlay || !Inside(box, live.x, live.z)) continue;
             ApplyShotHit(live.shot, member, *live.at);
@@ -107,7 +107,7 @@ void ResolveOneMember(CStageTimeline& stage, CEntity* member, LiveShots& shots) 
         }
     }
     // A bullet vanishes on contact; enemies stay.
-    if (stage.PlayerHitsBox(member, box.x, box.z) && member->kind == 0) member->alive = 0;
+    if (stage.PlayerHitsBox(member, box.x, box.z) && member->kind == EntityKind::Unshootable) member->alive = 0;
 }
 
 void ResolveMemberHits(CStageTimeline& stage, CEntity* formation, LiveShots& shots) {

@@ -1,31 +1,28 @@
 #include "game/StageTimeline.h"
 
 #include <algorithm>
-#include <array>
+#include <iterator>
 #include <memory>
 
-#include "scene/GameContext.h"
+#include "game/StageTable.h"
+#include "patterns/FormationPatterns.h"
 #include "patterns/PatternFactory.h"
+#include "scene/GameContext.h"
 #include "scene/EntityGroup.h"
 #include "scene/EntityStore.h"
 #include "scene/Player.h"
 
-namespace {
-
-// Entry k lets formation k enter. -5 is the ending, reached through the negative counter values.
-constexpr std::array<int32_t, 32> kEntrySchedule = {
-    0,    70,   140,  300,  700,  900,  1100, 1150, 1200, 1250, 1300, 1400, 1500, 1600, 1700, 1900,
-    2300, 2500, 2900, 3000, 3100, 3300, 3500, 3700, 3800, 3850, 3900, 3950, 4070, 4150, 5400, -5,
-};
-
-}  // namespace
+// The factory serves every formation of the stage, and the one spare id it always had.
+static_assert(formation_patterns::kById.size() == kStageFormationCount + 1,
+              "each formation of the stage table needs its pattern in patterns/FormationPatterns.h");
 
 CStageTimeline::CStageTimeline() = default;
 
 CStageTimeline::~CStageTimeline() = default;
 
 bool CStageTimeline::IsScheduled(int32_t frameCounter) {
-    return std::find(kEntrySchedule.begin(), kEntrySchedule.end(), frameCounter) != kEntrySchedule.end();
+    return std::any_of(std::begin(stage::kTable), std::end(stage::kTable),
+                       [frameCounter](const stage::Entry& entry) { return entry.entersAt == frameCounter; });
 }
 
 void CStageTimeline::StepCursor(size_t& cursor, int32_t frameCounter) {
@@ -51,7 +48,7 @@ void CStageTimeline::ApplyFormationPatterns() {
     for (size_t i = 0; i < formations.size(); ++i) {
         CFormation* formation = formations[i];
         if (formation->running != 1) continue;
-        std::unique_ptr<CCommand> pattern(CreatePattern(static_cast<int32_t>(i)));
+        const std::unique_ptr<CPattern> pattern = CreatePattern(static_cast<int32_t>(i));
         if (pattern) formation->Accept(pattern.get(), 0);
     }
 }
@@ -106,12 +103,12 @@ void CStageTimeline::ReleaseFormationsVolatile() {
 
 void CStageTimeline::ReleaseFormationsContent() {
     for (CFormation* formation : FormationList()) {
-        if (formation->kind != 2) formation->ReleaseContent();
+        if (formation->kind != EntityKind::Animated) formation->ReleaseContent();
     }
 }
 
 void CStageTimeline::ReleaseFormationFrames() {
     for (CEntity* prototype : PrototypeList()) {
-        if (prototype->kind != 2) prototype->CSceneFrame::Destroy();
+        if (prototype->kind != EntityKind::Animated) prototype->CSceneFrame::Destroy();
     }
 }

@@ -33,7 +33,7 @@ public:
     CStageTimeline(const CStageTimeline&) = delete;
     CStageTimeline& operator=(const CStageTimeline&) = delete;
 
-    // True when a formation enters at this frame count: 0 and the 31 other scheduled counts.
+    // True when a formation enters at this frame count: one of the stage table's entry counts.
     static bool IsScheduled(int32_t frameCounter);
 
     // Tick: at 0 the running cursor goes back to the first formation, at any other scheduled

@@ -8,6 +8,11 @@
 
 #include "scene/Entity.h"
 
+// Patterns that give a member a constant acceleration keep it in the general parameters: x in
+// orbitCos, z in orbitSin.
+inline float& AccelerationX(CEntity* entity) { return entity->orbitCos; }
+inline float& AccelerationZ(CEntity* entity) { return entity->orbitSin; }
+
 // Adds the velocity to x and z.
 inline void MoveByVelocity(CEntity* entity) {
     entity->X() = entity->X() + entity->velocityX;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "patterns/MemberMotion.h"
 #include "scene/Entity.h"
 
 struct MirroredStart {
@@ -25,7 +26,7 @@ inline void LayOutMirrored(const std::vector<CEntity*>& members, const MirroredS
         m->Z() = start.z;
         m->velocityX = side(start.velocityX);
         m->velocityZ = start.velocityZ;
-        m->orbitCos = side(start.accelX);
-        m->orbitSin = start.accelZ;
+        AccelerationX(m) = side(start.accelX);
+        AccelerationZ(m) = start.accelZ;
     }
 }

@@ -24,13 +24,13 @@ bool IsWanderFrame(int32_t t) { return t >= 800 && t % 100 == 0; }
 
 }  // namespace
 
-CPattern* CreateFinalBossMemberPattern(int32_t index) {
+std::unique_ptr<CPattern> CreateFinalBossMemberPattern(int32_t index) {
     switch (index) {
-    case 0: return new CPatternBossLeftPart;
-    case 1: return new CPatternBossRightPart;
-    case 2: return new CPatternBossCentrePart;
-    case 3: return new CPatternBossDasher;
-    default: return nullptr;
+        case 0: return std::make_unique<CPatternBossLeftPart>();
+        case 1: return std::make_unique<CPatternBossRightPart>();
+        case 2: return std::make_unique<CPatternBossCentrePart>();
+        case 3: return std::make_unique<CPatternBossDasher>();
+        default: return nullptr;
     }
 }
 
@@ -60,7 +60,7 @@ void CPatternFinalBoss::Apply(CEntity* group, int32_t) {
             m->velocityX = velocity.x;
             m->velocityZ = velocity.z;
         }
-        std::unique_ptr<CPattern> pattern(CreateFinalBossMemberPattern(i));
+        const std::unique_ptr<CPattern> pattern = CreateFinalBossMemberPattern(i);
         m->Accept(pattern.get(), 0);
     }
 

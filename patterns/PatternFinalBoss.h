@@ -7,6 +7,7 @@
 // apart once it is below 165000.
 
 #include <cstdint>
+#include <memory>
 
 #include "patterns/Pattern.h"
 
@@ -15,6 +16,5 @@ public:
     void Apply(CEntity* group, int32_t arg) override;
 };
 
-// The pattern of member `index` (0 to 3) of the final boss, owned by the caller; null for any
-// other index.
-CPattern* CreateFinalBossMemberPattern(int32_t index);
+// The pattern of member `index` (0 to 3) of the final boss; null for any other index.
+std::unique_ptr<CPattern> CreateFinalBossMemberPattern(int32_t index);

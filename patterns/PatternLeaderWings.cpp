@@ -34,9 +34,9 @@ void Init(const std::vector<CEntity*>& members) {
         m->Z() = s.z;
         m->velocityX = s.velocityX;
         m->velocityZ = -0.25f;
-        m->orbitCos = s.accelX;
+        AccelerationX(m) = s.accelX;
         // The leader keeps its z acceleration (0 after a stage restart).
-        if (i > 0) m->orbitSin = 0.0f;
+        if (i > 0) AccelerationZ(m) = 0.0f;
     }
 }
 
@@ -46,18 +46,18 @@ void Move(CEntity* m, int32_t index) {
         // The leader turns back up the field and fires while it decelerates.
         if (c == 139) {
             m->velocityZ = 0.2f;
-            m->orbitSin = -0.01f;
+            AccelerationZ(m) = -0.01f;
         }
         if (c > 141) ApplyPattern<CShotFan>(m, 0);
-        m->velocityZ = m->velocityZ + m->orbitSin;
+        m->velocityZ = m->velocityZ + AccelerationZ(m);
         m->Z() = m->Z() + m->velocityZ;
         return;
     }
-    m->velocityX = m->velocityX + m->orbitCos;
+    m->velocityX = m->velocityX + AccelerationX(m);
     // The wingmen hold the player's column until their turn-out frame.
     if (index == 1 && m->velocityX >= 0.0f && c < 118) m->velocityX = 0.0f;
     if (index == 2 && m->velocityX <= 0.0f && c < 126) m->velocityX = 0.0f;
-    m->velocityZ = m->velocityZ + m->orbitSin;
+    m->velocityZ = m->velocityZ + AccelerationZ(m);
     MoveByVelocity(m);
 }
 

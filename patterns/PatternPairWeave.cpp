@@ -7,6 +7,9 @@
 
 namespace {
 
+// The x a pair swings about, kept in orbitCos.
+float& SwingCentreX(CEntity* m) { return m->orbitCos; }
+
 void Init(const std::vector<CEntity*>& members) {
     int32_t r = 0;
     for (size_t i = 0; i < members.size(); ++i) {
@@ -19,12 +22,12 @@ void Init(const std::vector<CEntity*>& members) {
         m->Z() = 15.0f;
         m->velocityX = even ? 0.2f : -0.2f;
         m->velocityZ = -0.15f;
-        m->orbitCos = 0.2f;  // the x the pair swings about
+        SwingCentreX(m) = 0.2f;
     }
 }
 
 void Move(CEntity* m, int32_t) {
-    m->velocityX = m->X() < m->orbitCos ? m->velocityX + 0.02f : m->velocityX - 0.02f;
+    m->velocityX = m->X() < SwingCentreX(m) ? m->velocityX + 0.02f : m->velocityX - 0.02f;
     MoveByVelocity(m);
 }
 

@@ -51,8 +51,8 @@ void HandleSpark(const std::vector<CEntity*>& members, size_t i, CEntity* carrie
     const double e = std::sqrt(std::pow(s->orbitCos - s->X(), 2.0) + std::pow(s->orbitSin - s->Z(), 2.0));
     if (e < 0.1f && s->mode != 1 && partner != nullptr && partner->alive == 1) {
         // A reserve partner is reached only where it stands now.
-        const bool reached = !IsReserve(i + kPartnerOffset) ||
-                             Distance(s->X(), s->Z(), partner->X(), partner->Z()) <= 0.1f;
+        const bool reached =
+            !IsReserve(i + kPartnerOffset) || Distance(s->X(), s->Z(), partner->X(), partner->Z()) <= 0.1f;
         if (reached) {
             partner->mode = 1;
             partner->patternStarted = 0;
@@ -168,14 +168,14 @@ void CPatternRelayFormation::Init(const std::vector<CEntity*>& members, CEntity*
             m->Z() = -5.1f;
             m->velocityX = -0.3f;
             m->velocityZ = 0.1f;
-            m->orbitSin = -0.001f;
+            AccelerationZ(m) = -0.001f;
             m->orbitAngle = 0.0f;
         } else if (IsReserve(i)) {
             m->memberFrame = 0;
             m->X() = 0.0f;
             m->Z() = i == kFirstReserve ? 20.5f : 23.5f;
             m->velocityZ = -0.75f;
-            m->orbitSin = 0.02f;
+            AccelerationZ(m) = 0.02f;
             m->orbitAngle = 0.0f;
             m->orbitRadius = 0.1f;
             m->orbitCos = 0.0f;
@@ -186,7 +186,7 @@ void CPatternRelayFormation::Init(const std::vector<CEntity*>& members, CEntity*
             m->X() = static_cast<float>(i % 2 != 0 ? 2 * p : -2 * p);
             m->Z() = 2.5f * static_cast<float>(p) + 15.0f;
             m->velocityZ = -0.75f;
-            m->orbitSin = 0.02f;
+            AccelerationZ(m) = 0.02f;
         }
     }
 }
@@ -199,7 +199,7 @@ void CPatternRelayFormation::Apply(CEntity* group, int32_t) {
         const int32_t c = m->memberFrame;
         if (c >= 0) {
             if (IsCarrier(i) || c < 45) {
-                m->velocityZ = m->velocityZ + m->orbitSin;
+                m->velocityZ = m->velocityZ + AccelerationZ(m);
                 if (IsCarrier(i) && c >= 100) HandleSpark(members, i, m);
                 MoveByVelocity(m);
                 // The counter skips 45 to 99.

@@ -6,14 +6,14 @@
 #include "patterns/ShotSingle.h"
 #include "scene/Entity.h"
 
-CShotPattern* CreateBulletPattern(int32_t mode) {
-    switch (mode) {
-    case 3: return new CShotAimed;
-    case 302: return new CShotAimedFast;
-    case 4: return new CShotDrop;
-    case 5: return new CShotHoming;
-    case 900: return new CShotEscortSpiral;
-    default: return nullptr;
+std::unique_ptr<CShotPattern> CreateBulletPattern(int32_t mode) {
+    switch (static_cast<ShotId>(mode)) {
+        case ShotId::Aimed: return std::make_unique<CShotAimed>();
+        case ShotId::AimedFast: return std::make_unique<CShotAimedFast>();
+        case ShotId::Drop: return std::make_unique<CShotDrop>();
+        case ShotId::Homing: return std::make_unique<CShotHoming>();
+        case ShotId::EscortSpiral: return std::make_unique<CShotEscortSpiral>();
+        default: return nullptr;
     }
 }
 
@@ -21,11 +21,11 @@ namespace {
 
 // Frames between two bullets of a salvo, or 0 where the mode leaves the delays as they are.
 int32_t LaunchSpacing(int32_t mode) {
-    switch (mode) {
-    case 3: return 15;
-    case 302: return 30;
-    case 4: return 30;
-    default: return 0;
+    switch (static_cast<ShotId>(mode)) {
+        case ShotId::Aimed: return 15;
+        case ShotId::AimedFast: return 30;
+        case ShotId::Drop: return 30;
+        default: return 0;
     }
 }
 
@@ -56,7 +56,7 @@ void CShotLauncher::Apply(CEntity* shooter, int32_t) {
             bullet->Y() = shooter->Y();
             bullet->Z() = shooter->Z();
         }
-        std::unique_ptr<CShotPattern> flight(CreateBulletPattern(shooter->mode));
+        const std::unique_ptr<CShotPattern> flight = CreateBulletPattern(shooter->mode);
         if (bullet->alive == 1 && flight) bullet->Accept(flight.get(), 0);
         bullet->memberFrame += 1;
     }

@@ -5,8 +5,10 @@
 // Movement patterns make an enemy fire by applying it to the enemy every frame.
 
 #include <cstdint>
+#include <memory>
 
 #include "patterns/Pattern.h"
+#include "patterns/ShotId.h"
 
 class CShotLauncher : public CShotPattern {
 public:
@@ -20,6 +22,5 @@ private:
 // Releases the member's children: applies a CShotLauncher to it with argument 0.
 void ReleaseChildren(CEntity* member);
 
-// The bullet behaviour of a shooter mode (3 aimed, 302 aimed fast, 4 drop, 5 homing, 900 escort
-// spiral), owned by the caller; nullptr for any other mode.
-CShotPattern* CreateBulletPattern(int32_t mode);
+// The bullet behaviour of a shooter mode (a ShotId), or nullptr for any other mode.
+std::unique_ptr<CShotPattern> CreateBulletPattern(int32_t mode);

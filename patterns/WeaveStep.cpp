@@ -27,7 +27,7 @@ void RunWeaveStep(CEntity* group, const WeaveRule& rule) {
 }
 
 void AccelerateAndMove(CEntity* member, int32_t) {
-    member->velocityX = member->velocityX + member->orbitCos;
-    member->velocityZ = member->velocityZ + member->orbitSin;
+    member->velocityX = member->velocityX + AccelerationX(member);
+    member->velocityZ = member->velocityZ + AccelerationZ(member);
     MoveByVelocity(member);
 }

@@ -27,5 +27,5 @@ struct WeaveRule {
 
 void RunWeaveStep(CEntity* group, const WeaveRule& rule);
 
-// Adds the accelerations (orbitCos, orbitSin) to the velocity, then the velocity to x and z.
+// Adds the accelerations (AccelerationX, AccelerationZ) to the velocity, then the velocity to x and z.
 void AccelerateAndMove(CEntity* member, int32_t index);

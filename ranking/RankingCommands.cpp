@@ -7,7 +7,7 @@
 RankingServices DefaultRankingServices() {
     RankingServices services;
     services.submit = [endpoint = RankingEndpointFromEnvironment()](const SendRecord& record) {
-        SubmitScore(record, endpoint);
+        return SubmitScore(record, endpoint);
     };
     services.openUrl = [](const std::string& url, std::string& error) { return browser::OpenUrl(url, &error); };
     services.rankingPageUrl = RankingPageUrl();
@@ -21,8 +21,9 @@ void RunScoreDialog(ScoreDialogState& state, int32_t bestScore, RankingUi& ui, c
         if (result.button == DialogButton::Cancel) {
             return;
         }
-        SendOutcome outcome = PressSend(state, bestScore, result.fields, services.submit);
-        ui.ShowMessage(OutcomeMessage(outcome), "");
+        std::string failure;
+        SendOutcome outcome = PressSend(state, bestScore, result.fields, services.submit, &failure);
+        ui.ShowMessage(OutcomeMessage(outcome, failure), "");
         if (!ReopensDialog(outcome)) {
             return;
         }

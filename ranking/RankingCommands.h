@@ -30,7 +30,7 @@ public:
 
 // Where sends and pages go; the defaults come from the environment.
 struct RankingServices {
-    std::function<void(const SendRecord&)> submit;
+    SubmitFunction submit;
     // Opens a page in a new browser window; false with a reason when it cannot.
     std::function<bool(const std::string& url, std::string& error)> openUrl;
     std::string rankingPageUrl;
@@ -39,7 +39,8 @@ struct RankingServices {
 RankingServices DefaultRankingServices();
 
 // Runs the score dialog until it closes: a refused send shows its message and opens the dialog
-// afresh; an accepted one submits, shows "Send OK!" and closes.
+// afresh; an accepted one submits and closes, after "Send OK!" when the server took the score or
+// a box that says why it did not.
 void RunScoreDialog(ScoreDialogState& state, int32_t bestScore, RankingUi& ui, const RankingServices& services);
 
 // Opens the home page when `state.openHomePage` is set (and clears it), else the ranking page;

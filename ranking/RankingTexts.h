@@ -53,6 +53,8 @@ inline constexpr DialogControl kScoreDialogControls[] = {
 inline constexpr const char* kMessageAlreadySent = "The Score already Send.";
 inline constexpr const char* kMessageTypeName = "Please Type Your Name.";
 inline constexpr const char* kMessageSendOk = "Send OK!";
+// A send the server did not take, followed by the reason; the score can be sent again.
+inline constexpr const char* kMessageSendFailed = "Could not send the score: ";
 
 // Version box: same face, 179 x 55, the game's icon, three lines and a default "OK" (id 1).
 inline constexpr const char* kVersionCaption = " Version";

@@ -12,7 +12,7 @@ ScoreDialogFields OpenScoreDialog(const ScoreDialogState& state, int32_t bestSco
 }
 
 SendOutcome PressSend(ScoreDialogState& state, int32_t bestScore, const ScoreDialogFields& typed,
-                      const std::function<void(const SendRecord&)>& submit) {
+                      const SubmitFunction& submit, std::string* failure) {
     if (state.lastSentScore >= bestScore) {
         return SendOutcome::AlreadySent;
     }
@@ -29,18 +29,24 @@ SendOutcome PressSend(ScoreDialogState& state, int32_t bestScore, const ScoreDia
     record.sendComment = state.entryComment;
     record.sendUrl = state.entryHomePage;
     if (submit) {
-        submit(record);
+        SubmitResult result = submit(record);
+        if (!result.sent) {
+            if (failure != nullptr) *failure = std::move(result.failure);
+            return SendOutcome::Failed;
+        }
     }
     state.lastSentScore = bestScore;
     return SendOutcome::Sent;
 }
 
-const char* OutcomeMessage(SendOutcome outcome) {
+std::string OutcomeMessage(SendOutcome outcome, const std::string& failure) {
     switch (outcome) {
     case SendOutcome::AlreadySent:
         return kMessageAlreadySent;
     case SendOutcome::NameMissing:
         return kMessageTypeName;
+    case SendOutcome::Failed:
+        return kMessageSendFailed + failure;
     case SendOutcome::Sent:
         break;
     }

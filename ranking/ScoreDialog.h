@@ -31,7 +31,10 @@ struct ScoreDialogFields {
     std::string homePage;   // 1009
 };
 
-enum class SendOutcome { AlreadySent, NameMissing, Sent };
+enum class SendOutcome { AlreadySent, NameMissing, Sent, Failed };
+
+// Sends one record; what it came to.
+using SubmitFunction = std::function<SubmitResult(const SendRecord&)>;
 
 // The fields of a freshly opened dialog: the best score in decimal, the last name and home page;
 // the comment starts empty every time.
@@ -39,13 +42,18 @@ ScoreDialogFields OpenScoreDialog(const ScoreDialogState& state, int32_t bestSco
 
 // SEND with the fields as typed. A score not above the last one sent is refused first; then the
 // name is taken (cut to 19 bytes) and an empty one is refused; otherwise comment and home page
-// are taken (79 and 39 bytes), `submit` runs once with the record and the score counts as sent.
+// are taken (79 and 39 bytes) and `submit` runs once with the record. The score counts as sent
+// only when the submission reports it sent (or there is nothing to submit to); when it fails,
+// `lastSentScore` stays, so that the score can be sent again, and *failure says why.
 // Cuts fall on character boundaries.
 SendOutcome PressSend(ScoreDialogState& state, int32_t bestScore, const ScoreDialogFields& typed,
-                      const std::function<void(const SendRecord&)>& submit);
+                      const SubmitFunction& submit, std::string* failure = nullptr);
 
-// The message box text for an outcome.
-const char* OutcomeMessage(SendOutcome outcome);
+// The message box text for an outcome; a failed send names its `failure`.
+std::string OutcomeMessage(SendOutcome outcome, const std::string& failure = {});
 
-// After a refused send the dialog closes and a fresh one opens at once.
-inline bool ReopensDialog(SendOutcome outcome) { return outcome != SendOutcome::Sent; }
+// After a refused send the dialog closes and a fresh one opens at once; after a send, failed or
+// not, it closes.
+inline bool ReopensDialog(SendOutcome outcome) {
+    return outcome == SendOutcome::AlreadySent || outcome == SendOutcome::NameMissing;
+}

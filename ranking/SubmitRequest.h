@@ -16,6 +16,13 @@ struct SendRecord {
     std::string sendComment;  // at most 79 bytes
 };
 
+// What a submission came to: sent (the server answered 2xx), or why not, in words for the
+// player ("connection refused (localhost:8080)", "no answer within 5 s", "the server answered 503").
+struct SubmitResult {
+    bool sent = false;
+    std::string failure;
+};
+
 // One field value as it goes into the body: "%", "&", "=", "+" and every byte below 0x21 or above
 // 0x7E become %XX (upper-case hex), all other bytes go out unchanged. A value thus cannot add or
 // split fields, and a form decoder gives back the bytes typed, while an ordinary value such as

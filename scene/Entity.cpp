@@ -32,7 +32,7 @@ namespace {
 
 void RenderMember(gfx::Device* device, const gfx::Matrix* matrix, CEntity* member) {
     if (member->alive == 1) {
-        if (member->kind != 2) {
+        if (member->kind != EntityKind::Animated) {
             member->CSceneFile::Render(device, matrix);
         } else {
             member->RenderModel(device, matrix);
@@ -79,15 +79,15 @@ void ResetMembers(CEntity* entity) {
         member->velocityX = 0;
         member->velocityY = 0;
         member->velocityZ = 0;
-        if (member->kind == 1) {
+        if (member->kind == EntityKind::Shootable) {
             // Only formations carry maxHitPoints; another kind 1 entity keeps its hit points.
             if (auto* formation = dynamic_cast<CFormation*>(member)) member->hitPoints = formation->maxHitPoints;
-        } else if (member->kind == 2) {
+        } else if (member->kind == EntityKind::Animated) {
             member->hitPoints = 50000;
             member->mode = 0;
             member->ResetAnimationState();
         }
-        if (member->kind == 1 || member->kind == 2) {
+        if (member->kind == EntityKind::Shootable || member->kind == EntityKind::Animated) {
             for (auto& sprite : member->destroyEffects) sprite->ResetToIdle();
         }
     }

@@ -11,6 +11,13 @@
 #include "scene/LiveMembers.h"
 #include "scene/SceneFile.h"
 
+// What an entity is to the hit rules; the values are the kind numbers of the stage data.
+enum class EntityKind : int32_t {
+    Unshootable = 0,  // enemy bullet or other body: removed when it touches the player
+    Shootable = 1,    // enemy: hit points restored from maxHitPoints at a stage restart
+    Animated = 2,     // animated entity: shot at but never removed by shots
+};
+
 class CCommand;
 
 class CEntity : public CSceneFile {
@@ -61,9 +68,7 @@ public:
     float velocityZ = 0;
     int32_t running = 0;
     CAliveFlag alive = 0;
-    // 0: not shootable, removed on touching the player; 1: shootable, hit points restored from
-    // maxHitPoints at a restart; 2: animated entity, never removed by shots.
-    int32_t kind = 0;
+    EntityKind kind = EntityKind::Unshootable;
     CMemberDepth memberDepth = 0;
     float orbitAngle = 0;
     float orbitSin = 0;

@@ -36,7 +36,7 @@ gfx::Result CEntityGroup::ReleaseContent() {
         if (member->memberDepth != 0) {
             for (CEntity* inner : member->Members()) inner->ReleaseContent();
         }
-        if (member->kind != 0) member->destroyEffects.ReleaseContent();
+        if (member->kind != EntityKind::Unshootable) member->destroyEffects.ReleaseContent();
     }
     return gfx::kOk;
 }
@@ -48,7 +48,7 @@ gfx::Result CEntityGroup::Populate(gfx::Device* device, const char* fileName, in
         PrototypeList().push_back(prototype);
         for (int32_t i = 0; i < count; ++i) {
             CFormation* copy = KeepForProcess(std::make_unique<CFormation>(*prototype));
-            copy->kind = 1;
+            copy->kind = EntityKind::Shootable;
             members.push_back(copy);
         }
     } else {
@@ -57,7 +57,7 @@ gfx::Result CEntityGroup::Populate(gfx::Device* device, const char* fileName, in
         PrototypeList().push_back(prototype);
         for (int32_t i = 0; i < count; ++i) {
             CDrivenEntity* copy = KeepForProcess(std::make_unique<CDrivenEntity>(*prototype));
-            copy->kind = 0;
+            copy->kind = EntityKind::Unshootable;
             members.push_back(copy);
         }
     }
@@ -68,7 +68,7 @@ void CEntityGroup::SetMemberHitPoints(int32_t value) {
     for (CEntity* member : members) {
         member->hitPoints = value;
         // Only formations carry maxHitPoints.
-        if (member->kind == 1) {
+        if (member->kind == EntityKind::Shootable) {
             if (auto* formation = dynamic_cast<CFormation*>(member)) formation->maxHitPoints = value;
         }
     }

@@ -9,7 +9,7 @@
 
 class CTargetEntity : public CEntity {
 public:
-    CTargetEntity() { kind = 1; }
+    CTargetEntity() { kind = EntityKind::Shootable; }
     CTargetEntity(const CTargetEntity&) = default;
 };
 

@@ -28,6 +28,22 @@ gfx::Result FindDataFile(char* path, const char* fileName, size_t pathSize = kPa
 gfx::Result FindDataFileIn(char* path, const char* fileName, size_t pathSize,
                            std::span<const std::filesystem::path> programDataDirectories);
 
+// A data file that no place had: the name asked for and the folders searched, in order.
+struct MissingDataFile {
+    std::string name;
+    std::vector<std::string> searched;
+};
+
+// The lookups since start-up that found nothing, each name once, in the order they failed.
+std::vector<MissingDataFile> MissingDataFiles();
+
+// The line that names a missing file: "cannot read the data file NAME; searched DIR, DIR, ...".
+std::string MissingDataFileLine(const MissingDataFile& missing);
+
+// Writes one line per missing file not reported before ("helixmere: " and MissingDataFileLine)
+// to standard error; the number of lines.
+size_t ReportMissingDataFiles();
+
 // The media directory with a trailing '/', or "" when HELIXMERE_MEDIA_DIR is unset or empty.
 std::string SdkMediaDirectory();
 

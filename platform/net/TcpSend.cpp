@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -50,26 +51,31 @@ bool WaitFor(int fd, short events, Clock::time_point deadline) {
     }
 }
 
-bool Connect(int fd, const Ipv4Address& address, uint16_t port, Clock::time_point deadline) {
+// 0 when connected, else the errno value (ETIMEDOUT when the deadline passed).
+int Connect(int fd, const Ipv4Address& address, uint16_t port, Clock::time_point deadline) {
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_port = htons(port);
     std::memcpy(&sa.sin_addr.s_addr, address.data(), address.size());
     if (connect(fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0) {
-        return true;
+        return 0;
     }
     if (errno != EINPROGRESS && errno != EINTR) {
-        return false;
+        return errno;
     }
     if (!WaitFor(fd, POLLOUT, deadline)) {
-        return false;
+        return ETIMEDOUT;
     }
     int error = 0;
     socklen_t length = sizeof error;
-    return getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
+        return errno;
+    }
+    return error;
 }
 
-bool SendAll(int fd, std::string_view message, Clock::time_point deadline) {
+// 0 when every byte went out, else the errno value (ETIMEDOUT when the deadline passed).
+int SendAll(int fd, std::string_view message, Clock::time_point deadline) {
     while (!message.empty()) {
         ssize_t n = send(fd, message.data(), message.size(), MSG_NOSIGNAL);
         if (n > 0) {
@@ -78,35 +84,83 @@ bool SendAll(int fd, std::string_view message, Clock::time_point deadline) {
             continue;
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             if (!WaitFor(fd, POLLOUT, deadline)) {
-                return false;
+                return ETIMEDOUT;
             }
         } else {
-            return false;
+            return n < 0 ? errno : EPIPE;
         }
     }
-    return true;
+    return 0;
+}
+
+constexpr size_t kMaxFirstLine = 1024;
+
+// Reads up to the first line feed into `exchange`.
+void ReadFirstLine(int fd, Clock::time_point deadline, Exchange& exchange) {
+    std::string line;
+    char chunk[256];
+    for (;;) {
+        if (!WaitFor(fd, POLLIN, deadline)) {
+            exchange.result = SendResult::AnswerTimedOut;
+            return;
+        }
+        ssize_t n = recv(fd, chunk, sizeof chunk, 0);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
+            continue;
+        }
+        if (n < 0) {
+            exchange.result = SendResult::ReceiveFailed;
+            exchange.error = errno;
+            return;
+        }
+        if (n == 0) {
+            exchange.result = SendResult::Closed;
+            return;
+        }
+        line.append(chunk, static_cast<size_t>(n));
+        const size_t end = line.find('\n');
+        if (end != std::string::npos || line.size() >= kMaxFirstLine) {
+            line.resize(std::min(end, kMaxFirstLine));
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+            exchange.result = SendResult::Answered;
+            exchange.firstLine = std::move(line);
+            return;
+        }
+    }
 }
 
 }  // namespace
 
-SendResult SendOnce(const std::string& host, uint16_t port, std::string_view message,
-                    std::chrono::milliseconds connectBudget, std::chrono::milliseconds sendBudget) {
+Exchange SendAndReadFirstLine(const std::string& host, uint16_t port, std::string_view message,
+                              std::chrono::milliseconds connectBudget, std::chrono::milliseconds sendBudget,
+                              std::chrono::milliseconds answerBudget) {
+    Exchange exchange;
     const auto connectDeadline = Clock::now() + connectBudget;
     auto address = LookUpHost(host, connectDeadline);
     if (!address) {
-        return SendResult::NoHost;
+        exchange.result = SendResult::NoHost;
+        return exchange;
     }
     Socket socket(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP));
     if (socket.fd() < 0) {
-        return SendResult::NoSocket;
+        exchange.result = SendResult::NoSocket;
+        exchange.error = errno;
+        return exchange;
     }
-    if (!Connect(socket.fd(), *address, port, connectDeadline)) {
-        return SendResult::ConnectFailed;
+    if (int error = Connect(socket.fd(), *address, port, connectDeadline); error != 0) {
+        exchange.result = error == ETIMEDOUT ? SendResult::ConnectTimedOut : SendResult::ConnectFailed;
+        exchange.error = error;
+        return exchange;
     }
-    if (!SendAll(socket.fd(), message, Clock::now() + sendBudget)) {
-        return SendResult::SendFailed;
+    if (int error = SendAll(socket.fd(), message, Clock::now() + sendBudget); error != 0) {
+        exchange.result = error == ETIMEDOUT ? SendResult::SendTimedOut : SendResult::SendFailed;
+        exchange.error = error;
+        return exchange;
     }
-    return SendResult::Sent;
+    ReadFirstLine(socket.fd(), Clock::now() + answerBudget, exchange);
+    return exchange;
 }
 
 }  // namespace net

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cctype>
 
+#include "platform/config/SmallTextFile.h"
 #include "platform/window/KeyState.h"
 
 namespace wnd {
@@ -49,7 +50,7 @@ bool KeyScript::Parse(std::string_view text, KeyScript* script, std::string* err
     for (std::string_view part : Split(text, ";\n\r")) {
         part = Trim(part);
         if (part.empty()) continue;
-        const std::string where = "in \"" + std::string(part) + "\": ";
+        const std::string where = "in \"" + config::Excerpt(part) + "\": ";
         const size_t colon = part.find(':');
         if (colon == std::string_view::npos) {
             *error = where + "expected FROM-TO:keys";
@@ -72,7 +73,7 @@ bool KeyScript::Parse(std::string_view text, KeyScript* script, std::string* err
             const auto& names = KeyNames();
             const auto found = std::find_if(names.begin(), names.end(), [&](const auto& n) { return n.first == name; });
             if (found == names.end()) {
-                *error = where + "unknown key \"" + std::string(name) +
+                *error = where + "unknown key \"" + config::Excerpt(name) +
                          "\" (keys: left, right, up, down, shift, space)";
                 return false;
             }

@@ -23,6 +23,9 @@ public:
     // Shows the box modally over `owner` (may be nullptr) and returns the button pressed.
     virtual int Show(Window* owner, std::string_view text, std::string_view caption,
                      MessageBoxIcon icon) = 0;
+    // True when the boxes are answered without being shown (a run nobody watches): boxes that
+    // would be drawn some other way then go here instead.
+    virtual bool Unattended() const { return false; }
 };
 
 // SDL's native message box; writes the text to standard error when no box can be shown.

@@ -42,6 +42,7 @@ public:
         if (!out) std::fprintf(stderr, "helixmere: cannot write the message log %s: %s", file_.c_str(), record.c_str());
         return IDOK;
     }
+    bool Unattended() const override { return true; }
 
 private:
     std::string file_;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "platform/config/SmallTextFile.h"
 #include "platform/config/TextLines.h"
 #include "platform/window/KeyScript.h"
 
@@ -25,11 +26,11 @@ bool SplitRecordHeader(std::string_view text, RecordHeader* header, std::string*
         const bool isSeed = name == "seed";
         if (digits.empty() || ec != std::errc() || at != digits.data() + digits.size() ||
             value > (isSeed ? 0xFFFFFFFFull : 0x7FFFFFFFull)) {
-            *error = "in \"" + std::string(trimmed) + "\": expected " + std::string(name) + ":N with a whole number";
+            *error = "in \"" + config::Excerpt(trimmed) + "\": expected " + std::string(name) + ":N with a whole number";
             return false;
         }
         if (isSeed ? h.seed.has_value() : h.frames.has_value()) {
-            *error = "in \"" + std::string(trimmed) + "\": " + std::string(name) + " is given twice";
+            *error = "in \"" + config::Excerpt(trimmed) + "\": " + std::string(name) + " is given twice";
             return false;
         }
         if (isSeed) h.seed = static_cast<uint32_t>(value);

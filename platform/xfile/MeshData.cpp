@@ -117,19 +117,10 @@ bool ReadFrameTransform(const DataObject& object, std::array<float, 16>* matrix,
     return true;
 }
 
-bool ConvertMesh(const DataObject& mesh, MeshData* out, Error* error) {
-    const ConvertError fail(mesh, error);
-    DataReader r = mesh.Reader();
-    std::vector<Float3> positions;
-    FaceList faces;
-    if (!ReadVectors(r, &positions, fail, "vertex") || !ReadFaces(r, &faces, fail, "face")) return false;
-    const std::size_t vertexCount = positions.size();
-    const std::size_t faceCount = faces.start.size() - 1;
-    for (uint32_t v : faces.corners) {
-        if (v >= vertexCount) return fail("face index " + std::to_string(v) + " past " + std::to_string(vertexCount) + " vertices");
-    }
+namespace {
 
-    // Optional parts, from the first child object of each kind.
+// What a Mesh object's children add, from the first child object of each kind.
+struct MeshParts {
     std::vector<Float3> normals;
     FaceList normalFaces;
     bool hasNormals = false;
@@ -138,136 +129,180 @@ bool ConvertMesh(const DataObject& mesh, MeshData* out, Error* error) {
     std::vector<uint32_t> faceMaterial;
     std::vector<MaterialData> materials;
     bool hasMaterialList = false;
+};
+
+// MeshNormals: the normals and, for every face, one normal index per corner.
+bool ReadNormals(DataReader& c, const FaceList& faces, MeshParts* parts, const ConvertError& fail) {
+    parts->hasNormals = true;
+    if (!ReadVectors(c, &parts->normals, fail, "normal") || !ReadFaces(c, &parts->normalFaces, fail, "face normal")) {
+        return false;
+    }
+    const FaceList& normalFaces = parts->normalFaces;
+    const std::size_t faceCount = faces.start.size() - 1;
+    if (normalFaces.start.size() != faces.start.size()) {
+        return fail(std::to_string(normalFaces.start.size() - 1) + " face normals for " + std::to_string(faceCount) +
+                    " faces");
+    }
+    for (std::size_t f = 0; f < faceCount; ++f) {
+        if (normalFaces.start[f + 1] - normalFaces.start[f] != faces.start[f + 1] - faces.start[f]) {
+            return fail("face " + std::to_string(f) + " has a different corner count in its normals");
+        }
+    }
+    for (uint32_t n : normalFaces.corners) {
+        if (n >= parts->normals.size()) {
+            return fail("normal index " + std::to_string(n) + " past " + std::to_string(parts->normals.size()) +
+                        " normals");
+        }
+    }
+    return true;
+}
+
+// MeshTextureCoords: one pair per vertex.
+bool ReadTexCoords(DataReader& c, std::size_t vertexCount, MeshParts* parts, const ConvertError& fail) {
+    uint32_t count = 0;
+    if (!c.ReadU32(&count) || count > c.Remaining() / 8) return fail("truncated texture coordinates");
+    if (count != vertexCount) {
+        return fail(std::to_string(count) + " texture coordinates for " + std::to_string(vertexCount) + " vertices");
+    }
+    parts->texCoords.resize(count);
+    c.ReadFloats(&parts->texCoords.data()->x, std::size_t{count} * 2);
+    return true;
+}
+
+// MeshVertexColors: indexed colours; the vertices it leaves out are white.
+bool ReadColors(DataReader& c, std::size_t vertexCount, MeshParts* parts, const ConvertError& fail) {
+    uint32_t count = 0;
+    if (!c.ReadU32(&count) || count > c.Remaining() / 20) return fail("truncated vertex colours");
+    parts->colors.assign(vertexCount, ColorRgba{1, 1, 1, 1});
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t index = 0;
+        ColorRgba color;
+        c.ReadU32(&index);
+        c.ReadFloats(&color.r, 4);
+        if (index >= vertexCount) {
+            return fail("colour index " + std::to_string(index) + " past " + std::to_string(vertexCount) + " vertices");
+        }
+        parts->colors[index] = color;
+    }
+    return true;
+}
+
+// MeshMaterialList: a material per face and the materials, inline or referenced.
+bool ReadMaterialList(const DataObject& list, DataReader& c, MeshParts* parts, const ConvertError& fail,
+                      Error* error) {
+    parts->hasMaterialList = true;
+    uint32_t declared = 0, count = 0;
+    if (!c.ReadU32(&declared) || !c.ReadU32(&count) || count > c.Remaining() / 4) {
+        return fail("truncated material list");
+    }
+    parts->faceMaterial.resize(count);
+    for (uint32_t& m : parts->faceMaterial) c.ReadU32(&m);
+    for (const Child& mc : list.Children()) {
+        const DataObject* mo = mc.object;
+        if (!mo) {
+            if (mc.isReference) return fail("reference to unknown material '" + mc.referenceName + "'");
+            continue;
+        }
+        if (!mo->IsType("Material")) continue;
+        MaterialData material;
+        if (!ReadMaterial(*mo, &material, error)) return false;
+        parts->materials.push_back(std::move(material));
+    }
+    if (parts->materials.size() != declared) {
+        return fail("declares " + std::to_string(declared) + " materials but holds " +
+                    std::to_string(parts->materials.size()));
+    }
+    for (uint32_t m : parts->faceMaterial) {
+        if (m >= parts->materials.size()) {
+            return fail("material index " + std::to_string(m) + " past " + std::to_string(parts->materials.size()) +
+                        " materials");
+        }
+    }
+    return true;
+}
+
+// SkinWeights: skinning is not used; the weights are still checked so that a broken file is not
+// taken for a sound one.
+bool CheckSkinWeights(DataReader& c, std::size_t vertexCount, const ConvertError& fail) {
+    std::string_view bone;
+    uint32_t count = 0;
+    if (!c.ReadString(&bone) || !c.ReadU32(&count) || count > c.Remaining() / 8) return fail("truncated skin weights");
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t index = 0;
+        c.ReadU32(&index);
+        if (index >= vertexCount) {
+            return fail("skin weight " + std::to_string(i) + " names vertex " + std::to_string(index) + " of " +
+                        std::to_string(vertexCount));
+        }
+    }
+    return true;
+}
+
+bool ReadChildren(const DataObject& mesh, const FaceList& faces, std::size_t vertexCount, MeshParts* parts,
+                  Error* error) {
     for (const Child& child : mesh.Children()) {
         const DataObject* o = child.object;
         if (!o) continue;
-        const ConvertError childFail(*o, error);
+        const ConvertError fail(*o, error);
         DataReader c = o->Reader();
-        if (o->IsType("MeshNormals") && !hasNormals) {
-            hasNormals = true;
-            if (!ReadVectors(c, &normals, childFail, "normal") || !ReadFaces(c, &normalFaces, childFail, "face normal")) {
-                return false;
-            }
-            if (normalFaces.start.size() != faces.start.size()) {
-                return childFail(std::to_string(normalFaces.start.size() - 1) + " face normals for " + std::to_string(faceCount) + " faces");
-            }
-            for (std::size_t f = 0; f < faceCount; ++f) {
-                if (normalFaces.start[f + 1] - normalFaces.start[f] != faces.start[f + 1] - faces.start[f]) {
-                    return childFail("face " + std::to_string(f) + " has a different corner count in its normals");
-                }
-            }
-            for (uint32_t n : normalFaces.corners) {
-                if (n >= normals.size()) return childFail("normal index " + std::to_string(n) + " past " + std::to_string(normals.size()) + " normals");
-            }
-        } else if (o->IsType("MeshTextureCoords") && texCoords.empty()) {
-            uint32_t count = 0;
-            if (!c.ReadU32(&count) || count > c.Remaining() / 8) return childFail("truncated texture coordinates");
-            if (count != vertexCount) {
-                return childFail(std::to_string(count) + " texture coordinates for " + std::to_string(vertexCount) + " vertices");
-            }
-            texCoords.resize(count);
-            c.ReadFloats(&texCoords.data()->x, std::size_t{count} * 2);
-        } else if (o->IsType("MeshVertexColors") && colors.empty()) {
-            uint32_t count = 0;
-            if (!c.ReadU32(&count) || count > c.Remaining() / 20) return childFail("truncated vertex colours");
-            colors.assign(vertexCount, ColorRgba{1, 1, 1, 1});
-            for (uint32_t i = 0; i < count; ++i) {
-                uint32_t index = 0;
-                ColorRgba color;
-                c.ReadU32(&index);
-                c.ReadFloats(&color.r, 4);
-                if (index >= vertexCount) return childFail("colour index " + std::to_string(index) + " past " + std::to_string(vertexCount) + " vertices");
-                colors[index] = color;
-            }
-        } else if (o->IsType("MeshMaterialList") && !hasMaterialList) {
-            hasMaterialList = true;
-            uint32_t declared = 0, count = 0;
-            if (!c.ReadU32(&declared) || !c.ReadU32(&count) || count > c.Remaining() / 4) {
-                return childFail("truncated material list");
-            }
-            faceMaterial.resize(count);
-            for (uint32_t& m : faceMaterial) c.ReadU32(&m);
-            for (const Child& mc : o->Children()) {
-                const DataObject* mo = mc.object;
-                if (!mo) {
-                    if (mc.isReference) return childFail("reference to unknown material '" + mc.referenceName + "'");
-                    continue;
-                }
-                if (!mo->IsType("Material")) continue;
-                MaterialData material;
-                if (!ReadMaterial(*mo, &material, error)) return false;
-                materials.push_back(std::move(material));
-            }
-            if (materials.size() != declared) {
-                return childFail("declares " + std::to_string(declared) + " materials but holds " + std::to_string(materials.size()));
-            }
-            for (uint32_t m : faceMaterial) {
-                if (m >= materials.size()) return childFail("material index " + std::to_string(m) + " past " + std::to_string(materials.size()) + " materials");
-            }
+        bool ok = true;
+        if (o->IsType("MeshNormals") && !parts->hasNormals) {
+            ok = ReadNormals(c, faces, parts, fail);
+        } else if (o->IsType("MeshTextureCoords") && parts->texCoords.empty()) {
+            ok = ReadTexCoords(c, vertexCount, parts, fail);
+        } else if (o->IsType("MeshVertexColors") && parts->colors.empty()) {
+            ok = ReadColors(c, vertexCount, parts, fail);
+        } else if (o->IsType("MeshMaterialList") && !parts->hasMaterialList) {
+            ok = ReadMaterialList(*o, c, parts, fail, error);
         } else if (o->IsType("SkinWeights")) {
-            // Skinning is not used; the weights are still checked so that a broken file is
-            // not taken for a sound one.
-            std::string_view bone;
-            uint32_t count = 0;
-            if (!c.ReadString(&bone) || !c.ReadU32(&count) || count > c.Remaining() / 8) return childFail("truncated skin weights");
-            for (uint32_t i = 0; i < count; ++i) {
-                uint32_t index = 0;
-                c.ReadU32(&index);
-                if (index >= vertexCount) {
-                    return childFail("skin weight " + std::to_string(i) + " names vertex " + std::to_string(index) + " of " +
-                                     std::to_string(vertexCount));
-                }
-            }
+            ok = CheckSkinWeights(c, vertexCount, fail);
         }
+        if (!ok) return false;
     }
+    return true;
+}
 
-    MeshData result;
-    result.name = mesh.Name();
-    result.positions = std::move(positions);
-    result.sourceVertex.resize(vertexCount);
-    for (std::size_t v = 0; v < vertexCount; ++v) result.sourceVertex[v] = static_cast<uint32_t>(v);
-    result.texCoords = std::move(texCoords);
-    result.colors = std::move(colors);
-
-    // Corner vertices: a vertex takes the normal of the first corner that uses it; a corner
-    // whose normal differs uses a copy of the vertex with that normal (one copy per distinct
-    // normal, found through a hash of vertex and normal bits). Corners are renumbered in place.
-    auto& cornerVertex = faces.corners;
-    if (hasNormals) {
-        result.normals.assign(vertexCount, Float3{});
-        std::vector<uint8_t> assigned(vertexCount, 0);
-        std::unordered_map<SplitKey, uint32_t, SplitKeyHash> copies;
-        for (std::size_t i = 0; i < faces.corners.size(); ++i) {
-            const uint32_t v = faces.corners[i];
-            const Float3& n = normals[normalFaces.corners[i]];
-            if (!assigned[v]) {
-                assigned[v] = 1;
-                result.normals[v] = n;
-                continue;
-            }
-            if (std::memcmp(&result.normals[v], &n, sizeof n) == 0) continue;
-            const SplitKey key = MakeSplitKey(v, n);
-            auto [it, added] = copies.emplace(key, static_cast<uint32_t>(result.positions.size()));
-            if (added) {
-                // Copies first: the vectors may move as they grow.
-                const Float3 position = result.positions[v];
-                result.positions.push_back(position);
-                result.normals.push_back(n);
-                if (!result.texCoords.empty()) {
-                    const Float2 uv = result.texCoords[v];
-                    result.texCoords.push_back(uv);
-                }
-                if (!result.colors.empty()) {
-                    const ColorRgba color = result.colors[v];
-                    result.colors.push_back(color);
-                }
-                result.sourceVertex.push_back(v);
-            }
-            cornerVertex[i] = it->second;
+// Corner vertices: a vertex takes the normal of the first corner that uses it; a corner whose
+// normal differs uses a copy of the vertex with that normal (one copy per distinct normal, found
+// through a hash of vertex and normal bits). Corners are renumbered in place.
+void SplitByNormal(const MeshParts& parts, FaceList* faces, MeshData* result) {
+    const std::size_t vertexCount = result->positions.size();
+    result->normals.assign(vertexCount, Float3{});
+    std::vector<uint8_t> assigned(vertexCount, 0);
+    std::unordered_map<SplitKey, uint32_t, SplitKeyHash> copies;
+    for (std::size_t i = 0; i < faces->corners.size(); ++i) {
+        const uint32_t v = faces->corners[i];
+        const Float3& n = parts.normals[parts.normalFaces.corners[i]];
+        if (!assigned[v]) {
+            assigned[v] = 1;
+            result->normals[v] = n;
+            continue;
         }
+        if (std::memcmp(&result->normals[v], &n, sizeof n) == 0) continue;
+        const SplitKey key = MakeSplitKey(v, n);
+        auto [it, added] = copies.emplace(key, static_cast<uint32_t>(result->positions.size()));
+        if (added) {
+            // Copies first: the vectors may move as they grow.
+            const Float3 position = result->positions[v];
+            result->positions.push_back(position);
+            result->normals.push_back(n);
+            if (!result->texCoords.empty()) {
+                const Float2 uv = result->texCoords[v];
+                result->texCoords.push_back(uv);
+            }
+            if (!result->colors.empty()) {
+                const ColorRgba color = result->colors[v];
+                result->colors.push_back(color);
+            }
+            result->sourceVertex.push_back(v);
+        }
+        faces->corners[i] = it->second;
     }
+}
 
-    // Fans: corners 0, k, k+1 of each polygon.
+// Fans: corners 0, k, k+1 of each polygon, each triangle with its face's material.
+void BuildFans(const FaceList& faces, std::vector<uint32_t> faceMaterial, MeshData* result) {
+    const std::size_t faceCount = faces.start.size() - 1;
     if (!faceMaterial.empty()) {
         // A short list repeats its last entry for the remaining faces.
         faceMaterial.resize(faceCount, faceMaterial.back());
@@ -277,20 +312,48 @@ bool ConvertMesh(const DataObject& mesh, MeshData* out, Error* error) {
         const uint32_t n = faces.start[f + 1] - faces.start[f];
         if (n > 2) triangles += n - 2;
     }
-    result.indices.reserve(triangles * 3);
-    result.attributes.reserve(triangles);
+    result->indices.reserve(triangles * 3);
+    result->attributes.reserve(triangles);
     for (std::size_t f = 0; f < faceCount; ++f) {
         const uint32_t first = faces.start[f];
         const uint32_t n = faces.start[f + 1] - first;
         const uint32_t attribute = faceMaterial.empty() ? 0 : faceMaterial[f];
         for (uint32_t k = 1; k + 1 < n; ++k) {
-            result.indices.push_back(cornerVertex[first]);
-            result.indices.push_back(cornerVertex[first + k]);
-            result.indices.push_back(cornerVertex[first + k + 1]);
-            result.attributes.push_back(attribute);
+            result->indices.push_back(faces.corners[first]);
+            result->indices.push_back(faces.corners[first + k]);
+            result->indices.push_back(faces.corners[first + k + 1]);
+            result->attributes.push_back(attribute);
         }
     }
-    result.materials = std::move(materials);
+}
+
+}  // namespace
+
+bool ConvertMesh(const DataObject& mesh, MeshData* out, Error* error) {
+    const ConvertError fail(mesh, error);
+    DataReader r = mesh.Reader();
+    std::vector<Float3> positions;
+    FaceList faces;
+    if (!ReadVectors(r, &positions, fail, "vertex") || !ReadFaces(r, &faces, fail, "face")) return false;
+    const std::size_t vertexCount = positions.size();
+    for (uint32_t v : faces.corners) {
+        if (v >= vertexCount) {
+            return fail("face index " + std::to_string(v) + " past " + std::to_string(vertexCount) + " vertices");
+        }
+    }
+    MeshParts parts;
+    if (!ReadChildren(mesh, faces, vertexCount, &parts, error)) return false;
+
+    MeshData result;
+    result.name = mesh.Name();
+    result.positions = std::move(positions);
+    result.sourceVertex.resize(vertexCount);
+    for (std::size_t v = 0; v < vertexCount; ++v) result.sourceVertex[v] = static_cast<uint32_t>(v);
+    result.texCoords = std::move(parts.texCoords);
+    result.colors = std::move(parts.colors);
+    if (parts.hasNormals) SplitByNormal(parts, &faces, &result);
+    BuildFans(faces, std::move(parts.faceMaterial), &result);
+    result.materials = std::move(parts.materials);
     *out = std::move(result);
     return true;
 }

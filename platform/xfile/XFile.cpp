@@ -110,6 +110,7 @@ bool ReadHeader(std::span<const uint8_t> bytes, FileHeader* header, Error* error
 
 bool DataReader::Take(void* out, std::size_t bytes) {
     if (Remaining() < bytes) return false;
+    if (bytes == 0) return true;  // an empty list may have no storage to copy into
     std::memcpy(out, data_.data() + pos_, bytes);
     pos_ += bytes;
     return true;

@@ -43,6 +43,11 @@ void ImGuiRankingUi::RunVersionBox() {
 
 void ImGuiRankingUi::ShowMessage(const std::string& text, const std::string& caption) {
     std::unique_ptr<ScoreDialogView> behind = std::move(behind_);
+    // In a run nobody watches (the message log) every box goes to the log, these ones too.
+    if (fallback_ != nullptr && fallback_->Unattended()) {
+        fallback_->Show(modal_.Owner(), text, caption, wnd::MessageBoxIcon::None);
+        return;
+    }
     bool first = true;
     const bool shown = RunDialog(RankingDialog::Message, [&](const wnd::OverlayArea& area) {
         if (behind) behind->Draw(area.x, area.y, false);

@@ -21,7 +21,8 @@ enum class RankingDialog { ScoreDialog, VersionBox, Message };
 class ImGuiRankingUi final : public RankingUi {
 public:
     // Dialogs over `owner`. `fallback` shows the messages when no modal can be drawn over the
-    // owner (no window, or nothing draws it); may be null, then they go to standard error.
+    // owner (no window, or nothing draws it), and all of them when `fallback` is unattended (the
+    // message log); may be null, then they go to standard error.
     ImGuiRankingUi(wnd::WindowSystem& windows, wnd::Window* owner, wnd::MessageBoxes* fallback = nullptr);
     ~ImGuiRankingUi() override;
 

@@ -1,6 +1,8 @@
-// The game program started in an empty folder: it finds none of its data, shows the fatal box
-// and exits with status 1; without sound it says so in one line, whatever the audio library
-// would have printed.
+// The game program started in an empty folder: it finds none of its data, names each file it
+// could not read with the folders it searched, shows the fatal box and exits with status 1;
+// without sound it says so in one line, whatever the audio library would have printed. A copy of
+// the program runs there, since the built one has the data linked beside it. Started from the
+// build folder, the built one finds its data and waits at the title.
 //
 // Drawn offscreen with no X display, so that no real box can open: the boxes go to
 // HELIXMERE_MESSAGE_LOG where the platform honours it, else to standard error.
@@ -9,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,9 +42,11 @@ bool NoSoundCard() {
 class GameStartUp : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const std::filesystem::path& d : ProgramDataDirectories(kGame))
-            if (std::filesystem::exists(d / "mm.x")) GTEST_SKIP() << "the game finds its data in " << d;
         dir = testsupport::FreshTestDir("game-start-up");
+        game = dir / "helixmere";
+        std::filesystem::copy_file(kGame, game);
+        for (const std::filesystem::path& d : ProgramDataDirectories(game))
+            if (std::filesystem::exists(d / "mm.x")) GTEST_SKIP() << "the game finds its data in " << d;
     }
 
     // The game in the empty folder with `env` (NAME=value words) added to a clean set-up.
@@ -49,10 +54,11 @@ protected:
         return programrun::RunIn(dir, "env -u HELIXMERE_MEDIA_DIR -u HELIXMERE_SOUNDFONT -u DISPLAY -u WAYLAND_DISPLAY "
                                       "SDL_VIDEODRIVER=offscreen HELIXMERE_MESSAGE_LOG=" +
                                           Quote((dir / "boxes.log").string()) + " " + env + " " +
-                                          Quote(kGame.string()));
+                                          Quote(game.string()));
     }
 
     std::filesystem::path dir;
+    std::filesystem::path game;
 };
 
 TEST_F(GameStartUp, WithoutItsDataTheGameReportsTheMissingMediaAndExitsWithStatusOne) {
@@ -63,6 +69,33 @@ TEST_F(GameStartUp, WithoutItsDataTheGameReportsTheMissingMediaAndExitsWithStatu
                 o.err.find("Could not load required media.") != std::string::npos)
         << "boxes: " << boxes << "\nstderr: " << o.err;
     EXPECT_EQ(o.out, "");
+
+    // One line per file, each naming every folder searched, in order: the name's own folder
+    // under the working directory, the working directory, then the program's data folders.
+    std::string searched = "; searched " + (dir / "data").string() + ", " + dir.string();
+    for (const std::filesystem::path& d : ProgramDataDirectories(game)) searched += ", " + d.string();
+    std::vector<std::string> lines;
+    std::istringstream err(o.err);
+    for (std::string line; std::getline(err, line);)
+        if (line.starts_with("helixmere: cannot read the data file ")) lines.push_back(line);
+    ASSERT_FALSE(lines.empty()) << o.err;
+    for (const std::string& line : lines) {
+        EXPECT_TRUE(line.ends_with(searched)) << line << "\nexpected to end with " << searched;
+        EXPECT_EQ(CountOf(o.err, line + "\n"), 1) << "named more than once: " << line;
+    }
+}
+
+TEST_F(GameStartUp, FromTheBuildFolderTheBuiltGameFindsItsDataAndWaitsAtTheTitle) {
+    // Stopped with SIGTERM after a while, it closes its window and ends with status 0; a load that
+    // failed would have ended it with 1 and a box.
+    const programrun::Outcome o = programrun::RunIn(
+        dir, "cd " + Quote(kGame.parent_path().string()) + " && env -u HELIXMERE_MEDIA_DIR -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen "
+                             "SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=" + Quote(dir.string()) +
+                             " HELIXMERE_MESSAGE_LOG=" + Quote((dir / "boxes.log").string()) +
+                             " timeout --preserve-status -s TERM 4 ./helixmere");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err.find("cannot read the data file"), std::string::npos) << o.err;
+    EXPECT_EQ(testsupport::Slurp(dir / "boxes.log"), "");
 }
 
 TEST_F(GameStartUp, WithoutSoundTheGameSaysSoOnceAndNothingElseOfTheAudioLibrary) {

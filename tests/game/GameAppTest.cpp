@@ -42,8 +42,8 @@ TEST_F(GameAppTest, DevicesWithHardwareVerticesNeedDirectionalLights) {
         bool accepted;
     };
     const Case cases[] = {
-        {0x20, 0, true},     // software vertex processing
-        {0x40, 0x08, true},  {0x40, 0, false}, {0x80, 0x08, true}, {0x80, 0x07, false}, {0x20, 0x08, true},
+        {0x20, 0, true},  // software vertex processing
+        {0x40, 0x08, true}, {0x40, 0, false}, {0x80, 0x08, true}, {0x80, 0x07, false}, {0x20, 0x08, true},
     };
     for (const Case& c : cases) {
         gfx::Caps caps;
@@ -104,7 +104,7 @@ TEST_F(GameAppTest, ClosingTheWindowReleasesTheContentAndShutsDown) {
     // The prototypes' frame trees are gone, the animated boss parts' are not theirs to destroy.
     ASSERT_FALSE(PrototypeList().empty());
     for (const CEntity* prototype : PrototypeList()) {
-        if (prototype->kind != 2) {
+        if (prototype->kind != EntityKind::Animated) {
             EXPECT_EQ(prototype->child, nullptr);
         }
     }

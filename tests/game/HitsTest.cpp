@@ -45,7 +45,7 @@ protected:
     }
 
     // A member of `group` at (x, z) with a box, alive.
-    CEntity* AddMember(CEntityGroup* group, int32_t kind, float x, float z, float width = 2, float depth = 2) {
+    CEntity* AddMember(CEntityGroup* group, EntityKind kind, float x, float z, float width = 2, float depth = 2) {
         auto* member = Make<CFormation>();
         member->kind = kind;
         member->alive = 1;
@@ -83,9 +83,9 @@ TEST_F(HitsTest, BoxTestsAreStrictAtEveryEdge) {
         bool hit;
     };
     const Case cases[] = {
-        {2.0f, -3.0f, true},   {1.0f, -3.0f, false},  {3.0f, -3.0f, false}, {2.0f, -5.0f, false},
-        {2.0f, -1.0f, false},  {1.001f, -4.99f, true}, {2.999f, -1.001f, true}, {0.999f, -3.0f, false},
-        {2.0f, -0.999f, false},
+        {2.0f, -3.0f, true},     {1.0f, -3.0f, false},   {3.0f, -3.0f, false},
+        {2.0f, -5.0f, false},    {2.0f, -1.0f, false},   {1.001f, -4.99f, true},
+        {2.999f, -1.001f, true}, {0.999f, -3.0f, false}, {2.0f, -0.999f, false},
     };
     auto* target = Make<CTargetEntity>();
     target->X() = 2.0f;
@@ -128,11 +128,11 @@ TEST_F(HitsTest, DamageAndScoreFollowTheShotListAndClass) {
         int32_t score;
     };
     const Case cases[] = {
-        {0, 1, 10, 10}, {1, 2, 5, 5}, {2, 3, 2, 2}, {3, 4, 10, 10},
-        {0, 3, 2, 10},  // the class decides the damage, the list the score
-        {3, 0, 0, 10}, {1, 7, 0, 5},
+        {0, 1, 10, 10}, {1, 2, 5, 5},  {2, 3, 2, 2},
+        {3, 4, 10, 10}, {0, 3, 2, 10},  // the class decides the damage, the list the score
+        {3, 0, 0, 10},  {1, 7, 0, 5},
     };
-    CEntity* enemy = AddMember(&formation, 1, 0.0f, 0.0f);
+    CEntity* enemy = AddMember(&formation, EntityKind::Shootable, 0.0f, 0.0f);
     std::vector<CEntity*>* lists[] = {&ship->members, &ship->twinShots, &ship->wideShots, &ship->bombMissiles};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "list " << c.list << " mode " << c.mode);
@@ -149,7 +149,7 @@ TEST_F(HitsTest, DamageAndScoreFollowTheShotListAndClass) {
 }
 
 TEST_F(HitsTest, ATargetIsDestroyedOnlyBelowZero) {
-    CEntity* enemy = AddMember(&formation, 1, 0.0f, 0.0f);
+    CEntity* enemy = AddMember(&formation, EntityKind::Shootable, 0.0f, 0.0f);
     enemy->hitPoints = 10;
     playertest::AddSprites(&device, enemy->destroyEffects, 2);
     CEntity* shot = Launch(ship->members, 0, 0.5f, -0.25f);
@@ -182,7 +182,7 @@ TEST_F(HitsTest, ATargetIsDestroyedOnlyBelowZero) {
 }
 
 TEST_F(HitsTest, AnimatedPartsLoseHitPointsButAreNeverRemovedAndShowNoSparksOnceBelowZero) {
-    CEntity* part = AddMember(&formation, 2, 0.0f, 0.0f);
+    CEntity* part = AddMember(&formation, EntityKind::Animated, 0.0f, 0.0f);
     part->hitPoints = 15;
     playertest::AddSprites(&device, part->destroyEffects, 1);
     for (int i = 0; i < 2; ++i) {
@@ -200,8 +200,8 @@ TEST_F(HitsTest, AnimatedPartsLoseHitPointsButAreNeverRemovedAndShowNoSparksOnce
 }
 
 TEST_F(HitsTest, OnlyShootableAliveMembersAndAliveShotsTakePart) {
-    CEntity* bullet = AddMember(&formation, 0, 0.0f, 0.0f);
-    CEntity* dead = AddMember(&formation, 1, 5.0f, 0.0f);
+    CEntity* bullet = AddMember(&formation, EntityKind::Unshootable, 0.0f, 0.0f);
+    CEntity* dead = AddMember(&formation, EntityKind::Shootable, 5.0f, 0.0f);
     dead->alive = 0;
     CEntity* atBullet = Launch(ship->members, 0, 0.0f, 0.0f);
     CEntity* atDead = Launch(ship->members, 1, 5.0f, 0.0f);
@@ -217,8 +217,8 @@ TEST_F(HitsTest, OnlyShootableAliveMembersAndAliveShotsTakePart) {
 }
 
 TEST_F(HitsTest, ContactCostsTenAFrameAndRemovesOnlyBullets) {
-    CEntity* enemy = AddMember(&formation, 1, 0.0f, 0.0f);
-    CEntity* bullet = AddMember(&formation, 0, 10.0f, 0.0f);
+    CEntity* enemy = AddMember(&formation, EntityKind::Shootable, 0.0f, 0.0f);
+    CEntity* bullet = AddMember(&formation, EntityKind::Unshootable, 10.0f, 0.0f);
     playertest::AddSprites(&device, ship->hitEffects, 1);
     ship->X() = 0.5f;
     stage.ResolveHits(&formation);
@@ -237,7 +237,7 @@ TEST_F(HitsTest, ContactCostsTenAFrameAndRemovesOnlyBullets) {
 }
 
 TEST_F(HitsTest, TheFiftyFirstContactFrameDestroysTheShipWithStaggeredExplosions) {
-    AddMember(&formation, 1, 0.0f, 0.0f);
+    AddMember(&formation, EntityKind::Shootable, 0.0f, 0.0f);
     ship->X() = 0.25f;
     ship->Z() = -0.5f;
     playertest::AddSprites(&device, ship->destroyEffects, 4);
@@ -270,10 +270,10 @@ TEST_F(HitsTest, TheFiftyFirstContactFrameDestroysTheShipWithStaggeredExplosions
 }
 
 TEST_F(HitsTest, MembersOfGoneMembersAreStillWalked) {
-    CEntity* carrier = AddMember(&formation, 1, 30.0f, 30.0f);
+    CEntity* carrier = AddMember(&formation, EntityKind::Shootable, 30.0f, 30.0f);
     carrier->alive = 0;
     auto* carrierGroup = static_cast<CFormation*>(carrier);
-    CEntity* bullet = AddMember(carrierGroup, 0, 0.0f, 0.0f);
+    CEntity* bullet = AddMember(carrierGroup, EntityKind::Unshootable, 0.0f, 0.0f);
     ship->X() = 0.0f;
     stage.ResolveHits(&formation);
     EXPECT_EQ(bullet->alive, 0);
@@ -288,8 +288,8 @@ TEST_F(HitsTest, MembersOfGoneMembersAreStillWalked) {
 }
 
 TEST_F(HitsTest, AnyMemberAliveLooksIntoMembersThatDeclareMembers) {
-    CEntity* carrier = AddMember(&formation, 1, 0.0f, 0.0f);
-    CEntity* inner = AddMember(static_cast<CFormation*>(carrier), 0, 0.0f, 0.0f);
+    CEntity* carrier = AddMember(&formation, EntityKind::Shootable, 0.0f, 0.0f);
+    CEntity* inner = AddMember(static_cast<CFormation*>(carrier), EntityKind::Unshootable, 0.0f, 0.0f);
     EXPECT_TRUE(CStageTimeline::AnyMemberAlive(&formation));
     carrier->alive = 0;
     EXPECT_TRUE(CStageTimeline::AnyMemberAlive(&formation));
@@ -307,7 +307,7 @@ namespace {
 // An animated part is hit where its world matrix places it, not where its transform says.
 TEST_F(HitsTest, AnimatedPartsAreHitAtTheirWorldPosition) {
     auto* part = Make<CAnimatedEntity>();
-    part->kind = 2;
+    part->kind = EntityKind::Animated;
     part->alive = 1;
     part->hitPoints = 100;
     SetBox(part, 2, 2);

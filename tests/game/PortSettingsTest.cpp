@@ -36,8 +36,11 @@ TEST(PortSettingsTest, EachLineAppliesOrGivesOneWarningNamingItAndTheRestStillAp
     const Case cases[] = {
         {"", {}, [](const CPortSettings& s) {
              return !s.fullscreen && s.scaling == wnd::ScalingMode::Aspect && !s.vsync && s.musicVolume == 100 &&
-                    s.effectsVolume == 100 && !s.mute && !s.pauseOnFocusLoss;
+                    s.effectsVolume == 100 && !s.mute && !s.pauseOnFocusLoss && !s.soundEffects;
          }, {}},
+        {"sound_effects = on\n", {}, [](const CPortSettings& s) { return s.soundEffects; }, {}},
+        {"sound_effects = on\n", {{"HELIXMERE_SOUND_EFFECTS", "no"}}, [](const CPortSettings& s) { return !s.soundEffects; },
+         {}},
         {"fullscreen = yes\nscaling = integer\nvsync=on\nmusic_volume = 40\neffects_volume=0\nmute = true\n"
          "pause_on_focus_loss = 1\n# a comment\n",
          {}, [](const CPortSettings& s) {
@@ -83,7 +86,7 @@ TEST(PortSettingsTest, EachLineAppliesOrGivesOneWarningNamingItAndTheRestStillAp
 }
 
 TEST(PortSettingsTest, EverySettingHasAKeyAndTheFileLivesUnderTheConfigHome) {
-    EXPECT_EQ(PortSettingKeys().size(), 13u);
+    EXPECT_EQ(PortSettingKeys().size(), 14u);
     setenv("XDG_CONFIG_HOME", "/tmp/somewhere", 1);
     EXPECT_EQ(PortSettingsFile(), "/tmp/somewhere/helixmere/helixmere.conf");
     setenv("XDG_CONFIG_HOME", "", 1);
@@ -118,3 +121,14 @@ TEST(PortSettingsTest, AReboundFireKeyFiresInTheSimulator) {
 }
 
 }  // namespace
+
+// A file of many long bad lines gives twenty short warnings and one line counting the rest.
+TEST(PortSettingsTest, ManyBadLinesGiveTwentyShortWarningsAndACount) {
+    std::string text;
+    for (int i = 0; i < 50; ++i) text += "no equals sign here " + std::string(1000, 'x') + "\n";
+    std::vector<std::string> warnings;
+    Parse(text, {}, &warnings);
+    ASSERT_EQ(warnings.size(), 21u);
+    for (size_t i = 0; i < 20; ++i) EXPECT_LT(warnings[i].size(), 160u) << warnings[i];
+    EXPECT_EQ(warnings.back(), "... and 30 more lines that could not be used");
+}

@@ -1,13 +1,15 @@
-// The scene setup on the real data: the player and its shots, the 32 formations as tabled, the
+// The scene setup on the real data: the player and its shots, the formations of the stage table, the
 // final boss's parts, and the failure paths of missing files.
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "GameHarness.h"
 #include "scene/GameContext.h"
+#include "game/StageTable.h"
 #include "game/StageTimeline.h"
 #include "scene/AnimatedEntity.h"
 #include "scene/EntityGroup.h"
@@ -41,7 +43,8 @@ protected:
                     seen->bossEscortHitPoints.push_back(m->hitPoints);
             }
             seen->frameCounter = game->app->FrameCounter();
-            seen->sendScoreState = static_cast<uint32_t>(game->app->GetWindow()->GetMenu()->GetItemState(kCommandSendScore));
+            seen->sendScoreState =
+                static_cast<uint32_t>(game->app->GetWindow()->GetMenu()->GetItemState(kCommandSendScore));
         };
         result = game->Create();
     }
@@ -75,9 +78,9 @@ TEST_F(SceneContentTest, TheLoadEndsInTheTitleScreenWithEverythingBuilt) {
     EXPECT_TRUE(effects.miniBomb && effects.flash && effects.bomb);
     EXPECT_TRUE(game->app->textures.opening && game->app->textures.background && game->app->textures.loading &&
                 game->app->textures.hp);
-    for (const CShotEntity* e : {&game->app->bombNotice, &game->app->bombPiece1, &game->app->bombPiece2,
-                                 &game->app->bombPiece3, &game->app->warningNotice, &game->app->clearNotice,
-                                 &game->app->lifeCapsule, &game->app->gaugeCapsule})
+    for (const CShotEntity* e :
+         {&game->app->bombNotice, &game->app->bombPiece1, &game->app->bombPiece2, &game->app->bombPiece3,
+          &game->app->warningNotice, &game->app->clearNotice, &game->app->lifeCapsule, &game->app->gaugeCapsule})
         EXPECT_NE(e->child, nullptr) << "an embedded entity has no frames";
 }
 
@@ -95,8 +98,8 @@ TEST_F(SceneContentTest, ThePlayerCarriesItsFourShotListsAndEffects) {
         int32_t mode;
         size_t sparks;
     };
-    const List lists[] = {{&p.members, 20, 1, 3}, {&p.twinShots, 18, 2, 2}, {&p.wideShots, 16, 3, 2},
-                          {&p.bombMissiles, 200, 4, 0}};
+    const List lists[] = {
+        {&p.members, 20, 1, 3}, {&p.twinShots, 18, 2, 2}, {&p.wideShots, 16, 3, 2}, {&p.bombMissiles, 200, 4, 0}};
     for (const List& list : lists) {
         ASSERT_EQ(list.shots->size(), list.count);
         for (const CEntity* shot : *list.shots) {
@@ -108,98 +111,72 @@ TEST_F(SceneContentTest, ThePlayerCarriesItsFourShotListsAndEffects) {
 }
 
 TEST_F(SceneContentTest, TheFormationsAreBuiltAsTabled) {
-    struct Row {
-        size_t members;
-        int32_t hitPoints;
-        float width, depth;
-        int32_t memberDepth;
-        size_t explosions;
-    };
-    // Index 30, the final boss, has its own test.
-    const Row rows[] = {
-        {6, 50, 2, 2, 6, 1},       {6, 50, 2, 2, 6, 1},      {6, 50, 2, 2, 6, 1},      {8, 120, 2, 2, 8, 1},
-        {2, 100, 2, 2, 2, 1},      {2, 100, 2, 2, 2, 1},     {3, 220, 2, 2, 3, 1},     {3, 220, 2, 2, 3, 1},
-        {3, 220, 2, 2, 3, 1},      {100, 30000, 2, 2, 100, 0}, {5, 160, 2, 2, 5, 1},   {12, 30, 2, 2, 12, 1},
-        {12, 30, 2, 2, 12, 1},     {12, 30, 2, 2, 12, 1},    {12, 60, 2, 2, 12, 1},    {4, 180, 2, 2, 4, 1},
-        {12, 60, 2, 2, 12, 1},     {18, 120, 2, 2, 16, 1},   {100, 30000, 2, 2, 100, 0}, {2, 90, 2, 2, 2, 1},
-        {36, 80, 1.5f, 1.5f, 36, 1}, {6, 140, 2, 2, 6, 1},   {12, 60, 2, 2, 12, 1},    {12, 30, 2, 2, 12, 1},
-        {12, 30, 2, 2, 12, 1},     {6, 60, 2, 2, 6, 1},      {6, 60, 2, 2, 6, 1},      {6, 60, 2, 2, 6, 1},
-        {14, 80, 2, 2, 14, 1},     {1, 15000, 7.5f, 7.5f, 1, 1}, {},                   {52, 30000, 2, 2, 52, 0},
-    };
     ASSERT_EQ(FormationList().size(), kStageFormationCount);
     for (size_t i = 0; i < kStageFormationCount; ++i) {
-        if (i == kFinalBossIndex) continue;
-        const Row& row = rows[i];
+        if (i == kFinalBossIndex) continue;  // it has its own test
+        const stage::FormationRow& row = stage::kTable[i].formation;
         CEntity* f = Formation(i);
         EXPECT_EQ(f->memberDepth, row.memberDepth) << "formation " << i;
         const std::vector<CEntity*> members = f->Members();
-        ASSERT_EQ(members.size(), row.members) << "formation " << i;
+        ASSERT_EQ(members.size(), static_cast<size_t>(stage::MemberCount(row))) << "formation " << i;
         for (CEntity* m : members) {
-            EXPECT_EQ(m->kind, 1) << "formation " << i;
+            EXPECT_EQ(m->kind, EntityKind::Shootable) << "formation " << i;
             EXPECT_EQ(m->hitPoints, row.hitPoints) << "formation " << i;
             EXPECT_EQ(static_cast<CFormation*>(m)->maxHitPoints, row.hitPoints) << "formation " << i;
             EXPECT_EQ(m->hitWidth, row.width) << "formation " << i;
             EXPECT_EQ(m->hitDepth, row.depth) << "formation " << i;
-            EXPECT_EQ(m->destroyEffects.size(), row.explosions) << "formation " << i;
+            EXPECT_EQ(m->destroyEffects.size(), row.explosions ? 1u : 0u) << "formation " << i;
             EXPECT_NE(m->child, nullptr) << "formation " << i << ": a member without frames";
         }
     }
 }
 
+// A member's own members as its recipe says, through every layer: count, kind, hit points,
+// box, explosion, and the member's memberDepth and mode.
+void ExpectBuiltAsRecipe(CEntity* member, const stage::ChildRecipe& recipe, const std::string& where) {
+    EXPECT_EQ(member->memberDepth, recipe.memberDepth) << where;
+    EXPECT_EQ(member->mode, ModeOf(recipe.mode)) << where;
+    const std::vector<CEntity*> children = member->Members();
+    ASSERT_EQ(children.size(), static_cast<size_t>(recipe.count)) << where;
+    for (size_t k = 0; k < children.size(); ++k) {
+        CEntity* child = children[k];
+        const std::string at = where + "/" + std::to_string(k);
+        EXPECT_EQ(child->kind, recipe.flag == 1 ? EntityKind::Shootable : EntityKind::Unshootable) << at;
+        if (recipe.hitPoints != 0) {
+            EXPECT_EQ(child->hitPoints, recipe.hitPoints) << at;
+        }
+        EXPECT_EQ(child->hitWidth, recipe.width) << at;
+        EXPECT_EQ(child->hitDepth, recipe.depth) << at;
+        EXPECT_EQ(child->destroyEffects.size(), recipe.explosions ? 1u : 0u) << at;
+        if (recipe.inner != nullptr) {
+            ExpectBuiltAsRecipe(child, *recipe.inner, at);
+        } else {
+            EXPECT_TRUE(child->Members().empty()) << at;
+        }
+    }
+}
+
 TEST_F(SceneContentTest, MembersCarryTheirOwnMembersAsTabled) {
-    struct Children {
-        size_t formation;
-        size_t first, last;
-        size_t count;
-        float width, depth;
-        int32_t memberDepth, mode;
-    };
-    const Children table[] = {
-        {3, 0, 7, 7, 2, 2, 7, 4},      {4, 0, 1, 24, 1, 1, 24, 4},   {5, 0, 1, 24, 1, 1, 24, 4},
-        {6, 0, 0, 7, 1, 1, 7, 4},      {7, 0, 0, 7, 1, 1, 7, 4},     {8, 0, 0, 7, 1, 1, 7, 4},
-        {10, 0, 4, 10, 1, 1, 10, 3},   {15, 0, 3, 4, 1.5f, 1.5f, 4, 900}, {17, 0, 6, 1, 1.5f, 1, 1, 0},
-        {17, 7, 8, 1, 1.5f, 1, 1, 0},  {17, 9, 17, 7, 4, 2, 7, 0},   {19, 0, 1, 24, 1, 1, 24, 4},
-        {22, 0, 11, 2, 1, 1, 2, 5},    {29, 0, 0, 24, 2, 2, 24, 0},
-    };
-    for (const Children& c : table) {
-        const std::vector<CEntity*> members = Formation(c.formation)->Members();
-        for (size_t i = c.first; i <= c.last; ++i) {
-            CEntity* m = members.at(i);
-            EXPECT_EQ(m->memberDepth, c.memberDepth) << c.formation << "/" << i;
-            EXPECT_EQ(m->mode, c.mode) << c.formation << "/" << i;
-            const std::vector<CEntity*> children = m->Members();
-            ASSERT_EQ(children.size(), c.count) << c.formation << "/" << i;
-            for (CEntity* child : children) {
-                EXPECT_EQ(child->hitWidth, c.width) << c.formation << "/" << i;
-                EXPECT_EQ(child->hitDepth, c.depth) << c.formation << "/" << i;
+    for (size_t f = 0; f < kStageFormationCount; ++f) {
+        if (f == kFinalBossIndex) continue;
+        const std::vector<CEntity*> members = Formation(f)->Members();
+        std::vector<const stage::ChildRecipe*> recipeOf(members.size(), nullptr);
+        for (const stage::ChildRange& range : stage::kTable[f].formation.children) {
+            if (range.recipe == nullptr) continue;
+            const size_t last = range.last < 0 ? members.size() - 1 : static_cast<size_t>(range.last);
+            ASSERT_LT(last, members.size()) << "formation " << f;
+            for (size_t i = static_cast<size_t>(range.first); i <= last; ++i) recipeOf[i] = range.recipe;
+        }
+        for (size_t i = 0; i < members.size(); ++i) {
+            const std::string where = std::to_string(f) + "/" + std::to_string(i);
+            if (recipeOf[i] != nullptr) {
+                ExpectBuiltAsRecipe(members[i], *recipeOf[i], where);
+            } else {
+                // A member no range names carries nothing (the wingmen of a leader, for one).
+                EXPECT_TRUE(members[i]->Members().empty()) << where;
+                EXPECT_EQ(members[i]->memberDepth, 0) << where;
             }
         }
-    }
-    // Formation 6's wingmen carry nothing; its leader's bullets are plain kind 0 bodies.
-    const std::vector<CEntity*> six = Formation(6)->Members();
-    EXPECT_TRUE(six[1]->Members().empty());
-    EXPECT_TRUE(six[2]->Members().empty());
-    EXPECT_EQ(six[1]->memberDepth, 0);
-    for (CEntity* bullet : six[0]->Members()) EXPECT_EQ(bullet->kind, 0);
-
-    // Formation 15's pods: 20 hit points, an explosion each, and bullets of their own in mode 302.
-    for (CEntity* carrier : Formation(15)->Members()) {
-        for (CEntity* pod : carrier->Members()) {
-            EXPECT_EQ(pod->kind, 1);
-            EXPECT_EQ(pod->hitPoints, 20);
-            EXPECT_EQ(pod->destroyEffects.size(), 1u);
-            EXPECT_EQ(pod->memberDepth, 7);
-            EXPECT_EQ(pod->mode, 302);
-            EXPECT_EQ(pod->Members().size(), 7u);
-        }
-    }
-    // The spinning boss's 24 escorts: 160 hit points, ten bullets each in mode 4.
-    for (CEntity* escort : Formation(29)->Members()[0]->Members()) {
-        EXPECT_EQ(escort->hitPoints, 160);
-        EXPECT_EQ(escort->destroyEffects.size(), 1u);
-        EXPECT_EQ(escort->mode, 4);
-        EXPECT_EQ(escort->memberDepth, 10);
-        EXPECT_EQ(escort->Members().size(), 10u);
     }
 }
 
@@ -208,7 +185,8 @@ TEST_F(SceneContentTest, TheFinalBossHasItsFourPartsWithTheirBoxes) {
     EXPECT_EQ(Formation(kFinalBossIndex)->memberDepth, 4);
     ASSERT_EQ(parts.size(), 4u);
     const float boxes[4][2] = {{5, 2.4f}, {5, 4}, {15, 10}, {9, 7}};
-    const int32_t kinds[4] = {2, 2, 2, 1};
+    const EntityKind kinds[4] = {EntityKind::Animated, EntityKind::Animated, EntityKind::Animated,
+                                 EntityKind::Shootable};
     const size_t explosions[4] = {7, 7, 7, 5};
     const size_t members[4] = {24, 24, 280, 0};
     const int32_t depths[4] = {24, 24, 40, 0};
@@ -232,7 +210,7 @@ TEST_F(SceneContentTest, TheFinalBossHasItsFourPartsWithTheirBoxes) {
     for (size_t i = 0; i < 2; ++i) {
         const std::vector<CEntity*> m = parts[i]->Members();
         for (size_t k = 0; k < m.size(); ++k) {
-            EXPECT_EQ(m[k]->kind, k < 12 ? 0 : 1);
+            EXPECT_EQ(m[k]->kind, k < 12 ? EntityKind::Unshootable : EntityKind::Shootable);
             EXPECT_EQ(m[k]->hitWidth, 2.0f);
             EXPECT_EQ(m[k]->destroyEffects.size(), 1u);
         }
@@ -256,20 +234,28 @@ TEST_F(SceneContentFailureTest, AMissingShipOrShotFileCouldNotLoadRequiredMedia)
         HeadlessGame game;
         EXPECT_TRUE(gfx::Failed(game.Create())) << file;
         bool reported = false;
-        for (const auto& box : game.boxes->shown) reported = reported || box.text.find("Could not load required media.") == 0;
+        for (const auto& box : game.boxes->shown)
+            reported = reported || box.text.find("Could not load required media.") == 0;
         EXPECT_TRUE(reported) << file;
         EXPECT_EQ(game.titleIterations, 0) << file;
     }
 }
 
 TEST_F(SceneContentFailureTest, AMissingEnemyFileLeavesInvisibleMembers) {
+    // The one formation made of E005.x only.
+    size_t index = kStageFormationCount;
+    for (size_t i = 0; i < kStageFormationCount; ++i) {
+        const stage::MemberFile* files = stage::kTable[i].formation.files;
+        if (files[0].file == std::string("E005.x") && files[1].file == nullptr) index = i;
+    }
+    ASSERT_LT(index, kStageFormationCount);
     DataWithout data({"E005.x"});
     HeadlessGame game;
     ASSERT_EQ(game.Create(), gfx::kOk);
     EXPECT_TRUE(game.boxes->shown.empty());
     ASSERT_EQ(FormationList().size(), kStageFormationCount);
-    const std::vector<CEntity*> members = FormationList()[20]->Members();
-    ASSERT_EQ(members.size(), 36u);
+    const std::vector<CEntity*> members = FormationList()[index]->Members();
+    ASSERT_EQ(members.size(), static_cast<size_t>(stage::kTable[index].formation.files[0].count));
     for (CEntity* m : members) EXPECT_EQ(m->child, nullptr);
     EXPECT_EQ(game.gamesStarted, 1);
 }

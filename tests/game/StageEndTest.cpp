@@ -2,6 +2,7 @@
 // beaten, and the ending counter that lets the last formation enter once.
 
 #include "GameRig.h"
+#include "game/StageTable.h"
 
 namespace rendertest {
 namespace {
@@ -114,10 +115,9 @@ TEST_F(StageEnd, TheTickSeesMinus5OnceSoTheLastFormationEntersOnceThenMinus4ForE
     ASSERT_EQ(FormationList().size(), kStageFormationCount);
     // Every formation before the last one has entered, as in a whole stage.
     rig.Stage().ResetCursors();
-    for (int32_t count : {0, 70, 140, 300, 700, 900, 1100, 1150, 1200, 1250, 1300, 1400, 1500, 1600, 1700, 1900, 2300,
-                          2500, 2900, 3000, 3100, 3300, 3500, 3700, 3800, 3850, 3900, 3950, 4070, 4150, 5400}) {
-        rig.Stage().ActivateDue(count);
-        rig.Stage().ShowDue(count);
+    for (size_t i = 0; i < kEndingIndex; ++i) {
+        rig.Stage().ActivateDue(stage::kTable[i].entersAt);
+        rig.Stage().ShowDue(stage::kTable[i].entersAt);
     }
     ASSERT_FALSE(last->running);
 

@@ -1,20 +1,26 @@
 #include <gtest/gtest.h>
 
-#include <array>
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "tests/support/PlayerTestSupport.h"
 #include "scene/GameContext.h"
+#include "game/StageTable.h"
 #include "game/StageTimeline.h"
 #include "scene/EntityGroup.h"
 #include "support/FreshProcess.h"
 
 namespace {
 
-constexpr std::array<int32_t, 32> kSchedule = {
-    0,    70,   140,  300,  700,  900,  1100, 1150, 1200, 1250, 1300, 1400, 1500, 1600, 1700, 1900,
-    2300, 2500, 2900, 3000, 3100, 3300, 3500, 3700, 3800, 3850, 3900, 3950, 4070, 4150, 5400, -5,
-};
+constexpr size_t kCount = kStageFormationCount;
+
+// The stage table's entry counts, in entry order.
+std::vector<int32_t> Schedule() {
+    std::vector<int32_t> counts;
+    for (const stage::Entry& entry : stage::kTable) counts.push_back(entry.entersAt);
+    return counts;
+}
 
 // The process-wide formation list, fresh for every test, filled with formations of one member
 // each (which has one of its own).
@@ -49,35 +55,39 @@ protected:
 };
 
 TEST_F(TimelineTest, FormationsEnterAtTheirScheduledCounts) {
-    Build(32);
-    std::array<int32_t, 32> entered;
-    entered.fill(1 << 30);
+    Build(kCount);
+    std::vector<int32_t> entered(kCount, 1 << 30);
     auto step = [&](int32_t count) {
         stage.ActivateDue(count);
-        for (size_t i = 0; i < 32; ++i) {
+        for (size_t i = 0; i < kCount; ++i) {
             if (At(i)->running == 1 && entered[i] == (1 << 30)) entered[i] = count;
         }
     };
-    for (int32_t count = 0; count <= 5450; ++count) step(count);
+    const std::vector<int32_t> schedule = Schedule();
+    const int32_t lastCount = *std::max_element(schedule.begin(), schedule.end());
+    for (int32_t count = 0; count <= lastCount + 50; ++count) step(count);
     // The ending: -6 lets nothing enter, -5 the last formation, -4 nothing.
     step(-6);
-    EXPECT_EQ(At(31)->running, 0);
+    EXPECT_EQ(At(kEndingIndex)->running, 0);
     step(-5);
     step(-4);
-    EXPECT_EQ(entered, kSchedule);
-    EXPECT_EQ(stage.runningCursor, 31u);
+    EXPECT_EQ(entered, schedule);
+    EXPECT_EQ(stage.runningCursor, kEndingIndex);
     // Alternating -5 / -4 for ever walks no further than the end.
     for (int i = 0; i < 5; ++i) {
         step(-5);
         step(-4);
     }
-    EXPECT_LE(stage.runningCursor, 32u);
+    EXPECT_LE(stage.runningCursor, kCount);
 }
 
 TEST_F(TimelineTest, CountsOutsideTheScheduleChangeNothing) {
-    Build(32);
+    Build(kCount);
     stage.ActivateDue(0);
-    for (int32_t count : {71, 5401, 1, -1, -2, -4, -6, 69, 141}) {
+    const std::vector<int32_t> s = Schedule();
+    // Next to scheduled counts, and the counts of the modes around the ending.
+    for (int32_t count : {s[1] + 1, s[kFinalBossIndex] + 1, 1, -1, -2, -4, -6, s[1] - 1, s[2] + 1}) {
+        ASSERT_FALSE(CStageTimeline::IsScheduled(count)) << count;
         stage.ActivateDue(count);
         stage.ShowDue(count);
     }
@@ -87,18 +97,19 @@ TEST_F(TimelineTest, CountsOutsideTheScheduleChangeNothing) {
 }
 
 TEST_F(TimelineTest, MinusFiveMakesExactlyOneFormationEnter) {
-    Build(32);
-    stage.runningCursor = 30;
+    Build(kCount);
+    stage.runningCursor = kEndingIndex - 1;
     stage.ActivateDue(-5);
-    EXPECT_EQ(stage.runningCursor, 31u);
-    std::vector<int32_t> want(32, 0);
-    want[31] = 1;
+    EXPECT_EQ(stage.runningCursor, kEndingIndex);
+    std::vector<int32_t> want(kCount, 0);
+    want[kEndingIndex] = 1;
     EXPECT_EQ(Running(), want);
 }
 
 TEST_F(TimelineTest, ZeroRestartsBothCursors) {
-    Build(32);
-    for (int32_t count : {0, 70, 140, 300}) {
+    Build(kCount);
+    const std::vector<int32_t> s = Schedule();
+    for (int32_t count : {s[0], s[1], s[2], s[3]}) {
         stage.ActivateDue(count);
         stage.ShowDue(count);
     }
@@ -113,14 +124,15 @@ TEST_F(TimelineTest, ZeroRestartsBothCursors) {
     EXPECT_EQ(At(0)->running, 1);
     EXPECT_EQ(At(0)->alive, 1);
     // Any scheduled count moves one on, whatever its place in the table.
-    stage.ActivateDue(5400);
+    stage.ActivateDue(s[kFinalBossIndex]);
     EXPECT_EQ(stage.runningCursor, 1u);
     EXPECT_EQ(At(1)->running, 1);
 }
 
 TEST_F(TimelineTest, AShortListStopsTheCursorsAtItsEnd) {
     Build(3);
-    for (int32_t count : {0, 70, 140, 300, 700, 900, -5}) {
+    const std::vector<int32_t> s = Schedule();
+    for (int32_t count : {s[0], s[1], s[2], s[3], s[4], s[5], s[kEndingIndex]}) {
         stage.ActivateDue(count);
         stage.ShowDue(count);
     }
@@ -155,7 +167,7 @@ TEST_F(TimelineTest, ResetStageIdlesEveryFormationAndResetsItsMembers) {
         f->orbitAngle = f->orbitSin = f->orbitCos = f->orbitRadius = 2.5f;
         f->mode = 9;
         auto* member = static_cast<CFormation*>(f->members[0]);
-        member->kind = 1;
+        member->kind = EntityKind::Shootable;
         member->maxHitPoints = 120;
         member->hitPoints = -4;
         member->alive = 1;

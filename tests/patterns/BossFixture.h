@@ -34,7 +34,7 @@ public:
         std::vector<T*> added;
         for (int i = 0; i < count; ++i) {
             T* m = Make<T>();
-            m->kind = std::is_same_v<T, CFormation> ? 1 : 0;
+            m->kind = std::is_same_v<T, CFormation> ? EntityKind::Shootable : EntityKind::Unshootable;
             group->members.push_back(m);
             added.push_back(m);
         }
@@ -45,7 +45,7 @@ public:
     // An animated part with `members` driven members and `sprites` explosion sprites.
     CAnimatedEntity* Part(int members, int sprites) {
         auto* part = Make<CAnimatedEntity>();
-        part->kind = 2;
+        part->kind = EntityKind::Animated;
         part->hitPoints = 50000;
         Fill<CDrivenEntity>(part, members);
         AddSprites(part, sprites);

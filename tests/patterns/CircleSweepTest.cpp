@@ -5,6 +5,7 @@
 #include "patterns/PatternCrossCircle.h"
 #include "patterns/PatternSideEntry.h"
 #include "patterns/PatternSingleDive.h"
+#include "patterns/ShotId.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ TEST_F(CircleSweepTest, SingleDiveBrakesThenClimbsAway) {
 
 TEST_F(CircleSweepTest, SideEntryRisesTurnsBackThenDivesAway) {
     TestFormation f(4, 2);
-    for (int i = 0; i < 4; ++i) f[i].mode = 5;
+    for (int i = 0; i < 4; ++i) f[i].mode = ModeOf(ShotId::Homing);
     f[0].transform.m[0][1] = 0.5f;
     f.Run<CPatternSideEntry>();
     EXPECT_EQ(f[0].transform.m[0][1], 0.0f);

@@ -42,7 +42,7 @@ protected:
         const gfx::SurfaceDesc backBuffer{gfx::Format::X8R8G8B8, 480, 360};
         EXPECT_EQ(part->LoadMorphMesh(kFormat, &device, backBuffer, keyPrefix), gfx::kOk) << keyPrefix;
         pool.Fill<CDrivenEntity>(part.get(), members);
-        part->kind = 2;
+        part->kind = EntityKind::Animated;
         return part;
     }
     // The part unfolded and held in an attack at countdown `swing`, its gun cycle under way.

@@ -26,7 +26,7 @@ protected:
         right = pool.Part(24, 7);
         centre = pool.Part(280, 7);
         dasher = pool.Make<CFormation>();
-        dasher->kind = 1;
+        dasher->kind = EntityKind::Shootable;
         dasher->hitPoints = 50000;
         AddSprites(dasher, 5);
         group->members = {left, right, centre, dasher};

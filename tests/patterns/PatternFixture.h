@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "patterns/ShotId.h"
 #include "scene/GameContext.h"
 #include "scene/EntityGroup.h"
 #include "scene/Random.h"
@@ -25,7 +26,7 @@ public:
         std::vector<T*> added;
         for (int i = 0; i < count; ++i) {
             T* m = Make<T>();
-            m->kind = std::is_same_v<T, CFormation> ? 1 : 0;
+            m->kind = std::is_same_v<T, CFormation> ? EntityKind::Shootable : EntityKind::Unshootable;
             asGroup->members.push_back(m);
             added.push_back(m);
         }
@@ -33,12 +34,12 @@ public:
         return added;
     }
 
-    // A shooter holding `bullets` driven bullets, with the given mode.
-    CFormation* Shooter(int bullets, int mode) {
+    // A shooter holding `bullets` driven bullets, whose mode gives them this flight.
+    CFormation* Shooter(int bullets, ShotId shot) {
         CFormation* shooter = Make<CFormation>();
-        shooter->kind = 1;
+        shooter->kind = EntityKind::Shootable;
         Fill<CDrivenEntity>(shooter, bullets);
-        shooter->mode = mode;
+        shooter->mode = ModeOf(shot);
         return shooter;
     }
 };

@@ -8,7 +8,7 @@ namespace {
 using ShotBurstTest = PatternTest;
 
 CFormation* Enemy(EntityPool& pool, int members, float x, float z) {
-    CFormation* e = pool.Shooter(members, 0);
+    CFormation* e = pool.Shooter(members, ShotId::None);
     e->alive = 1;
     SetPosition(e, x, z);
     return e;
@@ -118,7 +118,7 @@ protected:
         escorts = pool.Fill<CFormation>(e, 6);
         for (CFormation* m : escorts) {
             pool.Fill<CDrivenEntity>(m, 2);
-            m->mode = 302;
+            m->mode = ModeOf(ShotId::AimedFast);
         }
         escorts[4]->orbitAngle = 1.25f;
         escorts[5]->orbitAngle = 1.25f;
@@ -164,20 +164,30 @@ TEST_F(EscortSpiralTest, SpiralThenFormationFlightFiringUntilTheDash) {
     for (int f = 0; f < 150; ++f) {
         Frame(f);
         if (f == 39) distance = std::hypot(escorts[0]->X() - 2.0f, escorts[0]->Z() - 6.0f);
-        if (f == 14) { EXPECT_EQ(escorts[2]->alive, 0); }
-        if (f == 15) { EXPECT_EQ(escorts[2]->alive, 1); }
-        if (f == 30) { EXPECT_EQ(escorts[4]->orbitAngle, 1.25f - 0.00314f); }
+        if (f == 14) {
+            EXPECT_EQ(escorts[2]->alive, 0);
+        }
+        if (f == 15) {
+            EXPECT_EQ(escorts[2]->alive, 1);
+        }
+        if (f == 30) {
+            EXPECT_EQ(escorts[4]->orbitAngle, 1.25f - 0.00314f);
+        }
         if (f == 45) {
             EXPECT_EQ(escorts[0]->orbitAngle, 0.5f);
             EXPECT_NEAR(escorts[0]->transform.m[0][0], std::cos(-0.5f), 1e-6);
         }
         // Its own bullets leave from counter value 56 until the enemy reaches 460 at f = 60.
-        if (f == 55) { EXPECT_EQ(bullets[0]->alive, 0); }
+        if (f == 55) {
+            EXPECT_EQ(bullets[0]->alive, 0);
+        }
         if (f == 56) {
             EXPECT_EQ(bullets[0]->alive, 1);
             EXPECT_EQ(bullets[0]->memberFrame, 2);
         }
-        if (f == 59) { EXPECT_EQ(bullets[0]->memberFrame, 8); }
+        if (f == 59) {
+            EXPECT_EQ(bullets[0]->memberFrame, 8);
+        }
         if (f == 60) {
             EXPECT_EQ(escorts[0]->velocityX, 0.1f);
             EXPECT_EQ(escorts[0]->velocityZ, -0.3f);

@@ -9,7 +9,7 @@ namespace {
 using ShotLauncherTest = PatternTest;
 
 struct SpacingCase {
-    int mode;
+    ShotId mode;
     // Bullet memberFrame after one application, from a preset of 7 on every bullet.
     int after[3];
     int aliveAfter[3];
@@ -18,12 +18,9 @@ struct SpacingCase {
 // Spaced modes restart the delays at 0, -s, -2s (bullet 0 leaves at once; the fast aimed shot
 // counts its own frame too); the others keep the counters and release nothing at 7.
 const SpacingCase kSpacings[] = {
-    {3, {1, -14, -29}, {1, 0, 0}},
-    {302, {2, -29, -59}, {1, 0, 0}},
-    {4, {1, -29, -59}, {1, 0, 0}},
-    {5, {8, 8, 8}, {0, 0, 0}},
-    {900, {8, 8, 8}, {0, 0, 0}},
-    {0, {8, 8, 8}, {0, 0, 0}},
+    {ShotId::Aimed, {1, -14, -29}, {1, 0, 0}},    {ShotId::AimedFast, {2, -29, -59}, {1, 0, 0}},
+    {ShotId::Drop, {1, -29, -59}, {1, 0, 0}},     {ShotId::Homing, {8, 8, 8}, {0, 0, 0}},
+    {ShotId::EscortSpiral, {8, 8, 8}, {0, 0, 0}}, {ShotId::None, {8, 8, 8}, {0, 0, 0}},
 };
 
 TEST_F(ShotLauncherTest, InitSpacesBulletsByMode) {
@@ -35,8 +32,8 @@ TEST_F(ShotLauncherTest, InitSpacesBulletsByMode) {
         ApplyPattern<CShotLauncher>(shooter);
         const auto bullets = shooter->Members();
         for (int k = 0; k < 3; ++k) {
-            EXPECT_EQ(bullets[k]->memberFrame, c.after[k]) << "mode " << c.mode << " bullet " << k;
-            EXPECT_EQ(bullets[k]->alive, c.aliveAfter[k]) << "mode " << c.mode << " bullet " << k;
+            EXPECT_EQ(bullets[k]->memberFrame, c.after[k]) << "mode " << ModeOf(c.mode) << " bullet " << k;
+            EXPECT_EQ(bullets[k]->alive, c.aliveAfter[k]) << "mode " << ModeOf(c.mode) << " bullet " << k;
         }
         EXPECT_EQ(shooter->patternStarted, 1);
         EXPECT_EQ(shooter->groupFrame, 1);
@@ -44,7 +41,7 @@ TEST_F(ShotLauncherTest, InitSpacesBulletsByMode) {
 }
 
 TEST_F(ShotLauncherTest, UnknownModePlacesBulletsWithoutMovingThem) {
-    CFormation* shooter = pool.Shooter(2, 7);
+    CFormation* shooter = pool.Shooter(2, static_cast<ShotId>(7));
     shooter->alive = 1;
     SetPosition(shooter, 2.0f, 3.0f);
     ApplyPattern<CShotLauncher>(shooter);
@@ -61,7 +58,7 @@ TEST_F(ShotLauncherTest, UnknownModePlacesBulletsWithoutMovingThem) {
 // A mode 3 shooter moving down the field releases its four bullets 15 frames apart, each from
 // where the shooter stands in its release frame, aimed once at the player of that frame.
 TEST_F(ShotLauncherTest, AimedSalvoLeavesFifteenFramesApartFromTheShooter) {
-    CFormation* shooter = pool.Shooter(4, 3);
+    CFormation* shooter = pool.Shooter(4, ShotId::Aimed);
     shooter->alive = 1;
     const auto bullets = shooter->Members();
     auto shooterZ = [](int f) { return 10.0f - 0.05f * static_cast<float>(f); };
@@ -94,7 +91,7 @@ TEST_F(ShotLauncherTest, AimedSalvoLeavesFifteenFramesApartFromTheShooter) {
 }
 
 TEST_F(ShotLauncherTest, ShooterDeadAtReleaseNeverReleasesThatBullet) {
-    CFormation* shooter = pool.Shooter(4, 3);
+    CFormation* shooter = pool.Shooter(4, ShotId::Aimed);
     shooter->alive = 1;
     SetPosition(shooter, 0.0f, 10.0f);
     const auto bullets = shooter->Members();
@@ -109,7 +106,7 @@ TEST_F(ShotLauncherTest, ShooterDeadAtReleaseNeverReleasesThatBullet) {
 }
 
 TEST_F(ShotLauncherTest, ClearingGroupFrameFiresASecondSalvoFromTheSameBullets) {
-    CFormation* shooter = pool.Shooter(2, 4);
+    CFormation* shooter = pool.Shooter(2, ShotId::Drop);
     shooter->alive = 1;
     SetPosition(shooter, -3.0f, 12.0f);
     const auto bullets = shooter->Members();
@@ -129,7 +126,7 @@ TEST_F(ShotLauncherTest, ClearingGroupFrameFiresASecondSalvoFromTheSameBullets) 
 }
 
 TEST_F(ShotLauncherTest, FastAimedBulletsFlyAtPointFourAndCountTwoPerFrame) {
-    CFormation* shooter = pool.Shooter(2, 302);
+    CFormation* shooter = pool.Shooter(2, ShotId::AimedFast);
     shooter->alive = 1;
     SetPosition(shooter, 3.0f, 5.0f);
     SetAim(0.0f, 1.0f);  // 3 left, 4 down
@@ -197,7 +194,7 @@ const TurnCase kTurns[] = {
     {0.0f, 0.0f, 5.0f, 0.0f + 0.0471f},
     {0.0f, 0.0f, -5.0f, (0.0f - 0.0471f) + 6.28f},  // 3.14 or more away: the other way round
     {1.0f, 5.0f, 0.0f, 1.0f - 0.0471f},
-    {6.0f, 5.0f, 0.0f, 6.0f + 0.0471f},              // the short way is up through 6.28
+    {6.0f, 5.0f, 0.0f, 6.0f + 0.0471f},  // the short way is up through 6.28
     {6.25f, 5.0f, 0.0f, (6.25f + 0.0471f) - 6.28f},
     {0.0f, 5.0f, 0.0f, (0.0f - 0.0471f) + 6.28f},  // on target: still turns down
 };
@@ -220,7 +217,7 @@ TEST_F(ShotLauncherTest, HomingMissileTurnsTheShorterWay) {
 }
 
 TEST_F(ShotLauncherTest, HomingMissileFliesStraightAfter110FramesAndRetiresPastTheEdge) {
-    CFormation* shooter = pool.Shooter(1, 5);
+    CFormation* shooter = pool.Shooter(1, ShotId::Homing);
     shooter->alive = 1;
     SetPosition(shooter, 0.0f, 0.0f);
     CEntity* missile = shooter->Members()[0];

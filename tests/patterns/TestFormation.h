@@ -30,12 +30,12 @@ public:
     explicit TestFormation(const std::vector<int>& children) {
         for (int count : children) {
             auto member = std::make_unique<CFormation>();
-            member->kind = 1;
+            member->kind = EntityKind::Shootable;
             member->alive = 1;
             member->memberDepth = count;
             for (int j = 0; j < count; ++j) {
                 auto bullet = std::make_unique<CDrivenEntity>();
-                bullet->kind = 0;
+                bullet->kind = EntityKind::Unshootable;
                 member->members.push_back(bullet.get());
                 owned_.push_back(std::move(bullet));
             }

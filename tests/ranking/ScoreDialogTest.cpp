@@ -42,12 +42,16 @@ struct Harness {
     ScoreDialogState state;
     ScriptedUi ui;
     std::vector<SendRecord> sent;
+    SubmitResult submitAnswer{true, ""};
     std::vector<std::string> openedUrls;
     bool browserWorks = true;
     RankingServices services;
 
     Harness() {
-        services.submit = [this](const SendRecord& record) { sent.push_back(record); };
+        services.submit = [this](const SendRecord& record) {
+            sent.push_back(record);
+            return submitAnswer;
+        };
         services.openUrl = [this](const std::string& url, std::string& error) {
             openedUrls.push_back(url);
             if (!browserWorks) error = "no browser";
@@ -83,6 +87,28 @@ TEST(ScoreDialog, SendSubmitsOnceAndClosesWithSendOk) {
     EXPECT_EQ(h.ui.captions, std::vector<std::string>{""});
     EXPECT_EQ(h.ui.opened.size(), 1u);
     EXPECT_EQ(h.state.lastSentScore, 0);
+}
+
+TEST(ScoreDialog, AFailedSendSaysWhyClosesAndLeavesTheScoreSendable) {
+    Harness h;
+    h.submitAnswer = {false, "the server answered 503"};
+    h.ui.answers = {Send("pilot", "fun", "http://pilot.example/")};
+    EXPECT_TRUE(h.Command(kCommandSendScore, 70));
+    EXPECT_EQ(h.sent.size(), 1u);
+    EXPECT_EQ(h.ui.messages, std::vector<std::string>{"Could not send the score: the server answered 503"});
+    EXPECT_EQ(h.ui.captions, std::vector<std::string>{""});
+    EXPECT_EQ(h.ui.opened.size(), 1u) << "the dialog closes, as after a send";
+    EXPECT_EQ(h.state.lastSentScore, -1);
+    EXPECT_EQ(h.state.entryName, "pilot");
+    EXPECT_EQ(h.state.entryHomePage, "http://pilot.example/");
+
+    // Sent again once the server takes it.
+    h.submitAnswer = {true, ""};
+    h.ui.answers = {Send("pilot")};
+    EXPECT_TRUE(h.Command(kCommandSendScore, 70));
+    EXPECT_EQ(h.sent.size(), 2u);
+    EXPECT_EQ(h.ui.messages.back(), "Send OK!");
+    EXPECT_EQ(h.state.lastSentScore, 70);
 }
 
 TEST(ScoreDialog, SecondSendOfTheSameBestIsRefusedAndTheDialogComesBackUntilCancel) {
@@ -135,7 +161,7 @@ TEST(ScoreDialog, FieldsAreCutToTheirByteLimitsAtCharacterBoundaries) {
     ScoreDialogState state;
     std::vector<SendRecord> sent;
     ScoreDialogFields typed{"ＡＢＣＤＥＦＧ", "", std::string(100, 'c'), "http://" + std::string(50, 'h')};
-    ASSERT_EQ(PressSend(state, 1, typed, [&](const SendRecord& r) { sent.push_back(r); }), SendOutcome::Sent);
+    ASSERT_EQ(PressSend(state, 1, typed, [&](const SendRecord& r) { return sent.push_back(r), SubmitResult{true, ""}; }), SendOutcome::Sent);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].sendName, "ＡＢＣＤＥＦ");  // 6 of the 3-byte letters: 18 bytes
     EXPECT_EQ(sent[0].sendComment, std::string(79, 'c'));
@@ -149,9 +175,9 @@ TEST(ScoreDialog, AlreadySentIsCheckedBeforeTheName) {
     ScoreDialogState state;
     state.lastSentScore = 9;
     bool submitted = false;
-    EXPECT_EQ(PressSend(state, 9, {"", "", "", ""}, [&](const SendRecord&) { submitted = true; }),
+    EXPECT_EQ(PressSend(state, 9, {"", "", "", ""}, [&](const SendRecord&) { return submitted = true, SubmitResult{true, ""}; }),
               SendOutcome::AlreadySent);
-    EXPECT_EQ(PressSend(state, 8, {"n", "", "", ""}, [&](const SendRecord&) { submitted = true; }),
+    EXPECT_EQ(PressSend(state, 8, {"n", "", "", ""}, [&](const SendRecord&) { return submitted = true, SubmitResult{true, ""}; }),
               SendOutcome::AlreadySent);
     EXPECT_FALSE(submitted);
 }

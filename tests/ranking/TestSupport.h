@@ -136,6 +136,62 @@ private:
     uint16_t port_ = 0;
 };
 
+// A loopback server for one connection, run on a thread of its own: it reads the request (up to
+// its header's Content-Length and the final line feed, or until the client pauses), then writes
+// `answer` and closes; with `answer` empty it stays silent until the client gives up.
+class ScriptedServer {
+public:
+    explicit ScriptedServer(std::string answer, const char* address = "127.0.0.1")
+        : socket_(address), answer_(std::move(answer)) {
+        if (socket_.ok()) thread_ = std::thread([this] { Serve(); });
+    }
+    ~ScriptedServer() {
+        if (thread_.joinable()) thread_.join();
+    }
+    bool ok() const { return socket_.ok(); }
+    uint16_t port() const { return socket_.port(); }
+    // What the client sent; call after the client is done.
+    const std::string& Received() {
+        if (thread_.joinable()) thread_.join();
+        return received_;
+    }
+    bool HasPendingConnection(std::chrono::milliseconds wait) const { return socket_.HasPendingConnection(wait); }
+
+private:
+    void Serve() {
+        if (!socket_.HasPendingConnection(std::chrono::milliseconds(5000))) return;
+        int client = accept(socket_.fd(), nullptr, nullptr);
+        if (client < 0) return;
+        char chunk[512];
+        for (;;) {
+            pollfd p{client, POLLIN, 0};
+            if (poll(&p, 1, 500) <= 0) break;
+            ssize_t n = recv(client, chunk, sizeof chunk, 0);
+            if (n <= 0) break;
+            received_.append(chunk, static_cast<size_t>(n));
+            const size_t head = received_.find("\n\n");
+            const size_t length = received_.find("Content-Length:");
+            if (head != std::string::npos && length != std::string::npos &&
+                received_.size() >= head + 2 + std::stoul(received_.substr(length + 15)) + 1)
+                break;
+        }
+        if (answer_.empty()) {
+            // Silent until the client closes its end.
+            pollfd p{client, POLLIN, 0};
+            while (poll(&p, 1, 10000) > 0 && recv(client, chunk, sizeof chunk, 0) > 0) {
+            }
+        } else {
+            send(client, answer_.data(), answer_.size(), MSG_NOSIGNAL);
+        }
+        close(client);
+    }
+
+    LoopbackSocket socket_;
+    std::string answer_;
+    std::string received_;
+    std::thread thread_;
+};
+
 // A fresh folder under the temporary directory, removed afterwards (the shared one, spelt as
 // these tests use it).
 class TempDir : public testsupport::TempDir {

@@ -15,7 +15,8 @@ namespace {
 using replay::Frame;
 
 constexpr int kFrames = 5000;
-constexpr int kLastChecked = 28;  // 29 is the spinning boss, still fighting at frame 5000
+// The formations before the spinning boss, which is still fighting at frame 5000.
+constexpr int kLastChecked = static_cast<int>(kSpinningBossIndex) - 1;
 // No formation runs longer than this after its entry...
 constexpr int64_t kRunLimit = 1000;
 // ...nor longer than this once none of its direct members is alive (their bullets may still fly).
@@ -28,8 +29,9 @@ protected:
     void Run() {
         const std::filesystem::path dir = std::filesystem::path(HELIXMERE_BINARY_DIR) / "replay-test";
         std::filesystem::create_directories(dir);
-        std::vector<std::string> args = {"--frames", std::to_string(kFrames), "--trace", "--invincible", "--keys",
-                                         (replay::kReplayDir / "first_5000.keys").string()};
+        std::vector<std::string> args = {"--frames", std::to_string(kFrames),
+                                         "--trace",  "--invincible",
+                                         "--keys",   (replay::kReplayDir / "first_5000.keys").string()};
         for (int i = 0; i <= kLastChecked; ++i) {
             args.push_back("--members");
             args.push_back(std::to_string(i));
@@ -58,14 +60,14 @@ void FirstFiveThousandFrames::TheShipStaysAliveAndTheCounterCountsFrames() {
         ASSERT_EQ(frames[k].frame, static_cast<int64_t>(k));
         ASSERT_EQ(frames[k].fc, static_cast<int64_t>(k) + 1) << "no game over, no ending within 5000 frames";
         ASSERT_EQ(frames[k].playerAlive, 1) << "frame " << k;
-        ASSERT_EQ(frames[k].formations.size(), 32u);
+        ASSERT_EQ(frames[k].formations.size(), kStageFormationCount);
     }
     EXPECT_GT(frames.back().score, 0);
 }
 
 void FirstFiveThousandFrames::EachFormationEntersAtItsScheduledCountWithItsMembers() {
     for (int i = 0; i <= kLastChecked; ++i) {
-        const int64_t entry = replay::kEntryCounts[static_cast<size_t>(i)];
+        const int64_t entry = replay::EntryCount(static_cast<size_t>(i));
         // The trace of frame k is written after the step: its tick saw the count k.
         if (entry > 0) {
             EXPECT_EQ(Running(frames[static_cast<size_t>(entry) - 1], i), 0) << "formation " << i;
@@ -78,13 +80,16 @@ void FirstFiveThousandFrames::EachFormationEntersAtItsScheduledCountWithItsMembe
         EXPECT_GT(MembersAlive(first, i), 0) << "formation " << i;
     }
     // The spinning boss enters too; the final boss is not due yet.
-    EXPECT_EQ(Running(frames[4150], 29), 1);
-    for (const Frame& f : frames) ASSERT_EQ(Running(f, 30) + Running(f, 31), 0) << "frame " << f.frame;
+    constexpr int kSpinner = static_cast<int>(kSpinningBossIndex);
+    EXPECT_EQ(Running(frames[static_cast<size_t>(replay::EntryCount(kSpinningBossIndex))], kSpinner), 1);
+    for (const Frame& f : frames)
+        ASSERT_EQ(Running(f, static_cast<int>(kFinalBossIndex)) + Running(f, static_cast<int>(kEndingIndex)), 0)
+            << "frame " << f.frame;
 }
 
 void FirstFiveThousandFrames::EachFormationsMembersMoveWhileItRuns() {
     for (int i = 0; i <= kLastChecked; ++i) {
-        const auto entry = static_cast<size_t>(replay::kEntryCounts[static_cast<size_t>(i)]);
+        const auto entry = static_cast<size_t>(replay::EntryCount(static_cast<size_t>(i)));
         const std::vector<replay::Member>& start = frames[entry].members.at(i);
         size_t moved = 0;  // members seen alive at least 2 units from where they entered
         for (size_t m = 0; m < start.size(); ++m) {
@@ -103,7 +108,7 @@ void FirstFiveThousandFrames::EachFormationsMembersMoveWhileItRuns() {
 
 void FirstFiveThousandFrames::EachFormationStopsRunningSoonAfterItsMembersAreGone() {
     for (int i = 0; i <= kLastChecked; ++i) {
-        const int64_t entry = replay::kEntryCounts[static_cast<size_t>(i)];
+        const int64_t entry = replay::EntryCount(static_cast<size_t>(i));
         int64_t lastRunning = -1, lastMembers = -1;
         for (const Frame& f : frames) {
             if (Running(f, i) == 1) {

@@ -13,6 +13,7 @@
 
 #include "ReplayTrace.h"
 #include "game/GameApp.h"
+#include "game/StageTable.h"
 #include "scene/GameContext.h"
 #include "platform/window/HeadlessPlatform.h"
 #include "platform/window/KeyScript.h"
@@ -27,7 +28,7 @@ constexpr int32_t kWarningFrom = 5250, kWarningUntil = 5450;  // exclusive
 constexpr int32_t kBossBarAfter = 5450;
 constexpr int32_t kBossThreshold = 165000;
 constexpr int32_t kBonusFrames = 220;
-constexpr size_t kLast = 31;
+constexpr size_t kLast = kEndingIndex;
 
 // What one frame left behind.
 struct Seen {
@@ -43,11 +44,13 @@ struct Seen {
 
 class FullStageDrawing : public testsupport::FreshProcessTest {
 protected:
-    // Plays the script as helixmere-sim --invincible --trace --members 29 --members 30 does.
+    // Plays the script as helixmere-sim --invincible --trace with the two bosses' members does.
     void Play() {
         wnd::KeyScript script;
         std::string error;
-        ASSERT_TRUE(wnd::KeyScript::Parse(replay::Slurp(replay::kFullStageKeys), &script, &error)) << error;
+        const replay::RecordedScript recorded = replay::FullStageScript();
+        frames = recorded.frames;
+        ASSERT_TRUE(wnd::KeyScript::Parse(recorded.keys, &script, &error)) << error;
 
         wnd::HeadlessPlatform headless = wnd::MakeHeadlessPlatform(&std::cerr);
         wnd::Platform& platform = headless.platform;
@@ -62,9 +65,7 @@ protected:
         CGameApp app(std::move(platform), options);
 
         int64_t frame = 0;
-        auto applyKeys = [&] {
-            script.HoldKeys(frame, &windows->keys);
-        };
+        auto applyKeys = [&] { script.HoldKeys(frame, &windows->keys); };
         int titleIterations = 0;
         app.SetTitleObserver([&] {
             if (++titleIterations < 2) return true;
@@ -83,7 +84,7 @@ protected:
         tracePath = dir / "full_stage_in_process.trace";
         std::ofstream trace(tracePath, std::ios::binary);
         CTraceOptions traceOptions;
-        traceOptions.members = {29, 30};
+        traceOptions.members = {static_cast<int>(kSpinningBossIndex), static_cast<int>(kFinalBossIndex)};
         CTraceWriter writer;
         int32_t tickCounter = 0;
         applyKeys();
@@ -114,16 +115,19 @@ protected:
             tickCounter = app.FrameCounter();
 
             ++frame;
-            if (frame >= replay::kFullStageFrames) windows->PostMessage(app.GetWindow(), wnd::WM_CLOSE, 0, 0);
-            else applyKeys();
+            if (frame >= frames)
+                windows->PostMessage(app.GetWindow(), wnd::WM_CLOSE, 0, 0);
+            else
+                applyKeys();
         });
         app.Run();
         trace.close();
-        ASSERT_EQ(seen.size(), static_cast<size_t>(replay::kFullStageFrames));
+        ASSERT_EQ(seen.size(), static_cast<size_t>(frames));
     }
 
     std::vector<Seen> seen;
     testsupport::CallLogDigest calls;
+    int64_t frames = 0;  // the script's frame count
     std::filesystem::path tracePath;
 };
 
@@ -142,8 +146,8 @@ TEST_F(FullStageDrawing, NoticesBarsAndTheEndingCounterFollowTheFrameCount) {
         const Seen& s = seen[k];
         const int32_t c = s.renderCounter;
         // The warning: 20 frames shown, 20 hidden, from the first frame after 5250; hidden after.
-        const bool warningDue = c > kWarningFrom && c < kWarningUntil && (c - kWarningFrom) % 40 >= 1 &&
-                                (c - kWarningFrom) % 40 <= 19;
+        const bool warningDue =
+            c > kWarningFrom && c < kWarningUntil && (c - kWarningFrom) % 40 >= 1 && (c - kWarningFrom) % 40 <= 19;
         ASSERT_EQ(s.warning, warningDue) << "frame " << k << ", counter " << c;
         if (beaten == 0 && s.strength > 0 && s.strength < kBossThreshold) beaten = k;
         if (beaten == 0 || k < beaten + kBonusFrames) {

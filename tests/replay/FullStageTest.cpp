@@ -15,16 +15,19 @@ namespace {
 
 using replay::Frame;
 
-constexpr int32_t kBossEntry = 5400;
+constexpr int32_t kBossEntry = stage::kTable[kFinalBossIndex].entersAt;
 constexpr int64_t kFullStrength = 200000;  // four parts of 50000
 constexpr int64_t kBossThreshold = 165000;
 constexpr int64_t kBonusFrames = 220;
 constexpr int64_t kBonusPoints = 50;
-constexpr size_t kSpinner = 29, kFinalBoss = 30, kLast = 31;
+constexpr size_t kSpinner = kSpinningBossIndex, kFinalBoss = kFinalBossIndex, kLast = kEndingIndex;
 
 std::vector<std::string> FullStageArgs() {
-    return {"--invincible", "--trace", "--frames", std::to_string(replay::kFullStageFrames), "--members", "29",
-            "--members", "30", "--keys", replay::kFullStageKeys.string()};
+    return {"--invincible", "--trace",
+            "--frames",     std::to_string(replay::FullStageScript().frames),
+            "--members",    std::to_string(kSpinner),
+            "--members",    std::to_string(kFinalBoss),
+            "--keys",       replay::kFullStageKeys.string()};
 }
 
 std::string RegenerateHint() {
@@ -32,9 +35,9 @@ std::string RegenerateHint() {
     for (const std::string& a : FullStageArgs())
         command += " " + (a == replay::kFullStageKeys.string() ? std::string("tests/replay/full_stage.keys") : a);
     return "If the change of the game's rules is intended, regenerate the golden hash from the repository root:\n  " +
-           command + " | sha256sum > tests/replay/full_stage.sha256\n"
-           "If the script no longer reaches the ending, make a new one first (its frame count goes into "
-           "kFullStageFrames):\n  build/tools/stageplan/helixmere-stageplan tests/replay/full_stage.keys";
+           command +
+           " | sha256sum > tests/replay/full_stage.sha256\n"
+           "If the script no longer reaches the ending, make a new one first:\n  build/tools/stageplan/helixmere-stageplan tests/replay/full_stage.keys";
 }
 
 int64_t Running(const Frame& f, size_t i) { return f.formations.at(i)[0]; }
@@ -53,15 +56,15 @@ protected:
 };
 
 void FullStage::CheckTheStage(const std::vector<Frame>& frames) {
-    ASSERT_EQ(frames.size(), static_cast<size_t>(replay::kFullStageFrames));
+    ASSERT_EQ(frames.size(), static_cast<size_t>(replay::FullStageScript().frames));
     for (const Frame& f : frames) {
         ASSERT_EQ(f.playerAlive, 1) << "frame " << f.frame;
-        ASSERT_EQ(f.formations.size(), 32u);
+        ASSERT_EQ(f.formations.size(), kStageFormationCount);
     }
 
     // The spinning boss is shot down (its hit points negative) before the final boss comes.
     int64_t spinnerDown = -1;
-    for (size_t k = static_cast<size_t>(replay::kEntryCounts[kSpinner]); k < frames.size(); ++k) {
+    for (size_t k = static_cast<size_t>(replay::EntryCount(kSpinner)); k < frames.size(); ++k) {
         const replay::Member& boss = frames[k].members.at(static_cast<int>(kSpinner)).at(0);
         if (boss.alive == 0) {
             EXPECT_LT(boss.hitPoints, 0) << "the spinning boss left the field at frame " << k << " instead";
@@ -72,7 +75,7 @@ void FullStage::CheckTheStage(const std::vector<Frame>& frames) {
     ASSERT_GE(spinnerDown, 0) << "the spinning boss never went";
     EXPECT_LT(spinnerDown, kBossEntry);
 
-    // The final boss enters with the count 5400 and publishes its strength from that frame.
+    // The final boss enters with its count (5400) and publishes its strength from that frame.
     EXPECT_EQ(Running(frames[kBossEntry - 1], kFinalBoss), 0);
     EXPECT_EQ(frames[kBossEntry - 1].boss, 0);
     EXPECT_EQ(Running(frames[kBossEntry], kFinalBoss), 1);
@@ -98,13 +101,15 @@ void FullStage::CheckTheStage(const std::vector<Frame>& frames) {
     for (size_t k = ending + 1; k < frames.size(); ++k) ASSERT_EQ(frames[k].fc, -4) << "frame " << k;
     for (size_t k = 0; k <= ending; ++k) ASSERT_EQ(Running(frames[k], kLast), 0) << "frame " << k;
     EXPECT_EQ(Running(frames[ending + 1], kLast), 1);
-    EXPECT_EQ(frames[ending + 1].formations[kLast][2], 52) << "its 52 members enter";
+    EXPECT_EQ(frames[ending + 1].formations[kLast][2], stage::MemberCount(stage::kTable[kLast].formation))
+        << "all its members enter";
     for (size_t k = beaten; k < frames.size(); ++k) ASSERT_LT(frames[k].boss, kBossThreshold) << "frame " << k;
 }
 
 TEST_F(FullStage, TwoRunsGiveTheSameTraceWhoseHashIsTheGoldenOneAndReachTheEnding) {
     const std::filesystem::path first = dir / "full_stage_1.trace", second = dir / "full_stage_2.trace";
-    const std::vector<replay::SimResult> runs = replay::RunSimsTogether({{FullStageArgs(), first}, {FullStageArgs(), second}});
+    const std::vector<replay::SimResult> runs =
+        replay::RunSimsTogether({{FullStageArgs(), first}, {FullStageArgs(), second}});
     ASSERT_EQ(runs[0].status, 0) << runs[0].err;
     ASSERT_EQ(runs[1].status, 0) << runs[1].err;
 

@@ -17,22 +17,22 @@
 #include <utility>
 #include <vector>
 
+#include "game/StageTable.h"
+#include "platform/window/RecordedRun.h"
+
 namespace replay {
 
 inline const std::string kSimulator = HELIXMERE_BINARY_DIR "/tools/sim/helixmere-sim";
 inline const std::filesystem::path kReplayDir = HELIXMERE_SOURCE_DIR "/tests/replay";
 
-// The full-stage script and the number of frames it plays (helixmere-stageplan prints it).
+// The full-stage script, a recorded run as helixmere-stageplan writes it, and its golden hash.
 inline const std::filesystem::path kFullStageKeys = kReplayDir / "full_stage.keys";
 inline const std::filesystem::path kFullStageGolden = kReplayDir / "full_stage.sha256";
 // The digest of the recording device's calls over the full stage (testsupport::CallLogDigest).
 inline const std::filesystem::path kFullStageCallsGolden = kReplayDir / "full_stage_calls.digest";
-inline constexpr int64_t kFullStageFrames = 7504;
 
-// The stage's entry counts of formations 0 to 30 (31 enters in the ending).
-inline constexpr std::array<int32_t, 31> kEntryCounts = {
-    0,    70,   140,  300,  700,  900,  1100, 1150, 1200, 1250, 1300, 1400, 1500, 1600, 1700, 1900,
-    2300, 2500, 2900, 3000, 3100, 3300, 3500, 3700, 3800, 3850, 3900, 3950, 4070, 4150, 5400};
+// The frame count at which formation i enters (the ending's formation enters at -5).
+inline int32_t EntryCount(size_t i) { return stage::kTable[i].entersAt; }
 
 inline std::string Quote(const std::string& arg) {
     std::string q = "'";
@@ -45,6 +45,22 @@ inline std::string Slurp(const std::filesystem::path& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The full-stage script's keys and the number of frames it plays (its "frames:" line); throws
+// when the file is not a recorded run with a frame count.
+struct RecordedScript {
+    std::string keys;
+    int64_t frames = 0;
+};
+inline RecordedScript FullStageScript() {
+    wnd::RecordHeader header;
+    RecordedScript script;
+    std::string error;
+    if (!wnd::SplitRecordHeader(Slurp(kFullStageKeys), &header, &script.keys, &error) || !header.frames)
+        throw std::runtime_error(kFullStageKeys.string() + ": not a recorded run with a frame count " + error);
+    script.frames = *header.frames;
+    return script;
 }
 
 struct SimResult {  // exit status and standard error of one run
@@ -66,7 +82,8 @@ inline SimResult RunSim(const std::vector<std::string>& args, const std::filesys
 }
 
 // Several simulator runs at once, each `args` with standard output into its `out`.
-inline std::vector<SimResult> RunSimsTogether(const std::vector<std::pair<std::vector<std::string>, std::filesystem::path>>& runs) {
+inline std::vector<SimResult> RunSimsTogether(
+    const std::vector<std::pair<std::vector<std::string>, std::filesystem::path>>& runs) {
     std::string script;
     for (const auto& [args, out] : runs) {
         std::string command = Quote(kSimulator);
@@ -139,19 +156,28 @@ public:
         Frame f;
         Expect('{');
         ReadObject([&](const std::string& key) {
-            if (key == "frame") f.frame = Integer();
-            else if (key == "fc") f.fc = Integer();
-            else if (key == "score") f.score = Integer();
-            else if (key == "boss") f.boss = Integer();
+            if (key == "frame")
+                f.frame = Integer();
+            else if (key == "fc")
+                f.fc = Integer();
+            else if (key == "score")
+                f.score = Integer();
+            else if (key == "boss")
+                f.boss = Integer();
             else if (key == "player") {
                 Expect('{');
                 ReadObject([&](const std::string& k) {
                     const double v = Number();
-                    if (k == "x") f.playerX = v;
-                    else if (k == "z") f.playerZ = v;
-                    else if (k == "hp") f.playerHp = static_cast<int64_t>(v);
-                    else if (k == "alive") f.playerAlive = static_cast<int>(v);
-                    else if (k == "level") f.level = static_cast<int64_t>(v);
+                    if (k == "x")
+                        f.playerX = v;
+                    else if (k == "z")
+                        f.playerZ = v;
+                    else if (k == "hp")
+                        f.playerHp = static_cast<int64_t>(v);
+                    else if (k == "alive")
+                        f.playerAlive = static_cast<int>(v);
+                    else if (k == "level")
+                        f.level = static_cast<int64_t>(v);
                 });
             } else if (key == "shots") {
                 size_t i = 0;
@@ -180,10 +206,14 @@ public:
                         size_t i = 0;
                         ReadArray([&] {
                             const double v = Number();
-                            if (i == 0) m.x = v;
-                            else if (i == 1) m.z = v;
-                            else if (i == 2) m.alive = static_cast<int>(v);
-                            else if (i == 3) m.hitPoints = static_cast<int64_t>(v);
+                            if (i == 0)
+                                m.x = v;
+                            else if (i == 1)
+                                m.z = v;
+                            else if (i == 2)
+                                m.alive = static_cast<int>(v);
+                            else if (i == 3)
+                                m.hitPoints = static_cast<int64_t>(v);
                             ++i;
                         });
                         list.push_back(m);
@@ -223,7 +253,8 @@ private:
         }
         for (;;) {
             onValue(Key());
-            if (Peek() == ',') ++at_;
+            if (Peek() == ',')
+                ++at_;
             else {
                 Expect('}');
                 return;
@@ -239,7 +270,8 @@ private:
         }
         for (;;) {
             onItem();
-            if (Peek() == ',') ++at_;
+            if (Peek() == ',')
+                ++at_;
             else {
                 Expect(']');
                 return;

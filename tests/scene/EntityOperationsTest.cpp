@@ -107,7 +107,7 @@ TEST(AnimatedEntityGroup, AcceptsPatternsAndSetsOnlyItsMembersHitPoints) {
     EXPECT_EQ(pattern.lastArg, 7);
 
     CFormation formation;
-    formation.kind = 1;
+    formation.kind = EntityKind::Shootable;
     formation.maxHitPoints = 20;
     CEntity plain;
     entity.members = {&formation, &plain};
@@ -119,7 +119,7 @@ TEST(AnimatedEntityGroup, AcceptsPatternsAndSetsOnlyItsMembersHitPoints) {
 
 TEST(AnimatedEntityGroup, StageRestartClearsTheAttackState) {
     CAnimatedEntity part;
-    part.kind = 2;
+    part.kind = EntityKind::Animated;
     part.mode = 3;
     part.volleyTimer = 500;
     part.swingTimer = 350;

@@ -71,13 +71,13 @@ TEST_F(EntityTest, ConstructionDefaults) {
     EXPECT_STREQ(entity.name, "CD3DFile_Root");
     EXPECT_EQ(entity.transform, gfx::Matrix::Identity());
     EXPECT_FALSE(entity.child || entity.next || entity.mesh);
-    EXPECT_EQ(entity.kind, 0);
+    EXPECT_EQ(entity.kind, EntityKind::Unshootable);
     EXPECT_EQ(entity.alive, 0);
     EXPECT_EQ(entity.hitMatrix, nullptr);
     EXPECT_TRUE(entity.hitEffects.empty() && entity.destroyEffects.empty());
-    EXPECT_EQ(CTargetEntity().kind, 1);
-    EXPECT_EQ(CDrivenEntity().kind, 1);
-    EXPECT_EQ(CShotEntity().kind, 1);
+    EXPECT_EQ(CTargetEntity().kind, EntityKind::Shootable);
+    EXPECT_EQ(CDrivenEntity().kind, EntityKind::Shootable);
+    EXPECT_EQ(CShotEntity().kind, EntityKind::Shootable);
     EXPECT_EQ(CShotEntity().curveT, 0.0f);
     EXPECT_EQ(CFormation().maxHitPoints, 0);
 }
@@ -94,7 +94,7 @@ TEST_F(EntityTest, PopulateRegistersThePrototypeAndSharesItsFrames) {
     for (CEntity* member : group.members) {
         EXPECT_NE(member, prototype);
         ASSERT_NE(dynamic_cast<CFormation*>(member), nullptr);
-        EXPECT_EQ(member->kind, 1);
+        EXPECT_EQ(member->kind, EntityKind::Shootable);
         EXPECT_EQ(member->child, prototype->child);  // shared, not copied
     }
     // Copies move independently but draw the same mesh.
@@ -117,7 +117,7 @@ TEST_F(EntityTest, PopulateWithoutFormationsMakesKindZeroDrivenEntities) {
     ASSERT_EQ(group.members.size(), 2u);
     for (CEntity* member : group.members) {
         EXPECT_NE(dynamic_cast<CDrivenEntity*>(member), nullptr);
-        EXPECT_EQ(member->kind, 0);
+        EXPECT_EQ(member->kind, EntityKind::Unshootable);
     }
 }
 
@@ -165,7 +165,7 @@ TEST_F(EntityTest, CopyNeverFreesWhatThePrototypeOwns) {
 TEST_F(EntityTest, SetMemberHitPointsGivesMaxHitPointsToFormationsOnly) {
     CEntityGroup group;
     CFormation formation;
-    formation.kind = 1;
+    formation.kind = EntityKind::Shootable;
     CFormation kindZeroFormation;
     kindZeroFormation.maxHitPoints = 7;
     CTargetEntity target;  // kind 1 without the field
@@ -256,7 +256,7 @@ TEST_F(EntityTest, RenderMembersDrawsAliveMembersDeadMembersEffectsThenInnerMemb
 TEST_F(EntityTest, RenderMembersDrawsKindTwoWithTheModel) {
     CEntityGroup group;
     FakeAnimated animated;
-    animated.kind = 2;
+    animated.kind = EntityKind::Animated;
     animated.alive = 1;
     group.members = {&animated};
     group.memberDepth = 1;
@@ -270,13 +270,13 @@ TEST_F(EntityTest, RenderMembersDrawsKindTwoWithTheModel) {
 TEST_F(EntityTest, ResetMembersByKind) {
     const auto quad = Quad();
     CEntityGroup stage;
-    CFormation shootable;  // kind 1
+    CFormation shootable;   // kind 1
     FakeAnimated animated;  // kind 2
     CDrivenEntity debris;   // kind 0
-    shootable.kind = 1;
+    shootable.kind = EntityKind::Shootable;
     shootable.maxHitPoints = 120;
-    animated.kind = 2;
-    debris.kind = 0;
+    animated.kind = EntityKind::Animated;
+    debris.kind = EntityKind::Unshootable;
     CDrivenEntity bullet;  // a member of the shootable one
     shootable.members = {&bullet};
     shootable.memberDepth = 1;
@@ -322,7 +322,7 @@ TEST_F(EntityTest, DeviceObjectOperationsOfAGroup) {
     CFormation group;
     group.Populate(&device_, model_.c_str(), 2, 1);
     group.memberDepth = 2;
-    group.members[1]->kind = 0;
+    group.members[1]->kind = EntityKind::Unshootable;
     for (CEntity* m : group.members) {
         m->hitEffects.Create(&device_, quad.data(), 1);
         m->destroyEffects.Create(&device_, quad.data(), 1);
@@ -344,7 +344,7 @@ TEST_F(EntityTest, DeviceObjectOperationsOfAGroup) {
 
     CFormation other;
     other.Populate(&device_, model_.c_str(), 2, 1);
-    other.members[1]->kind = 0;
+    other.members[1]->kind = EntityKind::Unshootable;
     for (CEntity* m : other.members) m->destroyEffects.Create(&device_, quad.data(), 1);
     other.ReleaseContent();
     EXPECT_FALSE(other.members[0]->destroyEffects[0].mesh);

@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 
 #include "ShellFixture.h"
@@ -176,6 +178,8 @@ TEST_F(ShellTest, AFailedResetClosesTheWindow) {
 struct StepFailure {
     const char* name;
     bool failTick;
+    // The case prints as its name in test logs.
+    friend void PrintTo(const StepFailure& c, std::ostream* os) { *os << c.name; }
 };
 
 class StepFailureTest : public ShellTest, public ::testing::WithParamInterface<StepFailure> {};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "platform/window/Clock.h"
 #include "shell/FrameTimer.h"
 
@@ -10,6 +12,8 @@ namespace {
 struct ClockKind {
     const char* name;
     int64_t frequency;  // 0: no high-resolution counter
+    // The case prints as its name in test logs.
+    friend void PrintTo(const ClockKind& c, std::ostream* os) { *os << c.name; }
 };
 
 class FrameTimerTest : public ::testing::TestWithParam<ClockKind> {

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "ShellFixture.h"
 
 namespace shelltest {
@@ -56,6 +58,8 @@ struct OutcomeCase {
     const char* appended;
     wnd::MessageBoxIcon icon;
     bool closesWindow;
+    // The case prints as its name in test logs.
+    friend void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const OutcomeCase kOutcomes[] = {

@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "ShellFixture.h"
 
 namespace shelltest {
@@ -15,6 +17,8 @@ struct CloseCase {
     const char* name;
     uint32_t message;
     wnd::WParam wParam;
+    // The case prints as its name in test logs.
+    friend void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class CloseTest : public ShellTest, public ::testing::WithParamInterface<CloseCase> {};

@@ -1,6 +1,6 @@
 #pragma once
 
-// Tests that start as in a fresh process: every piece of process-wide state (game/ProcessState.h)
+// Tests that start as in a fresh process: every piece of process-wide state (patterns/ProcessState.h)
 // back to its state at start before each case. The reset runs when the fixture is built, before
 // its members are: a game the fixture holds is constructed on the fresh state.
 
@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "game/ProcessState.h"
+#include "patterns/ProcessState.h"
 
 namespace testsupport {
 

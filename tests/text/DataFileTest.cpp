@@ -81,6 +81,28 @@ TEST_F(FindDataFileTest, SearchOrder) {
     }
 }
 
+// A file no place has is kept with the folders searched, in order, once however often it is
+// asked for; a file found is not kept.
+TEST_F(FindDataFileTest, AMissingFileIsKeptOnceWithTheFoldersSearchedInOrder) {
+    setenv("HELIXMERE_MEDIA_DIR", (root_ / "media").c_str(), 1);
+    const std::vector<fs::path> dirs = ProgramDirs();
+    char path[kPathBufferSize];
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(FindDataFileIn(path, ".\\data\\kept-missing.x", sizeof path, dirs), gfx::kFail);
+    EXPECT_EQ(FindDataFileIn(path, "data/inner.x", sizeof path, dirs), gfx::kOk);
+    const fs::path work = fs::current_path();
+    std::vector<MissingDataFile> kept;
+    for (const MissingDataFile& m : MissingDataFiles())
+        if (m.name.find("kept-missing.x") != std::string::npos || m.name.find("inner.x") != std::string::npos) kept.push_back(m);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].name, ".\\data\\kept-missing.x");
+    const std::vector<std::string> searched{(work / "data").string(), work.string(), (root_ / "media").string(),
+                                            dirs[0].string(), dirs[1].string(), dirs[2].string()};
+    EXPECT_EQ(kept[0].searched, searched);
+    EXPECT_EQ(MissingDataFileLine(kept[0]), "cannot read the data file .\\data\\kept-missing.x; searched " +
+                                                searched[0] + ", " + searched[1] + ", " + searched[2] + ", " +
+                                                searched[3] + ", " + searched[4] + ", " + searched[5]);
+}
+
 TEST_F(FindDataFileTest, FullPathIsPreferredOverBareNameAndMedia) {
     Touch(root_ / "work" / "inner.x");
     Touch(root_ / "media" / "inner.x");

@@ -6,6 +6,7 @@
 #include <limits>
 #include <sstream>
 
+#include "platform/config/SmallTextFile.h"
 #include "tools/common/ProgramFlags.h"
 
 const char* const kSimUsage =
@@ -46,15 +47,12 @@ bool ParseScript(const std::string& text, wnd::KeyScript* keys, wnd::RecordHeade
 bool ReadKeys(const std::string& value, wnd::KeyScript* keys, wnd::RecordHeader* recorded, std::string* error) {
     std::error_code ec;
     if (std::filesystem::is_regular_file(value, ec)) {
-        std::ifstream in(value, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        if (!in && !in.eof()) {
-            *error = "--keys: cannot read " + value;
+        std::string text, why;
+        if (!config::ReadSmallTextFile(value, &text, &why)) {
+            *error = "--keys: cannot read " + value + " (" + why + ")";
             return false;
         }
-        std::string why;
-        if (!ParseScript(text.str(), keys, recorded, &why)) {
+        if (!ParseScript(text, keys, recorded, &why)) {
             *error = "--keys: " + value + ": " + why;
             return false;
         }

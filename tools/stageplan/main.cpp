@@ -1,13 +1,15 @@
 // helixmere-stageplan: plays the whole stage on the headless platform exactly as helixmere-sim
 // runs it (--invincible, seed 1), choosing every frame's keys from the game state, and writes
-// those keys as a script that helixmere-sim replays frame for frame. It is how
-// tests/replay/full_stage.keys is made: when a rule change makes the committed script miss a
-// boss, run this again.
+// those keys as a recorded run (seed, key spans, frame count) that helixmere-sim replays frame
+// for frame. It is how tests/replay/full_stage.keys is made: when a rule change makes the
+// committed script miss a boss, run this again.
 //
 // The pilot: tap fire to charge the gauge to the highest shot level; sit on the spinning boss
 // and then on the final boss's centre part, holding fire while the gauge lasts and launching a
 // bomb whenever one is ready; elsewhere wait at the bottom of the field.
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,8 +19,10 @@
 #include <vector>
 
 #include "game/GameApp.h"
+#include "game/StageTable.h"
 #include "scene/GameContext.h"
 #include "platform/window/HeadlessPlatform.h"
+#include "platform/window/RecordedRun.h"
 #include "platform/window/RecordingGraphics.h"
 #include "scene/AnimatedEntity.h"
 #include "scene/EntityGroup.h"
@@ -36,10 +40,9 @@ const char* const kUsage =
     "  --version         show the version and exit\n";
 
 enum KeyIndex { kLeft, kRight, kUp, kDown, kShift, kSpace, kKeyCount };
-const int kVirtualKeys[kKeyCount] = {wnd::VK_LEFT, wnd::VK_RIGHT, wnd::VK_UP, wnd::VK_DOWN, wnd::VK_SHIFT, wnd::VK_SPACE};
-const char* const kKeyNames[kKeyCount] = {"left", "right", "up", "down", "shift", "space"};
+const int kVirtualKeys[kKeyCount] = {wnd::VK_LEFT, wnd::VK_RIGHT, wnd::VK_UP,
+                                     wnd::VK_DOWN, wnd::VK_SHIFT, wnd::VK_SPACE};
 
-constexpr size_t kSpinnerIndex = 29;
 constexpr size_t kCentrePart = 2;
 constexpr int32_t kBossThreshold = 165000;
 
@@ -60,17 +63,21 @@ float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v
 void Steer(CPlayer& p, float tx, float tz, FrameKeys& k) {
     const float ex = Clamp(tx, -13.0f, 13.0f) - (p.X() + p.velocityX * 6.0f);
     const float ez = Clamp(tz, -12.0f, 10.0f) - (p.Z() + p.velocityZ * 6.0f);
-    if (ex > 0.3f) k.held[kRight] = true;
-    else if (ex < -0.3f) k.held[kLeft] = true;
-    if (ez > 0.3f) k.held[kUp] = true;
-    else if (ez < -0.3f) k.held[kDown] = true;
+    if (ex > 0.3f)
+        k.held[kRight] = true;
+    else if (ex < -0.3f)
+        k.held[kLeft] = true;
+    if (ez > 0.3f)
+        k.held[kUp] = true;
+    else if (ez < -0.3f)
+        k.held[kDown] = true;
 }
 
 // The boss to attack this frame, if one is in reach.
 bool FindTarget(Target* t) {
     const std::vector<CFormation*>& list = FormationList();
     if (list.size() <= kFinalBossIndex) return false;
-    CFormation* spinner = list[kSpinnerIndex];
+    CFormation* spinner = list[kSpinningBossIndex];
     if (spinner->running && !spinner->members.empty()) {
         CEntity* boss = spinner->members[0];
         if (boss->alive && boss->Z() < 15.0f) {
@@ -97,10 +104,13 @@ public:
         FrameKeys k;
         Target t;
         const bool found = FindTarget(&t);
-        if (found) Steer(p, t.x, t.aimZ, k);
-        else Steer(p, 0, -8, k);
+        if (found)
+            Steer(p, t.x, t.aimZ, k);
+        else
+            Steer(p, 0, -8, k);
         // Shots start at the ship: inside the box they hit in the frame they are fired.
-        const bool onTarget = found && std::fabs(p.X() - t.x) < t.halfW - 0.3f && std::fabs(p.Z() + 0.4f - t.z) < t.halfD - 0.4f;
+        const bool onTarget =
+            found && std::fabs(p.X() - t.x) < t.halfW - 0.3f && std::fabs(p.Z() + 0.4f - t.z) < t.halfD - 0.4f;
         // Holding fires every frame but drains the gauge; each new press charges it.
         const bool hold = onTarget && p.shotLevel == 2 && p.bombGauge > 30.0f;
         k.held[kShift] = hold || !lastFire_;
@@ -121,20 +131,16 @@ bool ParseCount(const char* text, int64_t* out) {
     return true;
 }
 
-// The held keys as ranges "FROM-TO:key", one a line.
-void WriteScript(std::ostream& out, const std::vector<FrameKeys>& frames) {
-    for (int key = 0; key < kKeyCount; ++key) {
-        int64_t from = -1;
-        const auto n = static_cast<int64_t>(frames.size());
-        for (int64_t k = 0; k <= n; ++k) {
-            const bool held = k < n && frames[static_cast<size_t>(k)].held[key];
-            if (held && from < 0) from = k;
-            if (!held && from >= 0) {
-                out << from << "-" << (k - 1) << ":" << kKeyNames[key] << "\n";
-                from = -1;
-            }
-        }
+// The played keys as a recorded run (the seed, spans of frames with the same keys, the frame
+// count), which helixmere-sim replays as it stands.
+void WriteScript(std::ostream& out, uint32_t seed, const std::vector<FrameKeys>& frames) {
+    wnd::KeyScriptRecorder recorder(out, seed);
+    for (size_t k = 0; k < frames.size(); ++k) {
+        std::array<bool, kKeyCount> held{};
+        std::copy(std::begin(frames[k].held), std::end(frames[k].held), held.begin());
+        recorder.Frame(static_cast<int64_t>(k), held);
     }
+    recorder.Finish();
 }
 
 }  // namespace
@@ -226,13 +232,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::ofstream out(outFile, std::ios::binary);
-    WriteScript(out, played);
+    WriteScript(out, *options.seed, played);
     out.close();
     if (!out) {
         std::fprintf(stderr, "helixmere-stageplan: cannot write %s\n", outFile.c_str());
         return 1;
     }
-    std::printf("%zu frames; the ending begins in frame %lld; score %d. Replay: helixmere-sim --invincible --frames %zu --keys %s\n",
-                played.size(), static_cast<long long>(endingFrom - 1), GameContext().score, played.size(), outFile.c_str());
+    std::printf(
+        "%zu frames; the ending begins in frame %lld; score %d. Replay: helixmere-sim --invincible --frames %zu --keys %s\n",
+        played.size(), static_cast<long long>(endingFrom - 1), GameContext().score, played.size(), outFile.c_str());
     return 0;
 }

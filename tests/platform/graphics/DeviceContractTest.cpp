@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -109,6 +111,8 @@ struct Case {
     const char* name;
     Result expected;
     std::function<Result(Rig&)> run;
+    // The case prints as its name in test logs.
+    friend void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 };
 
 const Case kCases[] = {

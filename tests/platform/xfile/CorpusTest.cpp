@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +25,8 @@ struct CorpusCase {
     bool compressed;
     std::size_t frames, meshes, triangles, vertices, materials, animationSets;
     std::vector<std::string> textures;
+    // The case prints as its name in test logs.
+    friend void PrintTo(const CorpusCase& c, std::ostream* os) { *os << c.file; }
 };
 
 // Counts read from the files themselves: Frame objects, Mesh objects with their nFaces (all

@@ -86,6 +86,16 @@ Mesh { 4; 0;0;0;, 1;0;0;, 1;1;0;, 0;1;0;; 3; 3;0,1,2;, 3;0,2,3;, 3;0,1,3;;
     EXPECT_EQ(mesh.VertexCount(), 4u);
 }
 
+// Faces with fewer than three corners make no triangle; a face list whose only face has no
+// corners leaves nothing to copy corners into, and converts all the same.
+TEST(MeshData, FacesWithoutCornersMakeNoTriangles) {
+    const xfile::MeshData empty = Convert("xof 0303txt 0032\nMesh Empty { 1; 0;0;0;; 1; 0;;; }");
+    EXPECT_EQ(empty.VertexCount(), 1u);
+    EXPECT_TRUE(empty.indices.empty());
+    const xfile::MeshData mixed = Convert("xof 0303txt 0032\nMesh Mixed { 3; 0;0;0;, 1;0;0;, 0;1;0;; 3; 0;, 2;0,1;, 3;0,1,2;; }");
+    EXPECT_THAT(mixed.indices, ElementsAre(0, 1, 2));
+}
+
 TEST(MeshData, AdjacencyFollowsSharedEdgesAcrossSplits) {
     const xfile::MeshData mesh = Convert(kQuadAndTriangle);
     // Triangle 0 (0,1,2) meets 1 across 2-0 and the triangle 2 across 1-2 (split vertices

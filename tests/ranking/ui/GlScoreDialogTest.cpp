@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <deque>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "ranking/ui/VersionBoxView.h"
 #include "platform/window/ResourceIcon.h"
 #include "ranking/RankingTexts.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -108,7 +111,7 @@ protected:
     static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "offscreen", 0); }
 
     void SetUp() override {
-        services.submit = [this](const SendRecord& record) { sent.push_back(record); };
+        services.submit = [this](const SendRecord& record) { return sent.push_back(record), SubmitResult{true, ""}; };
         shell = std::make_unique<rankingui::DialogShell>(services);
         ASSERT_EQ(shell->Create(), gfx::kOk);
     }
@@ -224,6 +227,47 @@ TEST_F(GlScoreDialogTest, MenuCommandsRunTheDialogsUntilCanselOrASend) {
         shell->Windows().SendMessage(shell->GetWindow(), wnd::WM_COMMAND, kCommandVersion, 0);
         EXPECT_EQ(driver.seen, std::vector<RankingDialog>{VersionBox});
     }
+}
+
+// In a run nobody watches, the dialog's messages go to the message log with every other box and
+// are answered there: none is drawn, and the dialog comes back or closes as after an OK.
+TEST_F(GlScoreDialogTest, InARunNobodyWatchesTheDialogsMessagesAreInTheMessageLog) {
+    using enum RankingDialog;
+    testsupport::TempDir dir("helixmere-rankui-log");
+    ASSERT_TRUE(dir.Made());
+    const std::string logFile = (dir.Path() / "boxes.log").string();
+    const std::unique_ptr<wnd::MessageBoxes> log = wnd::CreateMessageLogBoxes(logFile);
+    rankingui::ImGuiRankingUi ui(shell->Windows(), shell->GetWindow(), log.get());
+    SubmitResult answer{false, "the server answered 503"};
+    services.submit = [&](const SendRecord& record) { return sent.push_back(record), answer; };
+    ScoreDialogState state;
+    {
+        // No name, then a name: the send fails; then it goes through; then it is refused.
+        Driver driver(ui);
+        driver.Key(ScoreDialog, SDL_SCANCODE_ESCAPE);
+        driver.Key(ScoreDialog, SDL_SCANCODE_TAB).Type(ScoreDialog, "Ace").Key(ScoreDialog, SDL_SCANCODE_ESCAPE);
+        HandleRankingCommand(kCommandSendScore, state, 500, ui, services);
+        EXPECT_FALSE(driver.stepsLeft());
+        EXPECT_EQ(driver.seen, std::vector<RankingDialog>{ScoreDialog});
+    }
+    answer = {true, ""};
+    for (int send = 0; send < 2; ++send) {
+        Driver driver(ui);
+        driver.Key(ScoreDialog, SDL_SCANCODE_ESCAPE).Key(ScoreDialog, SDL_SCANCODE_RETURN);
+        HandleRankingCommand(kCommandSendScore, state, 500, ui, services);
+        EXPECT_EQ(driver.stepsLeft(), send == 0) << "a send closes the dialog; a refusal brings it back";
+        EXPECT_EQ(driver.seen, std::vector<RankingDialog>{ScoreDialog});
+    }
+    EXPECT_EQ(sent.size(), 2u);
+    EXPECT_EQ(state.lastSentScore, 500);
+    const std::string expected = wnd::MessageLogRecord("", wnd::MessageBoxIcon::None, kMessageTypeName) +
+                                 wnd::MessageLogRecord("", wnd::MessageBoxIcon::None,
+                                                       "Could not send the score: the server answered 503") +
+                                 wnd::MessageLogRecord("", wnd::MessageBoxIcon::None, kMessageSendOk) +
+                                 wnd::MessageLogRecord("", wnd::MessageBoxIcon::None, kMessageAlreadySent);
+    std::ifstream in(logFile, std::ios::binary);
+    const std::string logged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(logged, expected);
 }
 
 struct Picture {

@@ -203,7 +203,7 @@ TEST(GlXvfbRankingTest, SendScoreFromTheMenuTypedNameAndEscapeSendsEnterCancels)
     RankingEndpoint endpoint;
     endpoint.rankingHost = "localhost";
     endpoint.port = static_cast<uint16_t>(server.port());
-    services.submit = [endpoint](const SendRecord& record) { SubmitScore(record, endpoint); };
+    services.submit = [endpoint](const SendRecord& record) { return SubmitScore(record, endpoint); };
     rankingui::DialogShell shell(services);
     ASSERT_EQ(shell.Create(), gfx::kOk);
     shell.bestScore = 4321;

@@ -18,7 +18,7 @@ TEST(HeadlessRankingUi, NothingWaitsWhenNoModalCanBeDrawn) {
     ScoreDialogState state;
     int submits = 0;
     RankingServices services;
-    services.submit = [&](const SendRecord&) { ++submits; };
+    services.submit = [&](const SendRecord&) { return ++submits, SubmitResult{true, ""}; };
     services.openUrl = [](const std::string&, std::string& error) {
         error = "no browser";
         return false;

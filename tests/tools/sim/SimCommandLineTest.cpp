@@ -123,40 +123,4 @@ TEST_F(SimProgram, ABadFlagOrValueIsNamedAndExitsWithStatusTwo) {
     }
 }
 
-// Width and height of a PNG file, from its header.
-bool PngSize(const std::string& bytes, uint32_t* w, uint32_t* h) {
-    if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || bytes.compare(12, 4, "IHDR") != 0)
-        return false;
-    auto be32 = [&](size_t at) {
-        return (static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) << 24) |
-               (static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 16) |
-               (static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 8) |
-               static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3]));
-    };
-    *w = be32(16);
-    *h = be32(20);
-    return true;
-}
-
-// OpenGL runs (their names start with Gl: GL drivers leak in ways leak checking cannot excuse).
-class GlSimProgram : public SimProgram {};
-
-TEST_F(GlSimProgram, ShotsWriteTheBackBufferOfTheNamedFramesAsPng) {
-    const std::string first = (dir / "f0.png").string(), third = (dir / "f2.png").string();
-    const Outcome o = Run({"--gl", "--frames", "3", "--shot", "0:" + first, "--shot", "2:" + third});
-    ASSERT_EQ(o.status, 0) << o.err;
-    for (const std::string& file : {first, third}) {
-        uint32_t w = 0, h = 0;
-        ASSERT_TRUE(PngSize(Slurp(file), &w, &h)) << file;
-        EXPECT_EQ(w, 480u);
-        EXPECT_EQ(h, 360u);
-    }
-}
-
-TEST_F(GlSimProgram, AShotOfAFrameTheRunNeverReachesFails) {
-    const Outcome o = Run({"--gl", "--frames", "2", "--shot", "5:" + (dir / "f5.png").string()});
-    EXPECT_EQ(o.status, 1);
-    EXPECT_NE(o.err.find("the run ended before frame 5"), std::string::npos) << o.err;
-}
-
 }  // namespace

@@ -67,14 +67,20 @@ TEST_F(SimTrace, EveryLineCarriesTheFieldsInTheirOrder) {
     ASSERT_EQ(o.lines.size(), 3u);
     const std::string num = R"(-?\d+(\.\d+)?(e[-+]?\d+)?)";
     const std::string triple = R"(\[[01],[01],\d+\])";
-    const std::regex shape("^\\{\"frame\":0,\"fc\":1,\"rng\":\\d+,\"score\":0,\"best\":0,\"boss\":0,"
-                           "\"player\":\\{\"x\":0,\"z\":-10,\"vx\":0,\"vz\":0,\"hp\":500,\"gauge\":0,\"level\":0,"
-                           "\"fire\":0,\"bombing\":0,\"phase\":" + num + ",\"alive\":1\\},"
-                           "\"shots\":\\[0,0,0,0\\],"
-                           "\"formations\":\\[" + triple + "(," + triple + "){31}\\]\\}$");
+    const std::regex shape(
+        "^\\{\"frame\":0,\"fc\":1,\"rng\":\\d+,\"score\":0,\"best\":0,\"boss\":0,"
+        "\"player\":\\{\"x\":0,\"z\":-10,\"vx\":0,\"vz\":0,\"hp\":500,\"gauge\":0,\"level\":0,"
+        "\"fire\":0,\"bombing\":0,\"phase\":" +
+        num +
+        ",\"alive\":1\\},"
+        "\"shots\":\\[0,0,0,0\\],"
+        "\"formations\":\\[" +
+        triple + "(," + triple + ")*\\]\\}$");
     EXPECT_TRUE(std::regex_match(o.lines[0], shape)) << o.lines[0];
-    // Formation 0 enters in the first frame: running and alive with its six members.
-    EXPECT_NE(o.lines[0].find("\"formations\":[[1,1,6],[0,0,0],"), std::string::npos) << o.lines[0];
+    // Formation 0 enters in the first frame, running and alive with its members, the next does not
+    // (tests/replay/StageEntryTest.cpp holds the count of formations and members to the stage table).
+    EXPECT_TRUE(std::regex_search(o.lines[0], std::regex(R"("formations":\[\[1,1,[1-9]\d*\],\[0,0,0\],)")))
+        << o.lines[0];
 }
 
 TEST_F(SimTrace, TheSeedFixesTheRandomStateAndTheRunReplays) {
@@ -93,13 +99,15 @@ TEST_F(SimTrace, HeldKeysSteerAsTheTraceShowsToTheLastDigit) {
         std::vector<std::string> values;  // from the first frame
     };
     const Case cases[] = {
-        {"0-11:left", "vx",
+        {"0-11:left",
+         "vx",
          {"-0.0500000007", "-0.100000001", "-0.150000006", "-0.200000003", "-0.25", "-0.300000012", "-0.350000024",
           "-0.400000006", "-0.390000015", "-0.400000006", "-0.390000015", "-0.400000006"}},
-        {"0-14:up", "vz",
-         {"0.0299999993", "0.0599999987", "0.0899999961", "0.119999997", "0.149999991", "0.179999992",
-          "0.209999993", "0.239999995", "0.269999981", "0.299999982", "0.329999983", "0.319999993", "0.310000002",
-          "0.300000012", "0.290000021"}},
+        {"0-14:up",
+         "vz",
+         {"0.0299999993", "0.0599999987", "0.0899999961", "0.119999997", "0.149999991", "0.179999992", "0.209999993",
+          "0.239999995", "0.269999981", "0.299999982", "0.329999983", "0.319999993", "0.310000002", "0.300000012",
+          "0.290000021"}},
     };
     for (const Case& c : cases) {
         const Outcome o = Run({"--frames", std::to_string(c.values.size()), "--trace", "--keys", c.keys});
@@ -117,34 +125,11 @@ TEST_F(SimTrace, HeldKeysSteerAsTheTraceShowsToTheLastDigit) {
     EXPECT_EQ(Number(both.lines[7], "vx"), Number(both.lines[6], "vx"));
 }
 
-TEST_F(SimTrace, TheRealStagesFormationsEnterAtTheirScheduledCounts) {
-    const int32_t schedule[31] = {0,    70,   140,  300,  700,  900,  1100, 1150, 1200, 1250, 1300,
-                                  1400, 1500, 1600, 1700, 1900, 2300, 2500, 2900, 3000, 3100, 3300,
-                                  3500, 3700, 3800, 3850, 3900, 3950, 4070, 4150, 5400};
-    const Outcome o = Run({"--frames", "5402", "--trace", "--invincible"});
-    ASSERT_EQ(o.status, 0) << o.err;
-    ASSERT_EQ(o.lines.size(), 5402u);
-    std::vector<int32_t> entered(32, -1);
-    const std::regex triple(R"(\[([01]),([01]),(\d+)\])");
-    for (const std::string& line : o.lines) {
-        const auto fc = static_cast<int32_t>(Number(line, "fc")) - 1;  // the count the frame ran with
-        const std::string formations = line.substr(line.find("\"formations\":"));
-        size_t i = 0;
-        for (auto it = std::sregex_iterator(formations.begin(), formations.end(), triple);
-             it != std::sregex_iterator() && i < 32; ++it, ++i) {
-            if ((*it)[1] == "1" && entered[i] < 0) entered[i] = fc;
-        }
-        ASSERT_EQ(i, 32u) << line;
-    }
-    for (size_t i = 0; i < 31; ++i) EXPECT_EQ(entered[i], schedule[i]) << "formation " << i;
-    EXPECT_EQ(entered[31], -1) << "the ending's formation enters only at -5";
-}
-
 TEST_F(SimTrace, MembersListsTheNamedFormationsOnceEach) {
     const Outcome o = Run({"--frames", "2", "--trace", "--members", "0", "--members", "40", "--members", "0"});
     ASSERT_EQ(o.status, 0) << o.err;
     const std::string row = R"(\[-?[0-9.e+-]+,-?[0-9.e+-]+,[01],-?\d+\])";
-    const std::regex members(",\"members\":\\{\"0\":\\[" + row + "(," + row + "){5}\\],\"40\":\\[\\]\\}\\}$");
+    const std::regex members(",\"members\":\\{\"0\":\\[" + row + "(," + row + ")*\\],\"40\":\\[\\]\\}\\}$");
     for (const std::string& line : o.lines) EXPECT_TRUE(std::regex_search(line, members)) << line;
 }
 
@@ -168,22 +153,6 @@ TEST_F(SimTrace, WithoutAutoStartATitleWithoutSpaceEndsTheRun) {
     const Outcome starts = Run({"--no-auto-start", "--keys", "0-0:space", "--frames", "5", "--trace"});
     EXPECT_EQ(starts.status, 0) << starts.err;
     EXPECT_EQ(starts.lines.size(), 5u);
-}
-
-// OpenGL runs (their names start with Gl: GL drivers leak in ways leak checking cannot excuse).
-class GlSimTrace : public SimTrace {};
-
-TEST_F(GlSimTrace, DrawingWithOpenGLAndShootingTheTitleChangeNothingOfTheRun) {
-    const std::string title = (dir / "title.png").string();
-    const std::vector<std::string> common{"--frames", "30", "--trace", "--keys", "0-29:shift,right"};
-    std::vector<std::string> gl{"--gl", "--shot", "title:" + title};
-    gl.insert(gl.end(), common.begin(), common.end());
-    const Outcome drawn = Run(gl);
-    const Outcome recorded = Run(common);
-    ASSERT_EQ(drawn.status, 0) << drawn.err;
-    ASSERT_EQ(recorded.status, 0) << recorded.err;
-    EXPECT_EQ(drawn.lines, recorded.lines);
-    EXPECT_GT(std::filesystem::file_size(title), 1000u);
 }
 
 }  // namespace

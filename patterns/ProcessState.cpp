@@ -1,4 +1,4 @@
-#include "game/ProcessState.h"
+#include "patterns/ProcessState.h"
 
 #include "patterns/PatternState.h"
 #include "platform/xfile/DocumentCache.h"

@@ -54,6 +54,18 @@ inline bool ReadKeys(const std::string& path, wnd::KeyScript* script, std::strin
     return false;
 }
 
+// Enters the data root and reads the key script; false, with the benchmark skipped and the
+// reason given, when either fails.
+template <class State>
+bool ReadScriptOrSkip(State& state, const std::string& path, wnd::KeyScript* script) {
+    std::string error;
+    if (!EnterDataRoot()) error = "no data/ directory: run from the repository root";
+    else if (!ReadKeys(path, script, &error) && error.empty()) error = "cannot read " + path;
+    if (error.empty()) return true;
+    state.SkipWithError(error.c_str());
+    return false;
+}
+
 inline bool ReadReplayKeys(wnd::KeyScript* script, std::string* error) {
     return ReadKeys("tests/replay/full_stage.keys", script, error);
 }

@@ -72,16 +72,8 @@ Counts CountFrames(const wnd::KeyScript& script) {
 }
 
 void Count(benchmark::State& state, const std::string& keys) {
-    std::string error;
     wnd::KeyScript script;
-    if (!benchsupport::EnterDataRoot()) {
-        state.SkipWithError("no data/ directory: run from the repository root");
-        return;
-    }
-    if (!benchsupport::ReadKeys(keys, &script, &error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    if (!benchsupport::ReadScriptOrSkip(state, keys, &script)) return;
     Counts counts;
     for (auto _ : state) {
         if (!benchsupport::RunInChild<Counts>([&] { return CountFrames(script); }, &counts) || !counts.loaded) {

@@ -62,16 +62,8 @@ ReplayResult PlayOnce(const wnd::KeyScript& script) {
 }
 
 void Replay(benchmark::State& state, const std::string& keys, double goalFramesPerSecond, bool ending) {
-    std::string error;
     wnd::KeyScript script;
-    if (!benchsupport::EnterDataRoot()) {
-        state.SkipWithError("no data/ directory: run from the repository root");
-        return;
-    }
-    if (!benchsupport::ReadKeys(keys, &script, &error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    if (!benchsupport::ReadScriptOrSkip(state, keys, &script)) return;
     int64_t played = 0;
     double seconds = 0, cpuSeconds = 0, endingSeconds = 0;
     for (auto _ : state) {

@@ -54,6 +54,8 @@ gfx::Result CSceneFile::LoadMesh(gfx::Device* device, const xfile::DataObject& o
 }
 
 gfx::Result CSceneFile::Render(gfx::Device* device, const gfx::Matrix* matrix) {
+    // A frame tree's drawing changes nothing but the device.
+    if (!device->Draws()) return gfx::kOk;
     gfx::Matrix saved;
     if (matrix != nullptr) {
         saved = *matrix;

@@ -106,6 +106,10 @@ public:
     virtual Result DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) = 0;
     virtual Result DrawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint32_t numVertices,
                                         uint32_t startIndex, uint32_t primitiveCount) = 0;
+
+    // False for a device whose draws and state nobody sees (the simulator's headless device):
+    // drawing that changes nothing but the device may then be left out.
+    virtual bool Draws() const { return true; }
 };
 
 }  // namespace gfx

@@ -3,8 +3,9 @@
 // A device that draws, records and checks nothing, for running the game's rules as fast as they
 // go (the simulator). It keeps only what the game reads back: the transforms, the back buffer's
 // description and the caps. Textures and buffers keep their bytes so Lock/Unlock work; state
-// blocks and shaders get handles and nothing else. Tests that look at calls or want draws
-// checked use the recording device.
+// blocks and shaders get handles and nothing else; Draws() is false, so the scene leaves out
+// drawing that changes nothing but the device. Tests that look at calls or want draws checked
+// use the recording device.
 
 #include <array>
 #include <cstdint>
@@ -63,6 +64,8 @@ public:
     Result DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) override;
     Result DrawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint32_t numVertices, uint32_t startIndex,
                                 uint32_t primitiveCount) override;
+
+    bool Draws() const override { return false; }
 
     const RecordingStats& Stats() const { return stats_; }
 

@@ -1,7 +1,9 @@
 // Hits of the player's shots against the formations' members, and of the player against them:
 // strict box tests on x and z, damage and score by shot class, sparks, explosions.
 
+#include <algorithm>
 #include <array>
+#include <limits>
 #include <vector>
 
 #include "scene/GameContext.h"
@@ -74,6 +76,8 @@ public:
     std::vector<CLiveShot>& Get() {
         if (gathered_) return shots_;
         shots_.clear();
+        minX_ = minZ_ = std::numeric_limits<float>::infinity();
+        maxX_ = maxZ_ = -std::numeric_limits<float>::infinity();
         const std::array<const std::vector<CEntity*>*, 4> lists = {&ship_.Members(), &ship_.TwinShots(),
                                                                    &ship_.WideShots(), &ship_.BombMissiles()};
         for (size_t list = 0; list < lists.size(); ++list)
@@ -81,15 +85,27 @@ public:
                 if (shot->alive == 1) {
                     const gfx::Matrix& at = ShotMatrix(shot);
                     shots_.push_back({shot, &at, at.m[3][0], at.m[3][2], kScorePerHit[list], true});
+                    minX_ = std::min(minX_, at.m[3][0]);
+                    maxX_ = std::max(maxX_, at.m[3][0]);
+                    minZ_ = std::min(minZ_, at.m[3][2]);
+                    maxZ_ = std::max(maxZ_, at.m[3][2]);
                 }
         gathered_ = true;
         return shots_;
+    }
+
+    // False when no shot can be strictly inside the box: all of them lie beyond one of its sides.
+    bool MayHit(const HitBox& box) {
+        Get();
+        return !(box.x + box.halfWidth <= minX_ || box.x - box.halfWidth >= maxX_ ||
+                 box.z + box.halfDepth <= minZ_ || box.z - box.halfDepth >= maxZ_);
     }
 
 private:
     CPlayer& ship_;
     std::vector<CLiveShot>& shots_;
     bool gathered_ = false;
+    float minX_ = 0, maxX_ = 0, minZ_ = 0, maxZ_ = 0;  // the gathered shots' extent
 };
 
 // One member's hits: the player's shots against it (enemies and animated parts), it against the
@@ -97,7 +113,7 @@ private:
 void ResolveOneMember(CStageTimeline& stage, CEntity* member, LiveShots& shots) {
     // Nothing a hit does moves the member: its box holds for every shot and the player.
     const HitBox box = TargetBox(member);
-    if (member->kind == EntityKind::Shootable || member->kind == EntityKind::Animated) {
+    if ((member->kind == EntityKind::Shootable || member->kind == EntityKind::Animated) && shots.MayHit(box)) {
         for (CLiveShot& live : shots.Get()) {
             if (!live.inPlay || !Inside(box, live.x, live.z)) continue;
             ApplyShotHit(live.shot, member, *live.at);

@@ -21,9 +21,9 @@ build=(build-essential cmake ninja-build pkg-config
   libmicrohttpd-dev libpq-dev libsqlite3-dev libsmf-dev libsndfile1-dev)
 play_why="fonts for the menus and dialogs, and the General MIDI soundfont for the music"
 play=(fonts-liberation fonts-ipafont-gothic timgm6mb-soundfont)
-test_why="to build and run the tests, benchmarks and fuzz targets (GoogleTest, Google Benchmark, clang, ccache for rebuilds, Xvfb and xdotool for window tests, validators for the installed files, the PostgreSQL server for the ranking store tests)"
+test_why="to build and run the tests, benchmarks and fuzz targets (GoogleTest, Google Benchmark, clang, ccache for rebuilds, Xvfb and xdotool for window tests, validators for the installed files, the PostgreSQL server for the ranking store tests, Chromium for the ranking page's browser tests)"
 test=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev ccache
-  xvfb xauth xdotool desktop-file-utils appstream postgresql)
+  xvfb xauth xdotool desktop-file-utils appstream postgresql chromium)
 
 case "$task" in
   run) groups=(build play) ;;

@@ -10,8 +10,7 @@ constexpr auto kWatchInterval = std::chrono::milliseconds(100);
 
 }  // namespace
 
-ConnectionDeadlines::ConnectionDeadlines(Clock::duration headTime, Clock::duration bodyTime)
-    : headTime_(headTime), bodyTime_(bodyTime), watcher_([this] { Watch(); }) {}
+ConnectionDeadlines::ConnectionDeadlines(const Limits& limits) : limits_(limits), watcher_([this] { Watch(); }) {}
 
 ConnectionDeadlines::~ConnectionDeadlines() {
     {
@@ -22,19 +21,31 @@ ConnectionDeadlines::~ConnectionDeadlines() {
     watcher_.join();
 }
 
-ConnectionDeadlines::Handle ConnectionDeadlines::Opened(int fd) {
+bool ConnectionDeadlines::MayOpen(const std::string& address) {
     std::lock_guard lock(mutex_);
-    return entries_.insert(entries_.end(), Entry{fd, Clock::now() + headTime_});
+    auto it = incomplete_.find(address);
+    return it == incomplete_.end() || it->second < limits_.incompletePerAddress;
+}
+
+ConnectionDeadlines::Handle ConnectionDeadlines::Opened(int fd, const std::string& address) {
+    std::lock_guard lock(mutex_);
+    ++incomplete_[address];
+    ++live_;
+    auto handle = entries_.insert(entries_.end(), Entry{fd, address, Clock::now() + limits_.headTime});
+    if (live_ > limits_.shedAt) Shed();
+    return handle;
 }
 
 void ConnectionDeadlines::HeadArrived(Handle handle) {
     std::lock_guard lock(mutex_);
-    handle->deadline = Clock::now() + bodyTime_;
+    handle->head = true;
+    handle->deadline = Clock::now() + limits_.bodyTime;
 }
 
 void ConnectionDeadlines::RequestComplete(Handle handle) {
     std::lock_guard lock(mutex_);
     handle->watched = false;
+    Complete(*handle);
 }
 
 void ConnectionDeadlines::EndWithin(Handle handle, Clock::duration linger) {
@@ -45,7 +56,34 @@ void ConnectionDeadlines::EndWithin(Handle handle, Clock::duration linger) {
 
 void ConnectionDeadlines::Closed(Handle handle) {
     std::lock_guard lock(mutex_);
+    Complete(*handle);
+    if (!handle->ended) --live_;
     entries_.erase(handle);
+}
+
+void ConnectionDeadlines::Complete(Entry& entry) {
+    if (entry.complete) return;
+    entry.complete = true;
+    auto it = incomplete_.find(entry.address);
+    if (--it->second == 0) incomplete_.erase(it);
+}
+
+void ConnectionDeadlines::Shed() {
+    // The oldest entries are first; the newest (the caller's) is never shed. A shed entry moves
+    // to the back (handles stay valid), so the next look starts at live ones.
+    const auto newest = std::prev(entries_.end());
+    for (auto it = entries_.begin(); live_ > limits_.shedAt && it != newest;) {
+        auto next = std::next(it);
+        if (!it->head && !it->ended) {
+            // As with a missed deadline, the event loop closes the socket after Closed().
+            shutdown(it->fd, SHUT_RDWR);
+            it->ended = true;
+            it->watched = false;
+            --live_;
+            entries_.splice(entries_.end(), entries_, it);
+        }
+        it = next;
+    }
 }
 
 void ConnectionDeadlines::Watch() {

@@ -1,54 +1,34 @@
 #include "server/PostgresStore.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
+#include <algorithm>
 #include <charconv>
 #include <ctime>
+
+#include "server/StoreSchema.h"
 
 namespace rankingserver {
 namespace {
 
-// One connection per server worker is enough; more would only queue inside the database.
+// One connection per store worker is enough; more would only queue inside the database.
 constexpr size_t kMaxConnections = 8;
-
-// Two servers starting at once must not race to create the table: the advisory lock
-// serialises them.
-constexpr const char* kSchema =
-    "SET client_min_messages TO warning;"
-    "BEGIN;"
-    "SELECT pg_advisory_xact_lock(4242017);"
-    "CREATE TABLE IF NOT EXISTS entries ("
-    " id BIGSERIAL PRIMARY KEY,"
-    " score INTEGER NOT NULL,"
-    " name TEXT NOT NULL,"
-    " url TEXT NOT NULL,"
-    " comment TEXT NOT NULL,"
-    " received BIGINT NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS entries_by_score ON entries (score DESC, id);"
-    "COMMIT;";
+constexpr auto kFirstBackoff = std::chrono::milliseconds(250);
+constexpr auto kLongestBackoff = std::chrono::seconds(4);
+// Two servers starting at once must not race to change the schema: the lock serialises them.
+constexpr const char* kSchemaLock = "SELECT pg_advisory_xact_lock(4242017)";
 
 // Clears the result on every way out.
 struct Result {
     PGresult* handle;
     ~Result() { PQclear(handle); }
-    ExecStatusType Status() const { return PQresultStatus(handle); }
 };
 
 std::string Message(pg_conn* connection) {
     std::string text = connection != nullptr ? PQerrorMessage(connection) : "out of memory";
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
     return text;
-}
-
-pg_conn* Connect(const std::string& uri, std::string* error) {
-    pg_conn* connection = PQconnectdb(uri.c_str());
-    if (connection == nullptr || PQstatus(connection) != CONNECTION_OK ||
-        PQsetClientEncoding(connection, "UTF8") != 0) {
-        if (error != nullptr) *error = Message(connection);
-        PQfinish(connection);
-        return nullptr;
-    }
-    return connection;
 }
 
 int64_t Integer(const PGresult* result, int row, int column) {
@@ -58,38 +38,149 @@ int64_t Integer(const PGresult* result, int row, int column) {
     return value;
 }
 
-std::string Text(const PGresult* result, int row, int column) {
-    return std::string(PQgetvalue(result, row, column), static_cast<size_t>(PQgetlength(result, row, column)));
+// Waits until `connection`'s socket is ready for `events` or `deadline` passes.
+bool WaitFor(pg_conn* connection, short events, std::chrono::steady_clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd p{PQsocket(connection), events, 0};
+    return poll(&p, 1, static_cast<int>(left.count())) > 0;
 }
 
 }  // namespace
 
-// A connection borrowed from the pool for one statement; a broken one is dropped on return.
+// A connection borrowed from the pool for one call; a broken one is dropped on return.
 class PostgresStore::Lease {
 public:
-    explicit Lease(PostgresStore& store) : store_(store), connection_(store.Acquire(nullptr)) {}
+    Lease(PostgresStore& store, std::string* error) : store_(store), connection_(store.Acquire(error)) {}
     ~Lease() { store_.Release(connection_); }
     Lease(const Lease&) = delete;
     Lease& operator=(const Lease&) = delete;
-    pg_conn* get() const { return connection_; }
+    pg_conn*& get() { return connection_; }
 
 private:
     PostgresStore& store_;
     pg_conn* connection_;
 };
 
-std::unique_ptr<RankingStore> PostgresStore::Open(const std::string& uri, std::string* error) {
-    pg_conn* connection = Connect(uri, error);
-    if (connection == nullptr) return nullptr;
-    PGresult* schema = PQexec(connection, kSchema);
-    const bool ready = PQresultStatus(schema) == PGRES_COMMAND_OK;
-    PQclear(schema);
-    if (!ready) {
-        if (error != nullptr) *error = Message(connection);
+PostgresStore::PostgresStore(std::string uri, const StoreSettings& settings)
+    : uri_(std::move(uri)), settings_(settings) {
+    if (PQconninfoOption* options = PQconninfoParse(uri_.c_str(), nullptr)) {
+        for (PQconninfoOption* o = options; o->keyword != nullptr; ++o) {
+            if (std::string_view(o->keyword) == "password" && o->val != nullptr) password_ = o->val;
+        }
+        PQconninfoFree(options);
+    }
+}
+
+pg_conn* PostgresStore::Connect(std::string* error) const {
+    const auto ms = settings_.deadline.count();
+    // libpq counts whole seconds and takes less than 2 as 2.
+    const std::string connectTimeout = std::to_string(std::max<int64_t>(2, (ms + 999) / 1000));
+    const std::string options =
+        "-c statement_timeout=" + std::to_string(ms) + " -c lock_timeout=" + std::to_string(ms);
+    // The URI comes last: what it sets wins over these defaults.
+    const char* keywords[] = {"connect_timeout", "keepalives", "keepalives_idle", "keepalives_interval",
+                              "keepalives_count", "options", "client_encoding", "dbname", nullptr};
+    const char* values[] = {connectTimeout.c_str(), "1", "10", "5", "3", options.c_str(), "UTF8", uri_.c_str(),
+                            nullptr};
+    pg_conn* connection = PQconnectdbParams(keywords, values, 1);
+    if (connection == nullptr || PQstatus(connection) != CONNECTION_OK) {
+        if (error != nullptr) *error = Masked(Message(connection));
         PQfinish(connection);
         return nullptr;
     }
-    std::unique_ptr<PostgresStore> store(new PostgresStore(uri));
+    PQsetnonblocking(connection, 1);
+    return connection;
+}
+
+PGresult* PostgresStore::Run(pg_conn*& connection, const std::string& sql, const std::vector<std::string>& params,
+                             int expected, std::string* error) const {
+    const auto deadline = std::chrono::steady_clock::now() + settings_.deadline;
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+    for (const std::string& p : params) {
+        values.push_back(p.c_str());
+        lengths.push_back(static_cast<int>(p.size()));
+    }
+    const int sent = params.empty() ? PQsendQuery(connection, sql.c_str())
+                                    : PQsendQueryParams(connection, sql.c_str(), static_cast<int>(params.size()),
+                                                        nullptr, values.data(), lengths.data(), nullptr, 0);
+    bool answered = sent == 1;
+    while (answered) {
+        const int flushed = PQflush(connection);
+        if (flushed == 0) break;
+        answered = flushed > 0 && WaitFor(connection, POLLOUT | POLLIN, deadline) && PQconsumeInput(connection) == 1;
+    }
+    while (answered && PQisBusy(connection) == 1) {
+        answered = WaitFor(connection, POLLIN, deadline) && PQconsumeInput(connection) == 1;
+    }
+    if (!answered) {
+        const bool late = sent == 1 && std::chrono::steady_clock::now() >= deadline;
+        if (error != nullptr) {
+            *error = late ? "the database did not answer within " + std::to_string(settings_.deadline.count()) + " ms"
+                          : Masked(Message(connection));
+        }
+        // Whatever the database does with the statement now, this connection is done with it.
+        PQfinish(connection);
+        connection = nullptr;
+        return nullptr;
+    }
+    // Every result of the statement(s); the first failure or the last success is the answer.
+    PGresult* answer = nullptr;
+    bool failed = false;
+    while (PGresult* result = PQgetResult(connection)) {
+        if (failed) {
+            PQclear(result);
+            continue;
+        }
+        PQclear(answer);
+        answer = result;
+        failed = PQresultStatus(result) != PGRES_COMMAND_OK && PQresultStatus(result) != PGRES_TUPLES_OK;
+    }
+    if (answer == nullptr || PQresultStatus(answer) != expected) {
+        if (error != nullptr) {
+            *error = Masked(answer != nullptr && *PQresultErrorMessage(answer) != '\0' ? PQresultErrorMessage(answer)
+                                                                                        : Message(connection));
+            while (!error->empty() && (error->back() == '\n' || error->back() == ' ')) error->pop_back();
+        }
+        PQclear(answer);
+        return nullptr;
+    }
+    return answer;
+}
+
+bool PostgresStore::MigrateSchema(pg_conn*& connection, std::string* error) const {
+    auto exec = [&](const std::string& sql, const std::vector<std::string>& params = {}) {
+        Result result{connection != nullptr ? Run(connection, sql, params, PGRES_COMMAND_OK, error) : nullptr};
+        return result.handle != nullptr;
+    };
+    if (!exec("SET client_min_messages TO warning") || !exec("BEGIN")) return false;
+    Result locked{Run(connection, kSchemaLock, {}, PGRES_TUPLES_OK, error)};
+    if (locked.handle == nullptr || !exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)")) {
+        return false;
+    }
+    Result version{Run(connection, "SELECT coalesce(max(version), 0) FROM schema_version", {}, PGRES_TUPLES_OK, error)};
+    if (version.handle == nullptr) return false;
+    std::span<const Migration> pending;
+    if (!PendingMigrations(PostgresMigrations(), Integer(version.handle, 0, 0), &pending, error)) return false;
+    for (const Migration& step : pending) {
+        if (!exec(step.sql)) return false;
+    }
+    return exec("DELETE FROM schema_version") &&
+           exec("INSERT INTO schema_version (version) VALUES ($1::integer)",
+                {std::to_string(PostgresMigrations().back().version)}) &&
+           exec("COMMIT");
+}
+
+std::unique_ptr<RankingStore> PostgresStore::Open(const std::string& uri, const StoreSettings& settings,
+                                                  std::string* error) {
+    std::unique_ptr<PostgresStore> store(new PostgresStore(uri, settings));
+    pg_conn* connection = store->Connect(error);
+    if (connection == nullptr) return nullptr;
+    if (!store->MigrateSchema(connection, error)) {
+        PQfinish(connection);
+        return nullptr;
+    }
     store->open_ = 1;
     store->idle_.push_back(connection);
     return store;
@@ -107,19 +198,33 @@ pg_conn* PostgresStore::Acquire(std::string* error) {
         idle_.pop_back();
         return connection;
     }
+    if (Clock::now() < nextConnect_) {
+        if (error != nullptr) *error = lastConnectError_;
+        return nullptr;
+    }
     ++open_;
     lock.unlock();
-    pg_conn* connection = Connect(uri_, error);
+    std::string why;
+    pg_conn* connection = Connect(&why);
+    lock.lock();
     if (connection == nullptr) {
-        lock.lock();
         --open_;
+        backoff_ = std::min<Clock::duration>(kLongestBackoff, backoff_ == Clock::duration{} ? kFirstBackoff : backoff_ * 2);
+        nextConnect_ = Clock::now() + backoff_;
+        lastConnectError_ = why;
+        if (error != nullptr) *error = why;
         available_.notify_one();
+    } else {
+        backoff_ = {};
     }
     return connection;
 }
 
 void PostgresStore::Release(pg_conn* connection) {
-    if (connection == nullptr) return;
+    if (connection == nullptr) {
+        available_.notify_one();
+        return;
+    }
     {
         std::lock_guard lock(mutex_);
         if (PQstatus(connection) == CONNECTION_OK && PQtransactionStatus(connection) == PQTRANS_IDLE) {
@@ -132,49 +237,53 @@ void PostgresStore::Release(pg_conn* connection) {
     available_.notify_one();
 }
 
-bool PostgresStore::Add(const Submission& submission) {
-    Lease lease(*this);
+bool PostgresStore::Add(const Submission& submission, std::string* error) {
+    Lease lease(*this, error);
     if (lease.get() == nullptr) return false;
-    const std::string score = std::to_string(submission.score);
-    const std::string received = std::to_string(static_cast<int64_t>(std::time(nullptr)));
-    const char* values[] = {score.c_str(), submission.name.c_str(), submission.url.c_str(),
-                            submission.comment.c_str(), received.c_str()};
-    // Text goes as counted bytes, never spliced into the statement.
-    const int lengths[] = {static_cast<int>(score.size()), static_cast<int>(submission.name.size()),
-                           static_cast<int>(submission.url.size()), static_cast<int>(submission.comment.size()),
-                           static_cast<int>(received.size())};
-    const int formats[] = {0, 0, 0, 0, 0};
-    Result insert{PQexecParams(lease.get(),
-                               "INSERT INTO entries (score, name, url, comment, received)"
-                               " VALUES ($1::integer, $2, $3, $4, $5::bigint)",
-                               5, nullptr, values, lengths, formats, 0)};
+    const auto columns = EntryColumns();
+    std::string sql = "INSERT INTO entries (" + EntryColumnList() + ") VALUES ($1";
+    for (size_t i = 1; i < columns.size(); ++i) sql += ", $" + std::to_string(i + 1);
+    sql += ")";
     // The statement commits on its own: COMMAND_OK means the entry is durable.
-    return insert.Status() == PGRES_COMMAND_OK;
+    Result insert{Run(lease.get(), sql, EntryValues(submission, static_cast<int64_t>(std::time(nullptr))),
+                      PGRES_COMMAND_OK, error)};
+    return insert.handle != nullptr;
 }
 
-std::vector<StoredEntry> PostgresStore::Best(size_t limit) {
-    std::vector<StoredEntry> entries;
-    Lease lease(*this);
-    if (lease.get() == nullptr) return entries;
-    const std::string count = std::to_string(limit);
-    const char* values[] = {count.c_str()};
-    Result select{PQexecParams(lease.get(),
-                               "SELECT id, score, name, url, comment, received FROM entries"
-                               " ORDER BY score DESC, id ASC LIMIT $1::bigint",
-                               1, nullptr, values, nullptr, nullptr, 0)};
-    if (select.Status() != PGRES_TUPLES_OK) return entries;
+bool PostgresStore::ReadBest(size_t limit, std::vector<StoredEntry>& entries, std::string* error) {
+    entries.clear();
+    Lease lease(*this, error);
+    if (lease.get() == nullptr) return false;
+    Result select{Run(lease.get(),
+                      "SELECT id, " + EntryColumnList() + " FROM entries ORDER BY score DESC, id ASC LIMIT $1::bigint",
+                      {std::to_string(limit)}, PGRES_TUPLES_OK, error)};
+    if (select.handle == nullptr) return false;
     const int rows = PQntuples(select.handle);
+    const size_t columns = EntryColumns().size();
+    std::vector<std::string_view> values(columns);
     for (int row = 0; row < rows; ++row) {
-        StoredEntry entry;
-        entry.id = Integer(select.handle, row, 0);
-        entry.submission.score = static_cast<int32_t>(Integer(select.handle, row, 1));
-        entry.submission.name = Text(select.handle, row, 2);
-        entry.submission.url = Text(select.handle, row, 3);
-        entry.submission.comment = Text(select.handle, row, 4);
-        entry.received = Integer(select.handle, row, 5);
-        entries.push_back(std::move(entry));
+        for (size_t c = 0; c < columns; ++c) {
+            const int column = static_cast<int>(c + 1);
+            values[c] = std::string_view(PQgetvalue(select.handle, row, column),
+                                         static_cast<size_t>(PQgetlength(select.handle, row, column)));
+        }
+        entries.push_back(EntryFromValues(Integer(select.handle, row, 0), values));
     }
-    return entries;
+    return true;
+}
+
+int64_t PostgresStore::Prune(const Retention& keep, int64_t now, std::string* error) {
+    Lease lease(*this, error);
+    if (lease.get() == nullptr) return -1;
+    Result prune{Run(lease.get(),
+                     "DELETE FROM entries WHERE received < $1::bigint AND id NOT IN"
+                     " (SELECT id FROM entries ORDER BY score DESC, id ASC LIMIT $2::bigint)",
+                     {std::to_string(now - keep.recentSeconds), std::to_string(keep.best)}, PGRES_COMMAND_OK, error)};
+    if (prune.handle == nullptr) return -1;
+    int64_t deleted = 0;
+    const char* count = PQcmdTuples(prune.handle);
+    std::from_chars(count, count + std::char_traits<char>::length(count), deleted);
+    return deleted;
 }
 
 }  // namespace rankingserver

@@ -1,8 +1,12 @@
 #pragma once
 
 // The ranking's entries in a PostgreSQL database, through libpq. Each thread that asks takes a
-// connection of its own from a small pool; several servers may share the database.
+// connection of its own from a small pool; several servers may share the database. No call
+// waits past the deadline: the connect, statement and lock timeouts are set on every
+// connection, and an answer that does not come in time (a stopped server, a partition) drops
+// the connection. After a failed connect, new ones are tried again with a growing pause.
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -10,30 +14,48 @@
 #include "server/RankingStore.h"
 
 struct pg_conn;
+struct pg_result;
 
 namespace rankingserver {
 
 class PostgresStore : public RankingStore {
 public:
     // `uri`: a libpq connection URI (postgresql://...).
-    static std::unique_ptr<RankingStore> Open(const std::string& uri, std::string* error);
+    static std::unique_ptr<RankingStore> Open(const std::string& uri, const StoreSettings& settings,
+                                              std::string* error);
     ~PostgresStore() override;
 
-    bool Add(const Submission& submission) override;
-    std::vector<StoredEntry> Best(size_t limit) override;
+    using RankingStore::Add;
+    bool Add(const Submission& submission, std::string* error) override;
+    bool ReadBest(size_t limit, std::vector<StoredEntry>& entries, std::string* error) override;
+    int64_t Prune(const Retention& keep, int64_t now, std::string* error) override;
 
 private:
+    using Clock = std::chrono::steady_clock;
     class Lease;
-    explicit PostgresStore(std::string uri) : uri_(std::move(uri)) {}
-    // A connection that is up, nullptr when none can be had; give it back with Release.
+    PostgresStore(std::string uri, const StoreSettings& settings);
+    pg_conn* Connect(std::string* error) const;
+    // A connection that is up, nullptr with the reason when none can be had; give it back
+    // with Release.
     pg_conn* Acquire(std::string* error);
     void Release(pg_conn* connection);
+    // Runs `sql` with `params` (counted text, never spliced into the statement) until the
+    // deadline; nullptr with the reason on failure, when the connection may have been dropped.
+    pg_result* Run(pg_conn*& connection, const std::string& sql, const std::vector<std::string>& params,
+                          int expected, std::string* error) const;
+    bool MigrateSchema(pg_conn*& connection, std::string* error) const;
+    std::string Masked(std::string text) const { return MaskSecret(std::move(text), password_); }
 
     const std::string uri_;
+    const StoreSettings settings_;
+    std::string password_;  // masked in every message
     std::mutex mutex_;
     std::condition_variable available_;
     std::vector<pg_conn*> idle_;
     size_t open_ = 0;
+    Clock::time_point nextConnect_{};  // no connect before this, after a failure
+    Clock::duration backoff_{};
+    std::string lastConnectError_;
 };
 
 }  // namespace rankingserver

@@ -8,12 +8,17 @@ namespace {
 constexpr const char* kStyle =
     "body{font-family:sans-serif;background:#0b1020;color:#e8ecf8;margin:2em}"
     "h1{font-size:1.6em}a{color:#8cc8ff}"
-    "table{border-collapse:collapse}th,td{padding:.3em .8em;border-bottom:1px solid #2a3350;text-align:left}"
-    "td.score{text-align:right;font-variant-numeric:tabular-nums}";
+    "table{border-collapse:collapse;max-width:100%}"
+    "th,td{padding:.3em .8em;border-bottom:1px solid #2a3350;text-align:left;vertical-align:top}"
+    // Names, addresses and comments without a blank break anywhere rather than widen the page.
+    "td{overflow-wrap:anywhere}"
+    "td.score{text-align:right;font-variant-numeric:tabular-nums;overflow-wrap:normal;white-space:nowrap}"
+    "@media (max-width:600px){body{margin:.5em}h1{font-size:1.3em}"
+    "table{font-size:.85em}th,td{padding:.25em .3em}}";
 
 std::string PageStart(const char* title) {
     return std::string("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>") + title +
-           "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
+           "</title>\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {

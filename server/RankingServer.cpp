@@ -8,17 +8,20 @@
 
 #include <charconv>
 #include <cstring>
+#include <ctime>
 #include <string_view>
 
 #include "server/ConnectionDeadlines.h"
 #include "server/RankingPage.h"
+#include "server/StoreErrorLog.h"
+#include "server/StoreWorkers.h"
 #include "server/SubmissionForm.h"
 
 namespace rankingserver {
 namespace {
 
 // Room for a full head and the answer's headers; a head past it is refused by the library.
-constexpr size_t kConnectionMemory = 16 * 1024;
+constexpr size_t kConnectionMemory = 10 * 1024;
 // After an answer sent before the whole body arrived, the client gets this long to stop.
 constexpr auto kRefusedLinger = std::chrono::seconds(1);
 
@@ -33,29 +36,108 @@ constexpr std::pair<const char*, const char*> kCommonHeaders[] = {
 constexpr const char* kPlainText = "text/plain; charset=utf-8";
 constexpr const char* kHtml = "text/html; charset=utf-8";
 
-// One request's state, from its head to its answer.
-struct Request {
-    std::string body;
-    bool cut = false;  // answered while the body was still arriving; the rest is dropped
-};
+constexpr const char* kUnavailable = "The ranking is unavailable; try again shortly.\n";
 
 using Handle = ConnectionDeadlines::Handle;
 
-Handle& ConnectionHandle(MHD_Connection* connection) {
+// What the server keeps per connection.
+struct ConnectionState {
+    Handle deadline;
+    bool controlInTarget = false;  // the decoded path or query holds a control byte
+};
+
+ConnectionState& State(MHD_Connection* connection) {
     const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
-    return *static_cast<Handle*>(info->socket_context);
+    return *static_cast<ConnectionState*>(info->socket_context);
 }
 
-MHD_Result Answer(MHD_Connection* connection, unsigned status, const std::string& body, const char* type) {
-    MHD_Response* response =
-        MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
+// An address as the per-address limits key it: its bytes.
+std::string AddressKey(const sockaddr* address) {
+    if (address == nullptr) return {};
+    if (address->sa_family == AF_INET) {
+        const auto& in = reinterpret_cast<const sockaddr_in*>(address)->sin_addr;
+        return std::string(reinterpret_cast<const char*>(&in), sizeof in);
+    }
+    if (address->sa_family == AF_INET6) {
+        const auto& in6 = reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr;
+        return std::string(reinterpret_cast<const char*>(&in6), sizeof in6);
+    }
+    return {};
+}
+
+bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7f; }
+
+// Whole seconds, at least one, for Retry-After.
+std::string Seconds(std::chrono::steady_clock::duration wait) {
+    return std::to_string(std::max<int64_t>(1, std::chrono::ceil<std::chrono::seconds>(wait).count()));
+}
+
+}  // namespace
+
+// An answer: status, body, type and, for 429 and 503, when to try again.
+struct RankingServer::Reply {
+    unsigned status;
+    std::string body;
+    const char* type = kPlainText;
+    std::string retryAfter;
+};
+
+namespace {
+
+using Reply = RankingServer::Reply;
+
+MHD_Result Answer(MHD_Connection* connection, const Reply& reply) {
+    MHD_Response* response = MHD_create_response_from_buffer(reply.body.size(), const_cast<char*>(reply.body.data()),
+                                                             MHD_RESPMEM_MUST_COPY);
     if (response == nullptr) return MHD_NO;
     for (const auto& [name, value] : kCommonHeaders) MHD_add_response_header(response, name, value);
-    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, type);
-    const MHD_Result queued = MHD_queue_response(connection, status, response);
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, reply.type);
+    if (!reply.retryAfter.empty()) MHD_add_response_header(response, MHD_HTTP_HEADER_RETRY_AFTER, reply.retryAfter.c_str());
+    const MHD_Result queued = MHD_queue_response(connection, reply.status, response);
     MHD_destroy_response(response);
     return queued;
 }
+
+MHD_Result Answer(MHD_Connection* connection, unsigned status, const std::string& body, const char* type) {
+    return Answer(connection, Reply{status, body, type});
+}
+
+// A reply a store worker (or the deadline) gives a suspended request: the first one settles
+// it and resumes the connection, any later one is dropped.
+class Deferred {
+public:
+    explicit Deferred(MHD_Connection* connection) : connection_(connection) {}
+    void Settle(Reply reply) {
+        {
+            std::lock_guard lock(mutex_);
+            if (settled_) return;
+            settled_ = true;
+            reply_ = std::move(reply);
+        }
+        MHD_resume_connection(connection_);
+    }
+    // The reply, once settled (the connection is resumed only then).
+    const Reply& reply() const { return reply_; }
+
+private:
+    MHD_Connection* const connection_;
+    std::mutex mutex_;
+    bool settled_ = false;
+    Reply reply_{0, {}};
+};
+
+}  // namespace
+
+// One request's state, from its head to its answer.
+struct RankingServer::Request {
+    std::string body;
+    bool cut = false;  // answered while the body was still arriving; the rest is dropped
+    std::shared_ptr<Deferred> deferred;  // the store's answer, once asked
+};
+
+namespace {
+
+using Request = RankingServer::Request;
 
 // The library answers only once the body is complete; a chunked body that passes the limit is
 // answered here, on the socket, and the connection ends shortly after.
@@ -68,6 +150,15 @@ void AnswerTooLarge(MHD_Connection* connection) {
     const int fd = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD)->connect_fd;
     (void)send(fd, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     shutdown(fd, SHUT_WR);
+}
+
+MHD_Result FindControl(void* cls, MHD_ValueKind, const char* key, size_t keySize, const char* value,
+                       size_t valueSize) {
+    auto* found = static_cast<bool*>(cls);
+    for (std::string_view text : {std::string_view(key, keySize), std::string_view(value, valueSize)}) {
+        for (char c : text) *found = *found || (IsControl(static_cast<unsigned char>(c)) && c != '\t');
+    }
+    return MHD_YES;
 }
 
 struct HeaderCount {
@@ -98,6 +189,12 @@ unsigned CheckHead(MHD_Connection* connection, std::string_view method, std::str
     if (size != nullptr && size->header_size > kMaxHeadBytes) {
         *reason = "the head is larger than 8192 bytes";
         return MHD_HTTP_REQUEST_HEADER_FIELDS_TOO_LARGE;
+    }
+    bool control = State(connection).controlInTarget;
+    MHD_get_connection_values_n(connection, MHD_HEADER_KIND, FindControl, &control);
+    if (control) {
+        *reason = "a control byte in the path or a header";
+        return MHD_HTTP_BAD_REQUEST;
     }
     const HeaderCount length = Count(connection, MHD_HTTP_HEADER_CONTENT_LENGTH);
     const HeaderCount encoding = Count(connection, MHD_HTTP_HEADER_TRANSFER_ENCODING);
@@ -131,18 +228,34 @@ unsigned CheckHead(MHD_Connection* connection, std::string_view method, std::str
 }  // namespace
 
 struct RankingServer::Callbacks {
+    static MHD_Result Accept(void* cls, const sockaddr* address, socklen_t) {
+        return static_cast<ConnectionDeadlines*>(cls)->MayOpen(AddressKey(address)) ? MHD_YES : MHD_NO;
+    }
+
     static void Connection(void* cls, MHD_Connection* connection, void** socketContext,
                            MHD_ConnectionNotificationCode code) {
         auto& deadlines = *static_cast<ConnectionDeadlines*>(cls);
         if (code == MHD_CONNECTION_NOTIFY_STARTED) {
             const int fd = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD)->connect_fd;
-            *socketContext = new Handle(deadlines.Opened(fd));
+            const auto* address = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+            *socketContext =
+                new ConnectionState{deadlines.Opened(fd, AddressKey(address != nullptr ? address->client_addr : nullptr))};
         } else if (*socketContext != nullptr) {
-            auto* handle = static_cast<Handle*>(*socketContext);
-            deadlines.Closed(*handle);
-            delete handle;
+            auto* state = static_cast<ConnectionState*>(*socketContext);
+            deadlines.Closed(state->deadline);
+            delete state;
             *socketContext = nullptr;
         }
+    }
+
+    // Decodes the path and query as the library would, noting a control byte (a NUL would
+    // otherwise end the path early).
+    static size_t Unescape(void*, MHD_Connection* connection, char* text) {
+        const size_t length = MHD_http_unescape(text);
+        for (size_t i = 0; i < length; ++i) {
+            if (IsControl(static_cast<unsigned char>(text[i]))) State(connection).controlInTarget = true;
+        }
+        return length;
     }
 
     static void Completed(void*, MHD_Connection*, void** requestContext, MHD_RequestTerminationCode) {
@@ -153,7 +266,7 @@ struct RankingServer::Callbacks {
     static MHD_Result Access(void* cls, MHD_Connection* connection, const char* url, const char* method,
                              const char*, const char* uploadData, size_t* uploadSize, void** requestContext) {
         auto& server = *static_cast<RankingServer*>(cls);
-        Handle& handle = ConnectionHandle(connection);
+        Handle& handle = State(connection).deadline;
         auto* request = static_cast<Request*>(*requestContext);
         if (request == nullptr) {  // the head is complete
             server.deadlines_->HeadArrived(handle);
@@ -163,8 +276,18 @@ struct RankingServer::Callbacks {
                 server.deadlines_->RequestComplete(handle);
                 return Answer(connection, status, "refused: " + reason + "\n", kPlainText);
             }
+            if (method == std::string_view(MHD_HTTP_METHOD_POST) && url == std::string_view(kSubmitPath)) {
+                const auto* address = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+                const auto wait = server.posts_.Take(AddressKey(address != nullptr ? address->client_addr : nullptr));
+                if (wait.count() > 0) {
+                    server.deadlines_->RequestComplete(handle);
+                    return Answer(connection, Reply{MHD_HTTP_TOO_MANY_REQUESTS, "too many posts; try again later\n",
+                                                    kPlainText, Seconds(wait)});
+                }
+            }
             return MHD_YES;
         }
+        if (request->deferred) return Answer(connection, request->deferred->reply());  // back from the store
         if (*uploadSize != 0) {  // a piece of the body
             if (!request->cut && request->body.size() + *uploadSize > kMaxBodyBytes) {
                 AnswerTooLarge(connection);
@@ -178,31 +301,76 @@ struct RankingServer::Callbacks {
         }
         if (request->cut) return MHD_NO;  // already answered: close
         server.deadlines_->RequestComplete(handle);
-        return static_cast<MHD_Result>(server.Route(connection, url, method, request->body));
+        return static_cast<MHD_Result>(server.Route(connection, *request, url, method));
     }
 };
 
-int RankingServer::Route(MHD_Connection* connection, std::string_view path, std::string_view method,
-                                const std::string& body) {
+int RankingServer::Route(MHD_Connection* connection, Request& request, std::string_view path,
+                         std::string_view method) {
     const bool read = method == MHD_HTTP_METHOD_GET || method == MHD_HTTP_METHOD_HEAD;
     if (method == MHD_HTTP_METHOD_POST && path == kSubmitPath) {
         std::string reason;
-        auto submission = ParseSubmission(body, &reason);
+        auto submission = ParseSubmission(request.body, &reason);
         if (!submission) return Answer(connection, MHD_HTTP_BAD_REQUEST, "refused: " + reason + "\n", kPlainText);
-        if (!store_.Add(*submission)) {
-            return Answer(connection, MHD_HTTP_INTERNAL_SERVER_ERROR, "the score could not be stored\n", kPlainText);
-        }
-        return Answer(connection, MHD_HTTP_OK, "OK\n", kPlainText);
+        const Reply unstored{MHD_HTTP_SERVICE_UNAVAILABLE, "the score could not be stored; try again shortly\n",
+                             kPlainText, Seconds(limits_.storeDeadline)};
+        return Defer(connection, request, "add", unstored, [this, unstored, entry = *submission](std::string* error) {
+            // 200 only once the entry is committed.
+            return store_.Add(entry, error) ? Reply{MHD_HTTP_OK, "OK\n"} : unstored;
+        });
     }
     if (read && path == kRankingPath) {
-        return Answer(connection, MHD_HTTP_OK, RenderRankingPage(store_.Best(kRankingRows)), kHtml);
+        // Never an empty ranking for one that cannot be read.
+        const Reply unavailable{MHD_HTTP_SERVICE_UNAVAILABLE, kUnavailable, kPlainText, Seconds(limits_.storeDeadline)};
+        return Defer(connection, request, "read", unavailable, [this, unavailable](std::string* error) {
+            std::vector<StoredEntry> entries;
+            if (!store_.ReadBest(kRankingRows, entries, error)) return unavailable;
+            return Reply{MHD_HTTP_OK, RenderRankingPage(entries), kHtml};
+        });
     }
     if (read && path == "/") return Answer(connection, MHD_HTTP_OK, RenderFrontPage(), kHtml);
     return Answer(connection, MHD_HTTP_NOT_FOUND, "not found\n", kPlainText);
 }
 
+int RankingServer::Defer(MHD_Connection* connection, Request& request, const char* kind, const Reply& unavailable,
+                         std::function<Reply(std::string*)> work) {
+    auto deferred = std::make_shared<Deferred>(connection);
+    request.deferred = deferred;
+    StoreWorkers::Job job;
+    job.deadline = StoreWorkers::Clock::now() + limits_.storeDeadline;
+    job.run = [this, deferred, kind, work = std::move(work)] {
+        std::string error;
+        Reply reply = work(&error);
+        if (!error.empty()) errors_->Report(kind, error);
+        deferred->Settle(std::move(reply));
+    };
+    job.expired = [this, deferred, kind, unavailable] {
+        errors_->Report(kind, "no answer from the store within " + std::to_string(limits_.storeDeadline.count()) + " ms");
+        deferred->Settle(unavailable);
+    };
+    // Suspended first, so that no answer can resume it before.
+    MHD_suspend_connection(connection);
+    if (!workers_->Submit(std::move(job))) {
+        errors_->Report("queue", "every store worker is busy and the queue is full");
+        deferred->Settle(unavailable);
+    }
+    return MHD_YES;
+}
+
+void RankingServer::Prune() {
+    std::string error;
+    if (store_.Prune(limits_.retention, static_cast<int64_t>(std::time(nullptr)), &error) < 0) {
+        errors_->Report("prune", error);
+    }
+}
+
 RankingServer::RankingServer(RankingStore& store, ServerLimits limits)
-    : store_(store), limits_(limits), deadlines_(std::make_unique<ConnectionDeadlines>(kHeadTime, kBodyTime)) {}
+    : store_(store),
+      limits_(limits),
+      deadlines_(std::make_unique<ConnectionDeadlines>(ConnectionDeadlines::Limits{
+          kHeadTime, kBodyTime, limits.connectionsPerIp, limits.connections - limits.connections / 16})),
+      errors_(std::make_unique<StoreErrorLog>()),
+      posts_(limits.posts) {}
 
 RankingServer::~RankingServer() { Stop(); }
 
@@ -233,23 +401,31 @@ bool RankingServer::Start(const std::string& host, int port, std::string* error)
     port_ = ntohs(family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&address)->sin6_port
                                      : reinterpret_cast<sockaddr_in*>(&address)->sin_port);
 
-    unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ITC;
+    workers_ = std::make_unique<StoreWorkers>(limits_.storeWorkers, limits_.storeQueue);
+    workers_->Every(limits_.pruneEvery, [this] { Prune(); });
+    unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ITC | MHD_ALLOW_SUSPEND_RESUME;
     if (family == AF_INET6) flags |= MHD_USE_IPv6;
     daemon_ = MHD_start_daemon(
-        flags, 0, nullptr, nullptr, &Callbacks::Access, this, MHD_OPTION_LISTEN_SOCKET, listenFd_,
-        MHD_OPTION_THREAD_POOL_SIZE, limits_.threads, MHD_OPTION_CONNECTION_LIMIT, limits_.connections,
-        MHD_OPTION_PER_IP_CONNECTION_LIMIT, limits_.connectionsPerIp, MHD_OPTION_CONNECTION_TIMEOUT,
-        limits_.idleSeconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory, MHD_OPTION_NOTIFY_CONNECTION,
-        &Callbacks::Connection, deadlines_.get(), MHD_OPTION_NOTIFY_COMPLETED, &Callbacks::Completed, nullptr,
-        MHD_OPTION_END);
-    if (daemon_ == nullptr) return fail("the HTTP server could not start");
+        flags, 0, &Callbacks::Accept, deadlines_.get(), &Callbacks::Access, this, MHD_OPTION_LISTEN_SOCKET,
+        listenFd_, MHD_OPTION_THREAD_POOL_SIZE, limits_.threads, MHD_OPTION_CONNECTION_LIMIT, limits_.connections,
+        MHD_OPTION_CONNECTION_TIMEOUT, limits_.idleSeconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,
+        MHD_OPTION_NOTIFY_CONNECTION, &Callbacks::Connection, deadlines_.get(), MHD_OPTION_NOTIFY_COMPLETED,
+        &Callbacks::Completed, nullptr, MHD_OPTION_UNESCAPE_CALLBACK, &Callbacks::Unescape, nullptr, MHD_OPTION_END);
+    if (daemon_ == nullptr) {
+        workers_.reset();
+        return fail("the HTTP server could not start");
+    }
     listenFd_ = -1;  // the daemon owns and closes it
     return true;
 }
 
 void RankingServer::Stop() {
+    // Every request still waiting on the store is answered (503) and resumed before the
+    // library stops, which it may not do with a connection suspended.
+    if (workers_) workers_->Stop();
     if (daemon_ != nullptr) MHD_stop_daemon(daemon_);
     daemon_ = nullptr;
+    workers_.reset();
 }
 
 }  // namespace rankingserver

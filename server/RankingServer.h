@@ -7,12 +7,20 @@
 // the framing: 8 KiB of head, 4 KiB of body (a post without a length is refused with 411, a
 // chunked body is cut with 413 as soon as it passes the limit), one Content-Length; the head
 // must arrive within 5 s of the connection and the body within 5 s of the head.
+//
+// The HTTP threads never wait on the store: a request that needs it is suspended and handed to
+// the store workers, and resumed with its answer. A full queue or a store call past its
+// deadline is answered 503 with Retry-After at once; a page that cannot be read is 503, never
+// an empty ranking. Posts are limited per address (429 with Retry-After), and the store is
+// pruned to its retention by a store worker now and then.
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "server/PostRateLimit.h"
 #include "server/RankingStore.h"
 
 struct MHD_Connection;
@@ -26,13 +34,23 @@ inline constexpr auto kHeadTime = std::chrono::seconds(5);
 inline constexpr auto kBodyTime = std::chrono::seconds(5);
 
 struct ServerLimits {
-    unsigned threads = 8;            // event-loop threads (a store write blocks one)
-    unsigned connections = 10000;    // open connections in all (also bounded by the fd limit)
-    unsigned connectionsPerIp = 32;  // open connections from one address
+    unsigned threads = 8;            // event-loop threads
+    unsigned connections = 10000;    // open connections in all (main() takes it from the fd limit)
+    unsigned connectionsPerIp = 32;  // connections from one address without a complete request
     unsigned idleSeconds = 5;        // a connection silent this long is closed
+    unsigned storeWorkers = 4;       // threads that call the store
+    size_t storeQueue = 256;         // requests waiting for a store worker
+    // A request the store has not answered this long after it arrived gets 503 (the store's own
+    // deadline, plus the time to get to it).
+    std::chrono::milliseconds storeDeadline{2250};
+    PostRate posts;                  // per address
+    Retention retention;
+    std::chrono::seconds pruneEvery{600};
 };
 
 class ConnectionDeadlines;
+class StoreErrorLog;
+class StoreWorkers;
 
 class RankingServer {
 public:
@@ -48,16 +66,26 @@ public:
     // Stops serving and closes every connection (also done on destruction).
     void Stop();
 
-    // The libmicrohttpd callbacks' side of the server.
+    // The libmicrohttpd callbacks' side of the server, an answer and one request's state.
     struct Callbacks;
+    struct Reply;
+    struct Request;
 
 private:
     // The answer to a complete request.
-    int Route(MHD_Connection* connection, std::string_view path, std::string_view method, const std::string& body);
+    int Route(MHD_Connection* connection, Request& request, std::string_view path, std::string_view method);
+    // Suspends `connection` and has a store worker make its reply with `work` (`unavailable`
+    // when it cannot in time); the store's errors are logged as `kind`.
+    int Defer(MHD_Connection* connection, Request& request, const char* kind, const Reply& unavailable,
+              std::function<Reply(std::string* error)> work);
+    void Prune();
 
     RankingStore& store_;
     ServerLimits limits_;
     std::unique_ptr<ConnectionDeadlines> deadlines_;
+    std::unique_ptr<StoreErrorLog> errors_;
+    std::unique_ptr<StoreWorkers> workers_;
+    PostRateLimit posts_;
     MHD_Daemon* daemon_ = nullptr;
     int listenFd_ = -1;
     int port_ = -1;

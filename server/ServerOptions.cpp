@@ -31,7 +31,37 @@ bool ParseListen(const std::string& text, ServerOptions& options) {
     return true;
 }
 
+struct NumberFlag {
+    const char* name;
+    unsigned ServerOptions::*field;
+    unsigned least;
+};
+constexpr NumberFlag kNumberFlags[] = {
+    {"--post-burst", &ServerOptions::postBurst, 1}, {"--post-interval", &ServerOptions::postInterval, 0},
+    {"--db-timeout", &ServerOptions::dbTimeout, 1}, {"--keep-best", &ServerOptions::keepBest, 1},
+    {"--keep-days", &ServerOptions::keepDays, 1},
+};
+
+bool ParseNumber(const std::string& text, unsigned least, unsigned& value) {
+    unsigned parsed = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || parsed < least || parsed > 1000000000) {
+        return false;
+    }
+    value = parsed;
+    return true;
+}
+
 }  // namespace
+
+std::string EchoedInput(const std::string& text) {
+    constexpr size_t kMost = 80;
+    if (text.size() <= kMost) return text;
+    size_t cut = kMost;
+    // Not inside a UTF-8 sequence.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return text.substr(0, cut) + "…";
+}
 
 std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& args, std::string* error) {
     ServerOptions options;
@@ -49,13 +79,26 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
             (flag == "--version" ? options.version : options.help) = true;
             continue;
         }
-        if (flag != "--listen" && flag != "--db") return fail("unknown option '" + std::string(args[i]) + "'");
+        const NumberFlag* number = nullptr;
+        for (const NumberFlag& n : kNumberFlags) {
+            if (flag == n.name) number = &n;
+        }
+        if (flag != "--listen" && flag != "--db" && number == nullptr) {
+            return fail("unknown option '" + EchoedInput(args[i]) + "'");
+        }
         if (!inlineValue) {
             if (i + 1 >= args.size()) return fail("option " + flag + " needs a value");
             value = args[++i];
         }
-        if (flag == "--listen") {
-            if (!ParseListen(value, options)) return fail("bad --listen value '" + value + "': expected ADDR:PORT");
+        if (number != nullptr) {
+            if (!ParseNumber(value, number->least, options.*(number->field))) {
+                return fail("bad " + flag + " value '" + EchoedInput(value) + "': expected a whole number of at least " +
+                            std::to_string(number->least));
+            }
+        } else if (flag == "--listen") {
+            if (!ParseListen(value, options)) {
+                return fail("bad --listen value '" + EchoedInput(value) + "': expected ADDR:PORT");
+            }
         } else {
             if (value.empty()) return fail("option --db needs a file name");
             options.database = value;

@@ -1,6 +1,7 @@
 #pragma once
 
-// The command line of helixmere-ranking:  [--listen ADDR:PORT] [--db FILE|URI] [--help] [--version]
+// The command line of helixmere-ranking:  [--listen ADDR:PORT] [--db FILE|URI] [settings]
+// [--help] [--version]
 
 #include <optional>
 #include <string>
@@ -12,6 +13,11 @@ struct ServerOptions {
     std::string host = "127.0.0.1";
     int port = 8080;         // 0: any free port
     std::string database;    // SQLite file or postgresql:// URI; empty: the default file under the user's data directory
+    unsigned postBurst = 5;          // posts one address may make at once
+    unsigned postInterval = 10;      // seconds per further post (0: no limit)
+    unsigned dbTimeout = 2;          // seconds a store call may wait on the database
+    unsigned keepBest = 10000;       // entries kept whatever their age
+    unsigned keepDays = 30;          // every entry younger than this is kept
     bool help = false;
     bool version = false;
 };
@@ -25,6 +31,13 @@ inline constexpr const char* kUsage =
     "  --db postgresql://USER@HOST/DB\n"
     "                      a PostgreSQL database instead (a libpq connection URI); several\n"
     "                      servers may share it\n"
+    "  --post-burst N      posts one address may make at once (default 5)\n"
+    "  --post-interval S   seconds until one more post is allowed (default 10; 0: no limit)\n"
+    "  --db-timeout S      seconds a database call may take (connect, statement, lock;\n"
+    "                      default 2); past it the answer is 503\n"
+    "  --keep-best N       entries kept whatever their age (default 10000)\n"
+    "  --keep-days D       days every entry is kept (default 30); older ones outside the\n"
+    "                      best are pruned\n"
     "  --help              show this help and exit\n"
     "  --version           show the version and exit\n";
 
@@ -34,5 +47,8 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
 // $XDG_DATA_HOME/helixmere/ranking.sqlite3, else $HOME/.local/share/helixmere/ranking.sqlite3,
 // with its folder created; nullopt with the reason when neither variable is usable.
 std::optional<std::string> DefaultDatabasePath(std::string* error);
+
+// `text` as it may be echoed in a message: at most 80 bytes, cut ones ending in "…".
+std::string EchoedInput(const std::string& text);
 
 }  // namespace rankingserver

@@ -4,18 +4,10 @@
 
 #include <ctime>
 
+#include "server/StoreSchema.h"
+
 namespace rankingserver {
 namespace {
-
-constexpr const char* kSchema =
-    "CREATE TABLE IF NOT EXISTS entries ("
-    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-    " score INTEGER NOT NULL,"
-    " name TEXT NOT NULL,"
-    " url TEXT NOT NULL,"
-    " comment TEXT NOT NULL,"
-    " received INTEGER NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS entries_by_score ON entries (score DESC, id);";
 
 // Finalises the statement on every way out.
 struct Statement {
@@ -23,11 +15,11 @@ struct Statement {
     ~Statement() { sqlite3_finalize(handle); }
 };
 
-std::string Text(sqlite3_stmt* statement, int column) {
+std::string_view Text(sqlite3_stmt* statement, int column) {
     const unsigned char* text = sqlite3_column_text(statement, column);
-    return text != nullptr ? std::string(reinterpret_cast<const char*>(text),
-                                         static_cast<size_t>(sqlite3_column_bytes(statement, column)))
-                           : std::string();
+    return text != nullptr ? std::string_view(reinterpret_cast<const char*>(text),
+                                              static_cast<size_t>(sqlite3_column_bytes(statement, column)))
+                           : std::string_view();
 }
 
 bool BindText(sqlite3_stmt* statement, int index, const std::string& text) {
@@ -35,23 +27,67 @@ bool BindText(sqlite3_stmt* statement, int index, const std::string& text) {
            SQLITE_OK;
 }
 
+bool Fail(sqlite3* db, std::string* error) {
+    if (error != nullptr) *error = sqlite3_errmsg(db);
+    return false;
+}
+
+bool Exec(sqlite3* db, const std::string& sql, std::string* error) {
+    return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK || Fail(db, error);
+}
+
+// The first column of the first row of `sql`; false with the reason.
+bool QueryOne(sqlite3* db, const char* sql, std::string& value, std::string* error) {
+    Statement statement;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement.handle, nullptr) != SQLITE_OK) return Fail(db, error);
+    const int rc = sqlite3_step(statement.handle);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return Fail(db, error);
+    value = rc == SQLITE_ROW ? std::string(Text(statement.handle, 0)) : std::string();
+    return true;
+}
+
+// Checks the file page by page (a file broken past its first page opens without complaint),
+// that it can be written, and brings its schema to the current version in one transaction.
+bool Prepare(sqlite3* db, std::string* error) {
+    std::string value;
+    if (!Exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", error)) return false;
+    if (!QueryOne(db, "PRAGMA quick_check", value, error)) return false;
+    if (value != "ok") {
+        if (error != nullptr) *error = "the database file is damaged: " + value;
+        return false;
+    }
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        if (error != nullptr) *error = "the database file cannot be written";
+        return false;
+    }
+    if (!Exec(db, "BEGIN IMMEDIATE", error)) return false;
+    std::span<const Migration> pending;
+    bool ok = QueryOne(db, "PRAGMA user_version", value, error) &&
+              PendingMigrations(SqliteMigrations(), std::stoll(value.empty() ? "0" : value), &pending, error);
+    for (size_t i = 0; ok && i < pending.size(); ++i) ok = Exec(db, pending[i].sql, error);
+    // Written on every start, so that a file that cannot be written is found now.
+    ok = ok && Exec(db, "PRAGMA user_version = " + std::to_string(SqliteMigrations().back().version), error) &&
+         Exec(db, "COMMIT", error);
+    if (!ok) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return ok;
+}
+
 }  // namespace
 
-std::unique_ptr<RankingStore> SqliteStore::Open(const std::string& path, std::string* error) {
+std::unique_ptr<RankingStore> SqliteStore::Open(const std::string& path, const StoreSettings& settings,
+                                                std::string* error) {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                              nullptr);
-    if (rc == SQLITE_OK) {
-        // Several servers may share the file on one machine; a commit is on disk before the
-        // entry is acknowledged.
-        sqlite3_busy_timeout(db, 5000);
-        rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
-        if (rc == SQLITE_OK) rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
-    }
     if (rc != SQLITE_OK) {
-        if (error != nullptr) {
-            *error = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-        }
+        if (error != nullptr) *error = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        sqlite3_close(db);
+        return nullptr;
+    }
+    // Several servers may share the file on one machine; a commit is on disk before the entry
+    // is acknowledged.
+    sqlite3_busy_timeout(db, static_cast<int>(settings.deadline.count()));
+    if (!Prepare(db, error)) {
         sqlite3_close(db);
         return nullptr;
     }
@@ -60,7 +96,7 @@ std::unique_ptr<RankingStore> SqliteStore::Open(const std::string& path, std::st
 
 SqliteStore::~SqliteStore() { sqlite3_close(db_); }
 
-bool SqliteStore::Add(const Submission& submission) {
+bool SqliteStore::Add(const Submission& submission, std::string* error) {
     Pending mine{&submission};
     std::unique_lock lock(queueMutex_);
     pending_.push_back(&mine);
@@ -74,59 +110,75 @@ bool SqliteStore::Add(const Submission& submission) {
         std::vector<Pending*> batch;
         batch.swap(pending_);
         lock.unlock();
-        const bool stored = Commit(batch);
+        std::string why;
+        const bool stored = Commit(batch, &why);
         lock.lock();
         for (Pending* p : batch) {
             p->stored = stored;
+            p->error = why;
             p->done = true;
         }
         committing_ = false;
         committed_.notify_all();
     }
+    if (!mine.stored && error != nullptr) *error = mine.error;
     return mine.stored;
 }
 
-bool SqliteStore::Commit(const std::vector<Pending*>& batch) {
+bool SqliteStore::Commit(const std::vector<Pending*>& batch, std::string* error) {
     std::lock_guard lock(dbMutex_);
-    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+    if (!Exec(db_, "BEGIN IMMEDIATE", error)) return false;
+    const auto columns = EntryColumns();
+    std::string sql = "INSERT INTO entries (" + EntryColumnList() + ") VALUES (?";
+    for (size_t i = 1; i < columns.size(); ++i) sql += ", ?";
+    sql += ")";
     Statement insert;
-    bool ok = sqlite3_prepare_v2(db_, "INSERT INTO entries (score, name, url, comment, received) VALUES (?, ?, ?, ?, ?)",
-                                 -1, &insert.handle, nullptr) == SQLITE_OK;
-    const auto now = static_cast<sqlite3_int64>(std::time(nullptr));
+    bool ok = sqlite3_prepare_v2(db_, sql.c_str(), -1, &insert.handle, nullptr) == SQLITE_OK;
+    const auto now = static_cast<int64_t>(std::time(nullptr));
     for (size_t i = 0; ok && i < batch.size(); ++i) {
-        const Submission& s = *batch[i]->submission;
-        ok = sqlite3_bind_int(insert.handle, 1, s.score) == SQLITE_OK && BindText(insert.handle, 2, s.name) &&
-             BindText(insert.handle, 3, s.url) && BindText(insert.handle, 4, s.comment) &&
-             sqlite3_bind_int64(insert.handle, 5, now) == SQLITE_OK && sqlite3_step(insert.handle) == SQLITE_DONE &&
-             sqlite3_reset(insert.handle) == SQLITE_OK;
+        const auto values = EntryValues(*batch[i]->submission, now);
+        for (size_t c = 0; ok && c < values.size(); ++c) ok = BindText(insert.handle, static_cast<int>(c + 1), values[c]);
+        ok = ok && sqlite3_step(insert.handle) == SQLITE_DONE && sqlite3_reset(insert.handle) == SQLITE_OK;
     }
     if (ok && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    Fail(db_, error);
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     return false;
 }
 
-std::vector<StoredEntry> SqliteStore::Best(size_t limit) {
+bool SqliteStore::ReadBest(size_t limit, std::vector<StoredEntry>& entries, std::string* error) {
     std::lock_guard lock(dbMutex_);
-    std::vector<StoredEntry> entries;
+    entries.clear();
     Statement select;
-    if (sqlite3_prepare_v2(db_,
-                           "SELECT id, score, name, url, comment, received FROM entries"
-                           " ORDER BY score DESC, id ASC LIMIT ?",
-                           -1, &select.handle, nullptr) != SQLITE_OK ||
+    const std::string sql = "SELECT id, " + EntryColumnList() + " FROM entries ORDER BY score DESC, id ASC LIMIT ?";
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &select.handle, nullptr) != SQLITE_OK ||
         sqlite3_bind_int64(select.handle, 1, static_cast<sqlite3_int64>(limit)) != SQLITE_OK) {
-        return entries;
+        return Fail(db_, error);
     }
-    while (sqlite3_step(select.handle) == SQLITE_ROW) {
-        StoredEntry entry;
-        entry.id = sqlite3_column_int64(select.handle, 0);
-        entry.submission.score = sqlite3_column_int(select.handle, 1);
-        entry.submission.name = Text(select.handle, 2);
-        entry.submission.url = Text(select.handle, 3);
-        entry.submission.comment = Text(select.handle, 4);
-        entry.received = sqlite3_column_int64(select.handle, 5);
-        entries.push_back(std::move(entry));
+    const size_t columns = EntryColumns().size();
+    std::vector<std::string_view> values(columns);
+    int rc;
+    while ((rc = sqlite3_step(select.handle)) == SQLITE_ROW) {
+        for (size_t c = 0; c < columns; ++c) values[c] = Text(select.handle, static_cast<int>(c + 1));
+        entries.push_back(EntryFromValues(sqlite3_column_int64(select.handle, 0), values));
     }
-    return entries;
+    return rc == SQLITE_DONE || Fail(db_, error);
+}
+
+int64_t SqliteStore::Prune(const Retention& keep, int64_t now, std::string* error) {
+    std::lock_guard lock(dbMutex_);
+    Statement prune;
+    if (sqlite3_prepare_v2(db_,
+                           "DELETE FROM entries WHERE received < ?1 AND id NOT IN"
+                           " (SELECT id FROM entries ORDER BY score DESC, id ASC LIMIT ?2)",
+                           -1, &prune.handle, nullptr) != SQLITE_OK ||
+        sqlite3_bind_int64(prune.handle, 1, now - keep.recentSeconds) != SQLITE_OK ||
+        sqlite3_bind_int64(prune.handle, 2, static_cast<sqlite3_int64>(keep.best)) != SQLITE_OK ||
+        sqlite3_step(prune.handle) != SQLITE_DONE) {
+        Fail(db_, error);
+        return -1;
+    }
+    return sqlite3_changes64(db_);
 }
 
 }  // namespace rankingserver

@@ -4,6 +4,8 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -31,7 +33,11 @@ int main(int argc, char** argv) {
         }
         database = *path;
     }
-    auto store = RankingStore::Open(database, &error);
+    // The store is checked now (readable, writable, its schema current): a server that
+    // cannot keep scores does not start.
+    StoreSettings storeSettings;
+    storeSettings.deadline = std::chrono::seconds(options->dbTimeout);
+    auto store = RankingStore::Open(database, &error, storeSettings);
     if (!store) {
         std::fprintf(stderr, "helixmere-ranking: cannot use database %s: %s\n", PrintableLocation(database).c_str(),
                      error.c_str());
@@ -53,10 +59,17 @@ int main(int argc, char** argv) {
         files.rlim_cur = files.rlim_max;
         setrlimit(RLIMIT_NOFILE, &files);
     }
+    // The connection table takes what the limit allows, less a few for the store and logs.
     ServerLimits limits;
-    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY && files.rlim_cur < limits.connections + 64) {
-        limits.connections = files.rlim_cur > 128 ? static_cast<unsigned>(files.rlim_cur - 64) : 64;
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0) {
+        const rlim_t most = files.rlim_cur == RLIM_INFINITY ? 1000000 : std::min<rlim_t>(files.rlim_cur, 1000000);
+        limits.connections = most > 128 ? static_cast<unsigned>(most - 64) : 64;
     }
+    limits.posts.burst = options->postBurst;
+    limits.posts.interval = std::chrono::seconds(options->postInterval);
+    limits.storeDeadline = storeSettings.deadline + std::chrono::milliseconds(250);
+    limits.retention.best = options->keepBest;
+    limits.retention.recentSeconds = int64_t{options->keepDays} * 24 * 3600;
 
     RankingServer server(*store, limits);
     if (!server.Start(options->host, options->port, &error)) {

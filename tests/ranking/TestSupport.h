@@ -201,13 +201,20 @@ public:
 };
 
 // The ranking server on a free loopback port, with its database in a temporary folder.
+// Server limits for tests that post many entries from one address: no post rate limit.
+inline rankingserver::ServerLimits UnlimitedPosts() {
+    rankingserver::ServerLimits limits;
+    limits.posts.interval = std::chrono::milliseconds(0);
+    return limits;
+}
+
 class RunningServer {
 public:
-    RunningServer() {
+    explicit RunningServer(rankingserver::ServerLimits limits = UnlimitedPosts()) {
         std::string error;
         store_ = rankingserver::RankingStore::Open((dir_.path() / "ranking.sqlite3").string(), &error);
         if (!store_) return;
-        server_ = std::make_unique<rankingserver::RankingServer>(*store_);
+        server_ = std::make_unique<rankingserver::RankingServer>(*store_, limits);
         if (server_->Start("127.0.0.1", 0, &error)) port_ = server_->port();
     }
     bool ok() const { return port_ > 0; }

@@ -52,6 +52,25 @@ inline int ConnectLoopback(int port, const char* address = "127.0.0.1") {
     return fd;
 }
 
+// A connection to the server on loopback `port` from the loopback address `source` (any
+// 127.x.y.z), as from another host.
+inline int ConnectFrom(int port, const char* source) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    inet_pton(AF_INET, source, &local.sin_addr);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(static_cast<uint16_t>(port));
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+                    connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0)) {
+        close(fd);
+        fd = -1;
+    }
+    return fd;
+}
+
 inline HttpReply ParseReply(const std::string& bytes) {
     HttpReply reply;
     size_t end = bytes.find("\r\n\r\n");

@@ -2,6 +2,7 @@
 
 #include "tests/server/HttpExchange.h"
 #include "tests/server/ServerFixture.h"
+#include "server/PostRateLimit.h"
 #include "server/RankingPage.h"
 
 namespace {
@@ -128,6 +129,120 @@ TEST_F(RankingServerLimits, SlowHeadsAndSlowBodiesAreCutWhileOthersAreServed) {
         EXPECT_LT(seconds[i], 30) << drips[i].what;
     }
     EXPECT_EQ(server.store().Best(10).size(), 5u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RankingServerLimits, ControlBytesInThePathOrAHeaderAreRefused) {
+    const std::string get = "GET ";
+    const std::string tail = " HTTP/1.1\r\nHost: h\r\nConnection: close\r\n";
+    const struct {
+        const char* what;
+        std::string request;
+    } cases[] = {
+        {"NUL in the path", get + rankingserver::kRankingPath + "%00.php" + tail + "\r\n"},
+        {"line feed in the path", get + rankingserver::kRankingPath + "%0a" + tail + "\r\n"},
+        {"escape in the query", get + rankingserver::kRankingPath + "?x=%1b" + tail + "\r\n"},
+        {"escape in a header", get + rankingserver::kRankingPath + tail + "X-A: a\x1b[2Jb\r\n\r\n"},
+        {"NUL in a post's path", kPostLine + "%00 HTTP/1.0\nContent-Length:12\n\nscore=1&name=x"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(rankingtest::Exchange(server.port(), c.request).status, 400) << c.what;
+    }
+    EXPECT_TRUE(server.store().Best(10).empty());
+    // A tab inside a header value is allowed.
+    EXPECT_EQ(rankingtest::Exchange(server.port(), get + rankingserver::kRankingPath + tail + "X-A: a\tb\r\n\r\n").status,
+              200);
+}
+
+// Connections from one address that have not sent a whole request are limited; those that
+// have are not.
+TEST_F(RankingServerLimits, ThePerAddressLimitCountsOnlyIncompleteRequests) {
+    std::vector<int> idle;
+    for (unsigned i = 0; i < rankingserver::ServerLimits{}.connectionsPerIp; ++i) {
+        idle.push_back(rankingtest::ConnectFrom(server.port(), "127.0.0.7"));
+        ASSERT_GE(idle.back(), 0);
+    }
+    // A complete request on one of them frees its place.
+    const std::string get = std::string("GET / HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    int over = rankingtest::ConnectFrom(server.port(), "127.0.0.7");
+    ASSERT_GE(over, 0);  // the kernel accepts; the server closes it unanswered
+    send(over, get.data(), get.size(), MSG_NOSIGNAL);
+    EXPECT_EQ(rankingtest::ParseReply(rankingtest::ReadAll(over)).status, 0);
+    close(over);
+    ASSERT_EQ(send(idle[0], get.data(), get.size(), MSG_NOSIGNAL), static_cast<ssize_t>(get.size()));
+    EXPECT_EQ(rankingtest::ParseReply(rankingtest::ReadAll(idle[0])).status, 200);
+    int freed = rankingtest::ConnectFrom(server.port(), "127.0.0.7");
+    send(freed, get.data(), get.size(), MSG_NOSIGNAL);
+    EXPECT_EQ(rankingtest::ParseReply(rankingtest::ReadAll(freed)).status, 200);
+    close(freed);
+    // Other addresses were never held back.
+    EXPECT_EQ(rankingtest::Get(server.port(), "/").status, 200);
+    for (int fd : idle) close(fd);
+}
+
+TEST(RankingServerPostRate, PostsBeyondTheBurstGet429UntilATokenIsBack) {
+    rankingtest::RunningServer server{rankingserver::ServerLimits{}};  // burst 5, one per 10 s
+    ASSERT_TRUE(server.ok());
+    const std::string body = "score=1&name=rate";
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(rankingtest::PostForm(server.port(), rankingserver::kSubmitPath, body).status, 200) << i;
+    }
+    const auto refused = rankingtest::PostForm(server.port(), rankingserver::kSubmitPath, body);
+    EXPECT_EQ(refused.status, 429);
+    const std::string retry = refused.Header("Retry-After");
+    EXPECT_TRUE(retry == "10" || retry == "9") << retry;
+    EXPECT_EQ(server.WaitForEntries(5).size(), 5u);
+    // Pages are not counted, and another address has its own bucket.
+    EXPECT_EQ(rankingtest::Get(server.port(), rankingserver::kRankingPath).status, 200);
+    const int other = rankingtest::ConnectFrom(server.port(), "127.0.0.9");
+    const std::string post = std::string("POST ") + rankingserver::kSubmitPath + " HTTP/1.0\nContent-Length:" +
+                             std::to_string(body.size()) + "\n\n" + body;
+    send(other, post.data(), post.size(), MSG_NOSIGNAL);
+    EXPECT_EQ(rankingtest::ParseReply(rankingtest::ReadAll(other)).status, 200);
+    close(other);
+}
+
+TEST(PostRateLimit, ATokenBucketPerAddress) {
+    using namespace std::chrono_literals;
+    rankingserver::PostRateLimit limit({2, 10s});
+    const auto t0 = rankingserver::PostRateLimit::Clock::time_point{} + 1000s;
+    EXPECT_EQ(limit.Take("a", t0).count(), 0);
+    EXPECT_EQ(limit.Take("a", t0).count(), 0);
+    EXPECT_EQ(limit.Take("a", t0), std::chrono::duration_cast<rankingserver::PostRateLimit::Clock::duration>(10s));
+    EXPECT_EQ(limit.Take("b", t0).count(), 0);
+    EXPECT_EQ(limit.Take("a", t0 + 4s), std::chrono::duration_cast<rankingserver::PostRateLimit::Clock::duration>(6s));
+    EXPECT_EQ(limit.Take("a", t0 + 10s).count(), 0);  // one token back
+    EXPECT_GT(limit.Take("a", t0 + 10s).count(), 0);
+    EXPECT_EQ(limit.Take("a", t0 + 1000s).count(), 0);  // never more than the burst
+    EXPECT_EQ(limit.Take("a", t0 + 1000s).count(), 0);
+    EXPECT_GT(limit.Take("a", t0 + 1000s).count(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A table full of connections that never send a head still lets a whole request in: the oldest
+// of them are closed to make room.
+TEST(RankingServerConnectionTable, IdleConnectionsAreShedSoThatRequestsGetAPlace) {
+    rankingserver::ServerLimits limits = rankingtest::UnlimitedPosts();
+    limits.connections = 64;
+    limits.connectionsPerIp = 1000;
+    rankingtest::RunningServer server(limits);
+    ASSERT_TRUE(server.ok());
+    std::vector<int> idle;
+    for (int i = 0; i < 200; ++i) idle.push_back(rankingtest::ConnectFrom(server.port(), "127.0.0.12"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(rankingtest::Get(server.port(), "/").status, 200) << i;
+    // The oldest were shed, the newest are still open.
+    char byte;
+    EXPECT_EQ(recv(idle.front(), &byte, 1, MSG_DONTWAIT), 0);
+    EXPECT_EQ(recv(idle.back(), &byte, 1, MSG_DONTWAIT), -1);
+    for (int fd : idle) close(fd);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "tests/server/HttpExchange.h"
 #include "ranking/RankingClient.h"
 #include "server/RankingPage.h"
+#include "server/RankingStore.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ ProgramRun RunToEnd(const std::vector<std::string>& args, const std::vector<std:
 TEST(RankingServerProgram, BadCommandLinesAreExplainedAndFail) {
     struct Case {
         std::vector<std::string> args;
-        const char* message;
+        std::string message;
     };
     const Case cases[] = {
         {{"--bogus"}, "unknown option '--bogus'"},
@@ -62,6 +63,10 @@ TEST(RankingServerProgram, BadCommandLinesAreExplainedAndFail) {
         {{"--db"}, "option --db needs a value"},
         {{"--db="}, "option --db needs a file name"},
         {{"extra"}, "unknown option 'extra'"},
+        {{"--post-burst", "0"}, "bad --post-burst value '0'"},
+        {{"--keep-days=x"}, "bad --keep-days value 'x'"},
+        // Echoed input is cut at 80 bytes.
+        {{"--" + std::string(200, 'x')}, "unknown option '--" + std::string(78, 'x') + "…'"},
     };
     for (const Case& c : cases) {
         ProgramRun run = RunToEnd(c.args);
@@ -87,6 +92,68 @@ TEST(RankingServerProgram, UnusableDatabaseIsExplainedAndFails) {
     ProgramRun homeless = RunToEnd({"--listen", "127.0.0.1:0"}, {"PATH=/usr/bin:/bin"});
     EXPECT_EQ(homeless.exitCode, 1);
     EXPECT_NE(homeless.err.find("give --db FILE"), std::string::npos) << homeless.err;
+}
+
+// A store the server could not keep scores in is refused at start, with the reason.
+TEST(RankingServerProgram, DamagedReadOnlyAndUnreachableStoresAreRefusedAtStart) {
+    TempDir dir;
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                                 std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                                 std::filesystem::perms::others_exec);
+    // Damaged past its first page: it opens, and its table is listed, without complaint.
+    const auto damaged = dir.path() / "damaged.sqlite3";
+    {
+        auto store = rankingserver::RankingStore::Open(damaged.string(), nullptr);
+        ASSERT_TRUE(store);
+        for (int i = 0; i < 300; ++i) ASSERT_TRUE(store->Add({i, "entry", "", std::string(79, 'c')}));
+    }
+    ASSERT_GT(std::filesystem::file_size(damaged), 3 * 4096u);
+    {
+        std::fstream file(damaged, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(2 * 4096);
+        file << std::string(4096, '\xa5');
+    }
+    // Read-only to the server: a file it may read but not write, in a folder it may not write.
+    const auto readOnly = dir.path() / "read-only" / "ranking.sqlite3";
+    std::filesystem::create_directory(readOnly.parent_path());
+    ASSERT_TRUE(rankingserver::RankingStore::Open(readOnly.string(), nullptr));
+    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                               std::filesystem::perms::others_read);
+    std::filesystem::permissions(readOnly.parent_path(), std::filesystem::perms::owner_read |
+                                                             std::filesystem::perms::owner_exec |
+                                                             std::filesystem::perms::others_read |
+                                                             std::filesystem::perms::others_exec);
+    struct Case {
+        std::string location;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {damaged.string(), "damaged"},
+        {readOnly.string(), ""},
+        {"postgresql://ranking:s3cret-pw@127.0.0.1:1/ranking", ""},
+        {"postgresql://ranking@127.0.0.1:1/ranking?password=s3cret-pw&connect_timeout=2", ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--listen", "127.0.0.1:0", "--db", c.location};
+        ProgramRun run;
+        if (geteuid() == 0 && c.location == readOnly.string()) {
+            // Root writes anything: the server runs as an ordinary user for this case.
+            args.insert(args.begin(), {"-u", "nobody", "--", HELIXMERE_RANKING_SERVER_PROGRAM});
+            TempDir runDir;
+            int out = open((runDir.path() / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            pid_t pid = rankingtest::Spawn("runuser", args, {}, out, runDir.path() / "err");
+            close(out);
+            ASSERT_GT(pid, 0);
+            run.exitCode = Wait(pid);
+            run.err = ReadFile(runDir.path() / "err");
+        } else {
+            run = RunToEnd(args);
+        }
+        EXPECT_EQ(run.exitCode, 1) << c.location << ": " << run.err;
+        EXPECT_NE(run.err.find("cannot use database "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("s3cret"), std::string::npos) << run.err;
+    }
 }
 
 TEST(RankingServerProgram, ServesUntilTerminatedWithTheDefaultDatabase) {

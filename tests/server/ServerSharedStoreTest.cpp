@@ -28,7 +28,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ServerOnEveryStore, ::testing::ValuesIn(rankingt
 int StartProgram(const std::string& location, const rankingtest::TempDir& dir, pid_t* pid) {
     int fds[2];
     if (pipe(fds) != 0) return -1;
-    *pid = rankingtest::Spawn(HELIXMERE_RANKING_SERVER_PROGRAM, {"--listen", "127.0.0.1:0", "--db", location}, {},
+    *pid = rankingtest::Spawn(HELIXMERE_RANKING_SERVER_PROGRAM, {"--listen", "127.0.0.1:0", "--db", location, "--post-interval", "0"}, {},
                               fds[1], dir.path() / "server.err");
     close(fds[1]);
     std::string line;
@@ -93,7 +93,8 @@ TEST_P(ServerOnEveryStore, TwoServersOnOneStoreServeTheSamePage) {
     auto firstStore = RankingStore::Open(Location(), &error);
     auto secondStore = RankingStore::Open(Location(), &error);
     ASSERT_TRUE(firstStore && secondStore) << error;
-    rankingserver::RankingServer first(*firstStore), second(*secondStore);
+    rankingserver::RankingServer first(*firstStore, rankingtest::UnlimitedPosts()),
+        second(*secondStore, rankingtest::UnlimitedPosts());
     ASSERT_TRUE(first.Start("127.0.0.1", 0, &error)) << error;
     ASSERT_TRUE(second.Start("127.0.0.1", 0, &error)) << error;
 

@@ -59,8 +59,10 @@ inline bool ReadKeys(const std::string& path, wnd::KeyScript* script, std::strin
 template <class State>
 bool ReadScriptOrSkip(State& state, const std::string& path, wnd::KeyScript* script) {
     std::string error;
-    if (!EnterDataRoot()) error = "no data/ directory: run from the repository root";
-    else if (!ReadKeys(path, script, &error) && error.empty()) error = "cannot read " + path;
+    if (!EnterDataRoot())
+        error = "no data/ directory: run from the repository root";
+    else if (!ReadKeys(path, script, &error) && error.empty())
+        error = "cannot read " + path;
     if (error.empty()) return true;
     state.SkipWithError(error.c_str());
     return false;
@@ -99,8 +101,10 @@ public:
         app_->SetFrameObserver([this] {
             if (onFrame_) onFrame_(frame_);
             ++frame_;
-            if (frame_ >= frames_) windows_->PostMessage(app_->GetWindow(), wnd::WM_CLOSE, 0, 0);
-            else script_.HoldKeys(frame_, &windows_->keys);
+            if (frame_ >= frames_)
+                windows_->PostMessage(app_->GetWindow(), wnd::WM_CLOSE, 0, 0);
+            else
+                script_.HoldKeys(frame_, &windows_->keys);
         });
         loaded_ = gfx::Succeeded(app_->Create());
     }

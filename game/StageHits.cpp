@@ -97,8 +97,8 @@ public:
     // False when no shot can be strictly inside the box: all of them lie beyond one of its sides.
     bool MayHit(const HitBox& box) {
         Get();
-        return !(box.x + box.halfWidth <= minX_ || box.x - box.halfWidth >= maxX_ ||
-                 box.z + box.halfDepth <= minZ_ || box.z - box.halfDepth >= maxZ_);
+        return !(box.x + box.halfWidth <= minX_ || box.x - box.halfWidth >= maxX_ || box.z + box.halfDepth <= minZ_ ||
+                 box.z - box.halfDepth >= maxZ_);
     }
 
 private:

@@ -29,7 +29,8 @@ class MessageBoxes;
 // Error texts of Load (the mesh loader's texts pass through unchanged).
 inline constexpr const char kErrorFileObject[] = "Xファイルインスタンスの作成に失敗";
 inline constexpr const char kErrorTemplates[] = "D3DRMテンプレートの登録に失敗";
-inline constexpr const char kErrorEnumObject[] = "列挙オブジェクトの作成に失敗\nファイルがないか無効な可能性があります。";
+inline constexpr const char kErrorEnumObject[] =
+    "列挙オブジェクトの作成に失敗\nファイルがないか無効な可能性があります。";
 
 // Bytes per vertex of the key meshes (position, normal, diffuse colour).
 constexpr uint32_t kKeyVertexSize = 28;

@@ -38,8 +38,7 @@ void FireMissile(CShooter* shooter) {
         const int32_t r2 = SharedRandom().Rand() % 50;
         const int32_t r3 = SharedRandom().Rand() % 100;
         SetPoint(missile->controlPoints[0], x, z);
-        SetPoint(missile->controlPoints[1], x - static_cast<float>(r1) + 12.5f,
-                 z - 7.5f - static_cast<float>(k / 2));
+        SetPoint(missile->controlPoints[1], x - static_cast<float>(r1) + 12.5f, z - 7.5f - static_cast<float>(k / 2));
         SetPoint(missile->controlPoints[2], x - static_cast<float>(r2) + 25.0f, 10.0f);
         SetPoint(missile->controlPoints[3], x - static_cast<float>(r3) + 50.0f, 20.0f);
         return;

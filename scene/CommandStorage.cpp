@@ -61,6 +61,8 @@ void* CCommand::operator new(std::size_t size) {
 void CCommand::operator delete(void* p, std::size_t size) noexcept {
     if (p == nullptr) return;
     const std::size_t cls = ClassOf(size);
-    if (cls < kClasses) ThreadLists().Give(cls, p);
-    else ::operator delete(p);
+    if (cls < kClasses)
+        ThreadLists().Give(cls, p);
+    else
+        ::operator delete(p);
 }

@@ -77,7 +77,7 @@ public:
     CEffectList hitEffects;
     CEffectList destroyEffects;
     gfx::Matrix* hitMatrix = nullptr;  // not owned
-    CLiveMembersSlot liveMembers;       // which members are alive (scene/LiveMembers.h)
+    CLiveMembersSlot liveMembers;      // which members are alive (scene/LiveMembers.h)
 };
 
 // Draws what the entity holds (not the entity itself): its alive members, the running destroy

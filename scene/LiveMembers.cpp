@@ -8,8 +8,10 @@ namespace {
 
 void SetBit(std::vector<uint64_t>& bits, size_t i, bool on) {
     const uint64_t mask = uint64_t{1} << (i % 64);
-    if (on) bits[i / 64] |= mask;
-    else bits[i / 64] &= ~mask;
+    if (on)
+        bits[i / 64] |= mask;
+    else
+        bits[i / 64] &= ~mask;
 }
 
 }  // namespace

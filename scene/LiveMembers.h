@@ -96,13 +96,13 @@ private:
     const std::vector<CEntity*>* list_ = nullptr;
     CEntity* const* listData_ = nullptr;
     size_t size_ = 0;
-    std::vector<CAliveFlag*> flags_;         // per member; null once the member is gone
-    std::vector<CMemberDepth*> depths_;      // per member; null once the member is gone
-    std::vector<CLiveMembers*> below_;       // per member: its own index, or null
-    std::vector<uint64_t> alive_;            // per member: alive == 1
-    std::vector<uint64_t> aliveBelowBits_;   // per member: its tree has an alive entity
-    std::vector<uint64_t> effects_;          // per member: has destroy effects
-    std::vector<uint64_t> effectsBelowBits_; // per member: its tree has an entity with destroy effects
+    std::vector<CAliveFlag*> flags_;          // per member; null once the member is gone
+    std::vector<CMemberDepth*> depths_;       // per member; null once the member is gone
+    std::vector<CLiveMembers*> below_;        // per member: its own index, or null
+    std::vector<uint64_t> alive_;             // per member: alive == 1
+    std::vector<uint64_t> aliveBelowBits_;    // per member: its tree has an alive entity
+    std::vector<uint64_t> effects_;           // per member: has destroy effects
+    std::vector<uint64_t> effectsBelowBits_;  // per member: its tree has an entity with destroy effects
     int64_t aliveBelow_ = 0;
     bool effectsBelow_ = false;
     bool stale_ = false;

@@ -17,7 +17,8 @@ gfx::Result CSceneFile::Create(gfx::Device* device, const char* fileName, xfile:
     }
     for (const xfile::DataObject* object : document->Objects()) {
         if (gfx::Failed(LoadFrame(device, *object, this))) {
-            if (error) *error = {object->Offset(), "could not load " + object->TypeName() + " \"" + object->Name() + "\""};
+            if (error)
+                *error = {object->Offset(), "could not load " + object->TypeName() + " \"" + object->Name() + "\""};
             return gfx::kFail;
         }
     }
@@ -74,4 +75,3 @@ gfx::Result CSceneFile::Render(gfx::Device* device, const gfx::Matrix* matrix) {
     device->SetTransform(gfx::TransformType::World, saved);
     return gfx::kOk;
 }
-

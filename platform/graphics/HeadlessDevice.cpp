@@ -125,8 +125,7 @@ Result HeadlessDevice::CreateIndexBuffer(uint32_t length, uint32_t usage, Format
     return r;
 }
 
-Result HeadlessDevice::CreateVertexShader(const uint32_t* declaration, std::string_view, uint32_t* handle,
-                                          uint32_t) {
+Result HeadlessDevice::CreateVertexShader(const uint32_t* declaration, std::string_view, uint32_t* handle, uint32_t) {
     if (declaration == nullptr || handle == nullptr) return kInvalidCall;
     *handle = kShaderHandleTag | nextShader_++;
     return kOk;

@@ -198,7 +198,8 @@ Result Mesh::CloneMeshFvf(uint32_t options, uint32_t fvf, Device* device, std::s
         }
         copyPart(sv, dv, from.specular, to.specular, 4);
         for (uint32_t t = 0; t < to.texCoordSets && t < from.texCoordSets; ++t) {
-            copyPart(sv, dv, from.texCoord[t], to.texCoord[t], 4 * std::min(from.texCoordFloats[t], to.texCoordFloats[t]));
+            copyPart(sv, dv, from.texCoord[t], to.texCoord[t],
+                     4 * std::min(from.texCoordFloats[t], to.texCoordFloats[t]));
         }
     }
     m->vertexBuffer_->Unlock();
@@ -230,7 +231,8 @@ Result Mesh::OptimizeInplace(uint32_t flags) {
     std::vector<uint32_t> sortedIndices(indices.size());
     std::vector<uint32_t> sortedAttributes(numFaces_);
     for (uint32_t f = 0; f < numFaces_; ++f) {
-        std::copy_n(indices.begin() + 3 * static_cast<size_t>(order[f]), 3, sortedIndices.begin() + 3 * static_cast<size_t>(f));
+        std::copy_n(indices.begin() + 3 * static_cast<size_t>(order[f]), 3,
+                    sortedIndices.begin() + 3 * static_cast<size_t>(f));
         sortedAttributes[f] = attributes_[order[f]];
     }
     r = WriteIndices(indexBuffer_.get(), sortedIndices);

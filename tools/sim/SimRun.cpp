@@ -142,8 +142,10 @@ int RunSimulation(const CSimOptions& givenOptions) {
                 shotFrames.insert(frame);
             }
         ++frame;
-        if (frame >= options.frames) windowSystem->PostMessage(app.GetWindow(), wnd::WM_CLOSE, 0, 0);
-        else options.keys.HoldKeys(frame, &windowSystem->keys);
+        if (frame >= options.frames)
+            windowSystem->PostMessage(app.GetWindow(), wnd::WM_CLOSE, 0, 0);
+        else
+            options.keys.HoldKeys(frame, &windowSystem->keys);
     });
     if (options.frames == 0) windowSystem->PostMessage(app.GetWindow(), wnd::WM_CLOSE, 0, 0);
     app.Run();

@@ -17,7 +17,7 @@
 #include <type_traits>
 
 #include "game/GameApp.h"
-#include "platform/window/HeadlessPlatform.h"
+#include "game/ScriptedRun.h"
 #include "platform/window/KeyScript.h"
 #include "platform/window/RecordedRun.h"
 
@@ -82,48 +82,24 @@ inline CGameOptions BenchGameOptions() {
 }
 
 // One loaded game on the headless platform and the headless device, as helixmere-sim runs it,
-// that plays a key script when Play() is called: space held at the title, the script's keys
-// from the game start, `frames` game frames. `onFrame` (when set) is called after each frame
-// with the number of the frame just played.
+// that plays a key script when Play() is called: `frames` game frames. `onFrame` (when set) is
+// called after each frame with the number of the frame just played.
 class ScriptedGame {
 public:
     ScriptedGame(const wnd::KeyScript& script, int64_t frames, std::function<void(int64_t)> onFrame = {})
-        : script_(script), frames_(frames), onFrame_(std::move(onFrame)) {
-        wnd::HeadlessPlatform headless = wnd::MakeHeadlessPlatform(nullptr);
-        windows_ = headless.windows;
-        headless.platform.createGraphics = wnd::HeadlessGraphicsMaker();
-        app_ = std::make_unique<CGameApp>(std::move(headless.platform), BenchGameOptions());
-        app_->SetTitleObserver([this] {
-            windows_->keys.SetHeld(wnd::VK_SPACE, true);
-            return true;
-        });
-        app_->SetGameStartObserver([this] { script_.HoldKeys(frame_, &windows_->keys); });
-        app_->SetFrameObserver([this] {
-            if (onFrame_) onFrame_(frame_);
-            ++frame_;
-            if (frame_ >= frames_)
-                windows_->PostMessage(app_->GetWindow(), wnd::WM_CLOSE, 0, 0);
-            else
-                script_.HoldKeys(frame_, &windows_->keys);
-        });
-        loaded_ = gfx::Succeeded(app_->Create());
+        : run_(wnd::HeadlessGraphicsMaker(), BenchGameOptions()) {
+        run_.script = &script;
+        run_.frames = frames;
+        run_.afterFrame = std::move(onFrame);
+        loaded_ = gfx::Succeeded(run_.Create());
     }
 
     bool Loaded() const { return loaded_; }
     // Plays the run; returns the number of game frames played.
-    int64_t Play() {
-        script_.HoldKeys(0, &windows_->keys);
-        app_->Run();
-        return frame_;
-    }
+    int64_t Play() { return run_.Play(); }
 
 private:
-    const wnd::KeyScript& script_;
-    int64_t frames_;
-    std::function<void(int64_t)> onFrame_;
-    int64_t frame_ = 0;
-    wnd::HeadlessWindowSystem* windows_ = nullptr;
-    std::unique_ptr<CGameApp> app_;
+    CScriptedRun run_;
     bool loaded_ = false;
 };
 

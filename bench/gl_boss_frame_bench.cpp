@@ -27,7 +27,7 @@
 #include "game/GameApp.h"
 #include "platform/graphics/GlDevice.h"
 #include "platform/window/GlGraphics.h"
-#include "platform/window/HeadlessPlatform.h"
+#include "game/ScriptedRun.h"
 #include "platform/window/KeyScript.h"
 
 namespace {
@@ -188,51 +188,30 @@ void BM_GlBossFrame(benchmark::State& state) {
     uint64_t mostGlDraws = 0;
     for (auto _ : state) {
         uint64_t glDrawsBefore = 0;
-        wnd::HeadlessPlatform headless = wnd::MakeHeadlessPlatform(nullptr);
-        wnd::HeadlessWindowSystem* windows = headless.windows;
         TimedDevice* device = nullptr;
-        headless.platform.createGraphics = [&device] { return std::make_unique<TimedGraphics>(&device); };
-        CGameApp app(std::move(headless.platform), benchsupport::BenchGameOptions());
-
-        int64_t frame = 0;
-        auto applyKeys = [&] {
-            script.HoldKeys(frame, &windows->keys);
-            if (device) {
-                device->drawing = frame >= kFirstFrame && frame < kEndFrame;
-                device->seconds = 0;
-                device->draws = 0;
-            }
+        CScriptedRun run([&device] { return std::make_unique<TimedGraphics>(&device); },
+                         benchsupport::BenchGameOptions());
+        run.script = &script;
+        run.frames = kEndFrame;
+        run.beforeFrame = [&](int64_t frame) {
+            if (device == nullptr) return;
+            device->drawing = frame >= kFirstFrame && frame < kEndFrame;
+            device->seconds = 0;
+            device->draws = 0;
         };
-        int titleIterations = 0;
-        app.SetTitleObserver([&] {
-            if (++titleIterations < 2) return true;
-            windows->keys.SetHeld(wnd::VK_SPACE, true);
-            return true;
-        });
-        app.SetGameStartObserver([&] {
-            titleIterations = 0;
-            applyKeys();
-        });
-        if (gfx::Failed(app.Create()) || device == nullptr) {
+        if (gfx::Failed(run.Create()) || device == nullptr) {
             state.SkipWithError("the game does not start on the OpenGL device");
             return;
         }
-        applyKeys();
-        app.SetFrameObserver([&] {
-            if (device->drawing) {
-                frameMs.push_back(device->seconds * 1e3);
-                mostDraws = std::max(mostDraws, device->draws);
-                const uint64_t sent = device->GlDrawCount();
-                mostGlDraws = std::max(mostGlDraws, sent - glDrawsBefore);
-                glDrawsBefore = sent;
-            }
-            ++frame;
-            if (frame >= kEndFrame)
-                windows->PostMessage(app.GetWindow(), wnd::WM_CLOSE, 0, 0);
-            else
-                applyKeys();
-        });
-        app.Run();
+        run.afterFrame = [&](int64_t) {
+            if (!device->drawing) return;
+            frameMs.push_back(device->seconds * 1e3);
+            mostDraws = std::max(mostDraws, device->draws);
+            const uint64_t sent = device->GlDrawCount();
+            mostGlDraws = std::max(mostGlDraws, sent - glDrawsBefore);
+            glDrawsBefore = sent;
+        };
+        run.Play();
     }
     state.counters["frame_ms"] = Percentile(frameMs, 0.5);
     state.counters["frame_ms_p10"] = Percentile(frameMs, 0.1);

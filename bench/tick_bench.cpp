@@ -14,33 +14,27 @@
 
 #include "bench/BenchSupport.h"
 #include "game/GameApp.h"
+#include "game/ScriptedRun.h"
 #include "scene/GameContext.h"
-#include "platform/window/HeadlessPlatform.h"
 #include "scene/EntityGroup.h"
 #include "scene/Player.h"
 
 namespace {
 
-// The real game on the headless platform with its first game started.
+// The real game on the headless platform, loaded, whose title screen starts a game at once.
 class BenchGame {
 public:
-    explicit BenchGame(gfx::RecordMode mode) {
+    explicit BenchGame(gfx::RecordMode mode)
+        : run(wnd::RecordingGraphicsMaker(mode), benchsupport::BenchGameOptions()), app(&run.App()),
+          windows(&run.Windows()) {
         if (!benchsupport::EnterDataRoot())
             throw std::runtime_error("no data/ directory: run from the repository root");
-        wnd::HeadlessPlatform headless = wnd::MakeHeadlessPlatform(nullptr);
-        windows = headless.windows;
-        headless.platform.createGraphics = wnd::RecordingGraphicsMaker(mode);
-        app = std::make_unique<CGameApp>(std::move(headless.platform), benchsupport::BenchGameOptions());
-        app->SetTitleObserver([this] {
-            windows->keys.SetHeld(wnd::VK_SPACE, true);
-            return true;
-        });
-        app->SetGameStartObserver([this] { windows->keys.SetHeld(wnd::VK_SPACE, false); });
-        if (gfx::Failed(app->Create()) || app->Player() == nullptr) throw std::runtime_error("the game did not load");
+        if (gfx::Failed(run.Create()) || app->Player() == nullptr) throw std::runtime_error("the game did not load");
     }
 
-    wnd::HeadlessWindowSystem* windows = nullptr;
-    std::unique_ptr<CGameApp> app;
+    CScriptedRun run;
+    CGameApp* app;
+    wnd::HeadlessWindowSystem* windows;
 };
 
 void SetAlive(const std::vector<CEntity*>& entities) {

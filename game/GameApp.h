@@ -66,6 +66,8 @@ public:
 
     // Writes this frame's trace fields (after "frame") into the open trace object.
     void WriteTrace(CTraceWriter& writer, const CTraceOptions& options) const;
+    // The whole trace line of frame `frame` (without the line break), built in `writer`.
+    const std::string& TraceLine(CTraceWriter& writer, int64_t frame, const CTraceOptions& options) const;
 
     // Called on every iteration of the title screen before the space bar is read (the simulator
     // sets its keys there); returning false makes the title screen quit as if the window closed.

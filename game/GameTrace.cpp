@@ -33,6 +33,15 @@ gfx::Vector3 TracedPosition(CEntity* member) {
 
 }  // namespace
 
+const std::string& CGameApp::TraceLine(CTraceWriter& writer, int64_t frame, const CTraceOptions& options) const {
+    writer.Clear();
+    writer.BeginObject();
+    writer.Field("frame", frame);
+    WriteTrace(writer, options);
+    writer.EndObject();
+    return writer.Text();
+}
+
 void CGameApp::WriteTrace(CTraceWriter& writer, const CTraceOptions& traceOptions) const {
     writer.Field("fc", frameCounter);
     writer.Field("rng", SharedRandom().State());

@@ -18,17 +18,23 @@ namespace wnd {
 
 struct HeadlessPlatform {
     Platform platform;
-    HeadlessWindowSystem* windows = nullptr;  // owned by `platform`, for setting keys
+    // Owned by `platform`: the window system (for setting keys), the clock and the boxes shown.
+    HeadlessWindowSystem* windows = nullptr;
+    ManualClock* clock = nullptr;
+    RecordingMessageBoxes* boxes = nullptr;
 };
 
 inline HeadlessPlatform MakeHeadlessPlatform(std::ostream* boxEcho) {
     auto clock = std::make_unique<ManualClock>();
     auto windows = std::make_unique<HeadlessWindowSystem>(clock.get());
+    auto boxes = std::make_unique<RecordingMessageBoxes>(boxEcho);
     HeadlessPlatform out;
     out.windows = windows.get();
+    out.clock = clock.get();
+    out.boxes = boxes.get();
     out.platform.clock = std::move(clock);
     out.platform.windows = std::move(windows);
-    out.platform.boxes = std::make_unique<RecordingMessageBoxes>(boxEcho);
+    out.platform.boxes = std::move(boxes);
     return out;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// The real game on the headless platform: the recording device, scripted keys, a manual clock
-// and recorded message boxes. The title screen calls `atTitle` on its first iteration (the scene
-// is loaded by then) and starts a game by holding space unless `quitAtTitle` is set.
+// The real game on the headless platform as the simulator runs it, on the recording device: the
+// keys are the test's, the clock is manual and the message boxes are recorded. The title screen
+// calls `atTitle` on its first iteration (the scene is loaded by then) and starts a game by
+// holding space unless `quitAtTitle` is set.
 
 #include <unistd.h>
 
@@ -12,8 +13,7 @@
 #include <string>
 
 #include "game/GameApp.h"
-#include "platform/window/HeadlessWindowSystem.h"
-#include "platform/window/RecordingGraphics.h"
+#include "game/ScriptedRun.h"
 #include "scene/Player.h"
 #include "support/TempDir.h"
 
@@ -28,35 +28,16 @@ inline CGameOptions Silent() {
 
 class HeadlessGame {
 public:
-    explicit HeadlessGame(CGameOptions options = Silent()) {
-        auto clockOwned = std::make_unique<wnd::ManualClock>();
-        clock = clockOwned.get();
-        auto windowsOwned = std::make_unique<wnd::HeadlessWindowSystem>(clock);
-        windows = windowsOwned.get();
-        auto boxesOwned = std::make_unique<wnd::RecordingMessageBoxes>();
-        boxes = boxesOwned.get();
-        wnd::Platform platform;
-        platform.clock = std::move(clockOwned);
-        platform.windows = std::move(windowsOwned);
-        platform.boxes = std::move(boxesOwned);
-        platform.createGraphics = [this] {
-            auto graphics = std::make_unique<wnd::RecordingGraphicsInterface>();
-            graphics->recordMode = gfx::RecordMode::Off;
-            graphics->onCreate = [this](gfx::RecordingDevice& d) { device = &d; };
-            return graphics;
-        };
-        app = std::make_unique<CGameApp>(std::move(platform), options);
-        app->SetTitleObserver([this] {
+    explicit HeadlessGame(CGameOptions options = Silent())
+        : run_(wnd::RecordingGraphicsMaker(gfx::RecordMode::Off, [this](gfx::RecordingDevice& d) { device = &d; }),
+               options),
+          clock(&run_.Clock()), windows(&run_.Windows()), boxes(&run_.Boxes()), app(&run_.App()) {
+        run_.atTitle = [this] {
             ++titleIterations;
             if (titleIterations == 1 && atTitle) atTitle();
-            if (quitAtTitle) return false;
-            windows->keys.SetHeld(wnd::VK_SPACE, true);
-            return true;
-        });
-        app->SetGameStartObserver([this] {
-            ++gamesStarted;
-            windows->keys.SetHeld(wnd::VK_SPACE, false);
-        });
+            return !quitAtTitle;
+        };
+        run_.atGameStart = [this] { ++gamesStarted; };
     }
 
     gfx::Result Create() { return app->Create(); }
@@ -73,11 +54,15 @@ public:
     void Hold(int key, bool held) { windows->keys.SetHeld(key, held); }
     CPlayer& Player() { return *app->Player(); }
 
-    wnd::ManualClock* clock = nullptr;
-    wnd::HeadlessWindowSystem* windows = nullptr;
-    wnd::RecordingMessageBoxes* boxes = nullptr;
+private:
+    CScriptedRun run_;
+
+public:
     gfx::RecordingDevice* device = nullptr;
-    std::unique_ptr<CGameApp> app;
+    wnd::ManualClock* clock;
+    wnd::HeadlessWindowSystem* windows;
+    wnd::RecordingMessageBoxes* boxes;
+    CGameApp* app;
 
     std::function<void()> atTitle;
     bool quitAtTitle = false;

@@ -12,12 +12,11 @@
 #include <vector>
 
 #include "game/GameApp.h"
+#include "game/ScriptedRun.h"
 #include "scene/GameContext.h"
 #include "game/StageTimeline.h"
 #include "platform/graphics/RecordingDevice.h"
 #include "platform/window/GlGraphics.h"
-#include "platform/window/HeadlessWindowSystem.h"
-#include "platform/window/RecordingGraphics.h"
 #include "scene/EntityGroup.h"
 #include "scene/Player.h"
 #include "scene/SceneFile.h"
@@ -29,67 +28,46 @@ class GameRig {
 public:
     // On the recording device, or with `gl` on OpenGL (SDL's offscreen driver unless another is
     // chosen).
-    explicit GameRig(bool gl = false) {
-        auto clock = std::make_unique<wnd::ManualClock>();
-        auto windows = std::make_unique<wnd::HeadlessWindowSystem>(clock.get());
-        windows_ = windows.get();
-        wnd::Platform platform;
-        platform.clock = std::move(clock);
-        platform.windows = std::move(windows);
-        platform.boxes = std::make_unique<wnd::RecordingMessageBoxes>();
-        if (gl) {
-            setenv("SDL_VIDEODRIVER", "offscreen", 0);
-            platform.createGraphics = [] { return wnd::CreateGlGraphicsInterface(); };
-        } else {
-            platform.createGraphics = [this] {
-                auto graphics = std::make_unique<wnd::RecordingGraphicsInterface>();
-                graphics->onCreate = [this](gfx::RecordingDevice& d) { device_ = &d; };
-                return graphics;
-            };
-        }
-        CGameOptions options;
-        options.seed = 1;
-        app_ = std::make_unique<CGameApp>(std::move(platform), options);
-        InstallTitleObservers();
-        created_ = app_->Create() == gfx::kOk && app_->Player() != nullptr && app_->GetDevice() != nullptr;
+    explicit GameRig(bool gl = false) : run_(Graphics(gl), Options()) {
+        created_ = run_.Create() == gfx::kOk && run_.App().Player() != nullptr && run_.App().GetDevice() != nullptr;
         created_ = created_ && (gl || device_ != nullptr);
     }
 
     bool Loaded() const { return created_; }
-    CGameApp& App() { return *app_; }
-    CPlayer& Player() { return *app_->Player(); }
-    CStageTimeline& Stage() { return *app_->Stage(); }
+    CGameApp& App() { return run_.App(); }
+    CPlayer& Player() { return *App().Player(); }
+    CStageTimeline& Stage() { return *App().Stage(); }
     gfx::RecordingDevice& Device() { return *device_; }
-    wnd::ScriptedKeySource& Keys() { return windows_->keys; }
+    wnd::ScriptedKeySource& Keys() { return run_.Windows().keys; }
 
     // A new game from the title screen, as after a game over, with every key up.
     void NewGame() {
-        InstallTitleObservers();
+        run_.Observe();
         for (int key : {wnd::VK_LEFT, wnd::VK_RIGHT, wnd::VK_UP, wnd::VK_DOWN, wnd::VK_SHIFT, wnd::VK_SPACE})
-            windows_->keys.SetHeld(key, false);
-        app_->SetFrameCounter(-1);
-        app_->Tick();
+            Keys().SetHeld(key, false);
+        App().SetFrameCounter(-1);
+        App().Tick();
         // The tick of the first frame ran; its drawing and step follow.
-        app_->Render();
+        App().Render();
         Step();
     }
     // One whole frame as the shell runs it: tick, drawing pass, counter step.
     void Frame() {
-        app_->Tick();
-        app_->Render();
+        App().Tick();
+        App().Render();
         Step();
     }
     // Only the drawing pass and the counter step: the per-frame rules without the tick.
     void DrawFrame() {
-        app_->Render();
+        App().Render();
         Step();
     }
-    void Step() { app_->SetFrameCounter(app_->FrameCounter() + 1); }
+    void Step() { App().SetFrameCounter(App().FrameCounter() + 1); }
 
     // The calls of one drawing pass.
     std::vector<gfx::DeviceCall> RenderCalls() {
         device_->ClearCalls();
-        app_->Render();
+        App().Render();
         std::vector<gfx::DeviceCall> calls = device_->Calls();
         device_->ClearCalls();
         return calls;
@@ -108,18 +86,19 @@ public:
     }
 
 private:
-    // Space starts every game; it is let go as soon as the game runs.
-    void InstallTitleObservers() {
-        app_->SetTitleObserver([this] {
-            windows_->keys.SetHeld(wnd::VK_SPACE, true);
-            return true;
-        });
-        app_->SetGameStartObserver([this] { windows_->keys.SetHeld(wnd::VK_SPACE, false); });
+    CScriptedRun::GraphicsMaker Graphics(bool gl) {
+        if (!gl) return wnd::RecordingGraphicsMaker(gfx::RecordMode::All, [this](gfx::RecordingDevice& d) { device_ = &d; });
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        return [] { return wnd::CreateGlGraphicsInterface(); };
+    }
+    static CGameOptions Options() {
+        CGameOptions options;
+        options.seed = 1;
+        return options;
     }
 
-    std::unique_ptr<CGameApp> app_;
-    wnd::HeadlessWindowSystem* windows_ = nullptr;
-    gfx::RecordingDevice* device_ = nullptr;
+    gfx::RecordingDevice* device_ = nullptr;  // set when the game makes its device
+    CScriptedRun run_;
     bool created_ = false;
 };
 

@@ -13,9 +13,9 @@
 
 #include "ReplayTrace.h"
 #include "game/GameApp.h"
+#include "game/ScriptedRun.h"
 #include "game/StageTable.h"
 #include "scene/GameContext.h"
-#include "platform/window/HeadlessPlatform.h"
 #include "platform/window/KeyScript.h"
 #include "platform/window/RecordingGraphics.h"
 #include "scene/EntityGroup.h"
@@ -52,31 +52,18 @@ protected:
         frames = recorded.frames;
         ASSERT_TRUE(wnd::KeyScript::Parse(recorded.keys, &script, &error)) << error;
 
-        wnd::HeadlessPlatform headless = wnd::MakeHeadlessPlatform(&std::cerr);
-        wnd::Platform& platform = headless.platform;
-        wnd::HeadlessWindowSystem* windows = headless.windows;
         gfx::RecordingDevice* device = nullptr;
-        platform.createGraphics = wnd::RecordingGraphicsMaker(gfx::RecordMode::ClearEachFrame,
-                                                              [&device](gfx::RecordingDevice& d) { device = &d; });
         CGameOptions options;
         options.seed = 1;
         options.invincible = true;
         options.sound = false;
-        CGameApp app(std::move(platform), options);
-
-        int64_t frame = 0;
-        auto applyKeys = [&] { script.HoldKeys(frame, &windows->keys); };
-        int titleIterations = 0;
-        app.SetTitleObserver([&] {
-            if (++titleIterations < 2) return true;
-            windows->keys.SetHeld(wnd::VK_SPACE, true);
-            return true;
-        });
-        app.SetGameStartObserver([&] {
-            titleIterations = 0;
-            applyKeys();
-        });
-        ASSERT_EQ(app.Create(), gfx::kOk);
+        CScriptedRun run(wnd::RecordingGraphicsMaker(gfx::RecordMode::ClearEachFrame,
+                                                     [&device](gfx::RecordingDevice& d) { device = &d; }),
+                         options, &std::cerr);
+        CGameApp& app = run.App();
+        run.script = &script;
+        run.frames = frames;
+        ASSERT_EQ(run.Create(), gfx::kOk);
         ASSERT_NE(device, nullptr);
 
         const std::filesystem::path dir = std::filesystem::path(HELIXMERE_BINARY_DIR) / "replay-test";
@@ -87,14 +74,8 @@ protected:
         traceOptions.members = {static_cast<int>(kSpinningBossIndex), static_cast<int>(kFinalBossIndex)};
         CTraceWriter writer;
         int32_t tickCounter = 0;
-        applyKeys();
-        app.SetFrameObserver([&] {
-            writer.Clear();
-            writer.BeginObject();
-            writer.Field("frame", frame);
-            app.WriteTrace(writer, traceOptions);
-            writer.EndObject();
-            trace << writer.Text() << '\n';
+        run.afterFrame = [&](int64_t frame) {
+            trace << app.TraceLine(writer, frame, traceOptions) << '\n';
 
             Seen s;
             s.tickCounter = tickCounter;
@@ -113,14 +94,8 @@ protected:
             }
             seen.push_back(s);
             tickCounter = app.FrameCounter();
-
-            ++frame;
-            if (frame >= frames)
-                windows->PostMessage(app.GetWindow(), wnd::WM_CLOSE, 0, 0);
-            else
-                applyKeys();
-        });
-        app.Run();
+        };
+        run.Play();
         trace.close();
         ASSERT_EQ(seen.size(), static_cast<size_t>(frames));
     }

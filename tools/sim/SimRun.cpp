@@ -8,9 +8,8 @@
 #include <set>
 
 #include "game/GameApp.h"
+#include "game/ScriptedRun.h"
 #include "platform/window/GlGraphics.h"
-#include "platform/window/HeadlessPlatform.h"
-#include "platform/window/RecordingGraphics.h"
 #include "platform/window/Screenshot.h"
 
 namespace {
@@ -75,80 +74,52 @@ int RunSimulation(const CSimOptions& givenOptions) {
         }
     }
 
-    // What the game would show in a box goes to standard error.
-    wnd::HeadlessPlatform headless = wnd::MakeHeadlessPlatform(&std::cerr);
-    wnd::Platform& platform = headless.platform;
-    wnd::HeadlessWindowSystem* windowSystem = headless.windows;
-    if (options.gl) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        platform.createGraphics = [] { return wnd::CreateGlGraphicsInterface(); };
-    } else {
-        // Nothing reads the device in a run: the trace comes from the rules alone.
-        platform.createGraphics = wnd::HeadlessGraphicsMaker();
-    }
-
+    if (options.gl) setenv("SDL_VIDEODRIVER", "offscreen", 0);
     CGameOptions gameOptions;
     gameOptions.seed = options.seed;
     gameOptions.invincible = options.invincible;
     // Headless and as fast as it can: nothing is heard, so no audio device and no synthesiser.
     gameOptions.sound = false;
-    CGameApp app(std::move(platform), gameOptions);
+    // Nothing reads the device in a run without --gl: the trace comes from the rules alone. What
+    // the game would show in a box goes to standard error.
+    CScriptedRun run(options.gl ? CScriptedRun::GraphicsMaker([] { return wnd::CreateGlGraphicsInterface(); })
+                                : wnd::HeadlessGraphicsMaker(),
+                     gameOptions, &std::cerr);
+    CGameApp& app = run.App();
+    run.script = &options.keys;
+    run.frames = options.frames;
 
     bool ok = true;
-    int64_t frame = 0;  // the frame of the run in progress
-    int titleIterations = 0;
     bool titleShotTaken = false;
-    app.SetTitleObserver([&] {
-        ++titleIterations;
-        // A title picture is drawn only by an iteration that finds space up: when one is to be
-        // written, space is held from the second iteration, once the first picture is shown.
-        const bool shotPending = std::any_of(options.shots.begin(), options.shots.end(),
-                                             [&](const CShotRequest& s) { return s.title && !titleShotTaken; });
-        if (shotPending && titleIterations < 2) return true;
-        if (shotPending) {
+    // A title picture is drawn only by an iteration that finds space up: when one is to be
+    // written, space waits for the second iteration, once the first picture is shown.
+    run.waitForTitlePicture = std::any_of(options.shots.begin(), options.shots.end(),
+                                          [](const CShotRequest& s) { return s.title; });
+    run.atTitle = [&] {
+        if (run.waitForTitlePicture) {
             for (const CShotRequest& shot : options.shots)
                 if (shot.title) ok = SaveShot(app, shot.file) && ok;
             titleShotTaken = true;
+            run.waitForTitlePicture = false;
         }
-        if (options.noAutoStart && !options.keys.IsHeld(wnd::VK_SPACE, frame)) return false;
-        windowSystem->keys.SetHeld(wnd::VK_SPACE, true);
-        return true;
-    });
-    // Back to the script's keys for the frame the game starts in.
-    app.SetGameStartObserver([&] {
-        titleIterations = 0;
-        options.keys.HoldKeys(frame, &windowSystem->keys);
-    });
+        return !options.noAutoStart || options.keys.IsHeld(wnd::VK_SPACE, run.Frame());
+    };
 
-    if (gfx::Failed(app.Create())) return 1;
+    if (gfx::Failed(run.Create())) return 1;
 
     CTraceOptions traceOptions;
     traceOptions.members = options.members;
     CTraceWriter writer;
     std::set<int64_t> shotFrames;
-    options.keys.HoldKeys(0, &windowSystem->keys);
-    app.SetFrameObserver([&] {
-        if (options.trace) {
-            writer.Clear();
-            writer.BeginObject();
-            writer.Field("frame", frame);
-            app.WriteTrace(writer, traceOptions);
-            writer.EndObject();
-            std::cout << writer.Text() << '\n';
-        }
+    run.afterFrame = [&](int64_t frame) {
+        if (options.trace) std::cout << app.TraceLine(writer, frame, traceOptions) << '\n';
         for (const CShotRequest& shot : options.shots)
             if (!shot.title && shot.frame == frame) {
                 ok = SaveShot(app, shot.file) && ok;
                 shotFrames.insert(frame);
             }
-        ++frame;
-        if (frame >= options.frames)
-            windowSystem->PostMessage(app.GetWindow(), wnd::WM_CLOSE, 0, 0);
-        else
-            options.keys.HoldKeys(frame, &windowSystem->keys);
-    });
-    if (options.frames == 0) windowSystem->PostMessage(app.GetWindow(), wnd::WM_CLOSE, 0, 0);
-    app.Run();
+    };
+    run.Play();
     std::cout.flush();
 
     for (const CShotRequest& shot : options.shots) {

@@ -19,11 +19,10 @@
 #include <vector>
 
 #include "game/GameApp.h"
+#include "game/ScriptedRun.h"
 #include "game/StageTable.h"
 #include "scene/GameContext.h"
-#include "platform/window/HeadlessPlatform.h"
 #include "platform/window/RecordedRun.h"
-#include "platform/window/RecordingGraphics.h"
 #include "scene/AnimatedEntity.h"
 #include "scene/EntityGroup.h"
 #include "scene/Player.h"
@@ -178,53 +177,36 @@ int main(int argc, char** argv) {
     }
 
     // The platform and options of helixmere-sim --invincible.
-    wnd::HeadlessPlatform headless = wnd::MakeHeadlessPlatform(&std::cerr);
-    wnd::Platform& platform = headless.platform;
-    wnd::HeadlessWindowSystem* windows = headless.windows;
-    platform.createGraphics = wnd::RecordingGraphicsMaker(gfx::RecordMode::ClearEachFrame);
     CGameOptions options;
     options.seed = 1;
     options.invincible = true;
     options.sound = false;
-    CGameApp app(std::move(platform), options);
+    CScriptedRun run(wnd::HeadlessGraphicsMaker(), options, &std::cerr);
+    CGameApp& app = run.App();
+    run.frames = maxFrames;
 
     std::vector<FrameKeys> played;
     FrameKeys current;
-    auto apply = [&](const FrameKeys& k) {
-        for (int key = 0; key < kKeyCount; ++key) windows->keys.SetHeld(kVirtualKeys[key], k.held[key]);
-    };
     bool gameOver = false;
-    int titleIterations = 0;
-    app.SetTitleObserver([&] {
-        if (++titleIterations < 2) return true;
-        if (!played.empty()) {  // back at the title: the ship was lost
-            gameOver = true;
-            return false;
-        }
-        windows->keys.SetHeld(wnd::VK_SPACE, true);
-        return true;
-    });
-    app.SetGameStartObserver([&] {
-        titleIterations = 0;
-        apply(current);
-    });
-    if (gfx::Failed(app.Create())) return 1;
+    run.atTitle = [&] {
+        gameOver = !played.empty();  // back at the title: the ship was lost
+        return !gameOver;
+    };
+    run.beforeFrame = [&](int64_t) {
+        for (int key = 0; key < kKeyCount; ++key) run.Windows().keys.SetHeld(kVirtualKeys[key], current.held[key]);
+    };
+    if (gfx::Failed(run.Create())) return 1;
 
     Pilot pilot;
     int64_t endingFrom = -1;
-    apply(current);
-    app.SetFrameObserver([&] {
+    run.afterFrame = [&](int64_t) {
         played.push_back(current);
         const auto frame = static_cast<int64_t>(played.size());
         if (app.FrameCounter() < 0 && endingFrom < 0) endingFrom = frame;
-        if (frame >= maxFrames || (endingFrom >= 0 && frame >= endingFrom + afterEnding)) {
-            windows->PostMessage(app.GetWindow(), wnd::WM_CLOSE, 0, 0);
-            return;
-        }
+        if (endingFrom >= 0 && frame >= endingFrom + afterEnding) return run.Stop();
         current = pilot.Next(*app.Player());
-        apply(current);
-    });
-    app.Run();
+    };
+    run.Play();
 
     if (gameOver || endingFrom < 0) {
         std::fprintf(stderr, "helixmere-stageplan: the ending was not reached in %zu frames (%s; boss strength %d)\n",

@@ -159,13 +159,8 @@ private:
         if (cues_) cues_->FrameDone(Player());
         if (recorder_) recorder_->Frame(frame_, held_);
         if (trace_.is_open()) {
-            writer_.Clear();
-            writer_.BeginObject();
-            writer_.Field("frame", frame_);
-            WriteTrace(writer_, CTraceOptions{});
-            writer_.EndObject();
             // Each frame's line whole, as soon as the frame is done.
-            trace_ << writer_.Text() << '\n' << std::flush;
+            trace_ << TraceLine(writer_, frame_, CTraceOptions{}) << '\n' << std::flush;
         }
         ++frame_;
         DriveTestPad(frame_);

@@ -15,24 +15,21 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "support/SimRun.h"
 
-const char* const kSim = HELIXMERE_BINARY_DIR "/tools/sim/helixmere-sim";
+namespace {
 
 struct TraceLine {
     long frame, fc, score, best, hp;
 };
 
 // Runs the simulator with --trace; the frames' counters, scores and hit points.
-std::vector<TraceLine> Replay(const std::string& args, int* status) {
-    // One file per test: ctest runs them at the same time.
-    const std::filesystem::path out = std::filesystem::path(HELIXMERE_BINARY_DIR) /
-                                      ("sim-replay-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".txt");
-    const std::string command = std::string(kSim) + " --trace " + args + " >" + out.string() + " 2>/dev/null";
-    const int raw = std::system(command.c_str());
-    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+std::vector<TraceLine> Replay(std::vector<std::string> args, int* status) {
+    const std::filesystem::path dir = testsupport::FreshTestDir("sim-replay");
+    args.insert(args.begin(), "--trace");
+    *status = testsupport::RunSim(args, dir);
+    std::ifstream in(dir / "out");
     std::vector<TraceLine> lines;
-    std::ifstream in(out);
     const std::regex shape(R"(^\{"frame":(\d+),"fc":(-?\d+),"rng":\d+,"score":(-?\d+),"best":(-?\d+),.*"hp":(-?\d+),)");
     for (std::string line; std::getline(in, line);) {
         std::smatch m;
@@ -44,13 +41,13 @@ std::vector<TraceLine> Replay(const std::string& args, int* status) {
 
 class SimReplay : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(std::filesystem::exists(kSim)) << "helixmere-sim is not built"; }
+    void SetUp() override { ASSERT_TRUE(std::filesystem::exists(testsupport::kSimulator)) << "helixmere-sim is not built"; }
 };
 
 TEST_F(SimReplay, AGameOverKeepsTheScoreAsTheBestAndTheTitleScreenRunsAgain) {
     // Space starts the first game; without it on the title screen that follows, the run ends.
     int status = -1;
-    const auto lines = Replay("--frames 4000 --keys '0-0:space;0-3999:shift' --no-auto-start", &status);
+    const auto lines = Replay({"--frames", "4000", "--keys", "0-0:space;0-3999:shift", "--no-auto-start"}, &status);
     EXPECT_EQ(status, 0);
     ASSERT_GT(lines.size(), 100u);
     const TraceLine& last = lines.back();
@@ -69,7 +66,7 @@ TEST_F(SimReplay, AGameOverKeepsTheScoreAsTheBestAndTheTitleScreenRunsAgain) {
 
 TEST_F(SimReplay, SpaceHeldThroughTheGameOverStartsTheNextGameOnTheFirstTitleFrame) {
     int status = -1;
-    const auto lines = Replay("--frames 2000 --keys 0-1999:shift,space --no-auto-start", &status);
+    const auto lines = Replay({"--frames", "2000", "--keys", "0-1999:shift,space", "--no-auto-start"}, &status);
     EXPECT_EQ(status, 0);
     size_t over = 0;
     while (over < lines.size() && lines[over].fc != -1) ++over;

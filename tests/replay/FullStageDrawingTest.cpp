@@ -63,6 +63,9 @@ protected:
         CGameApp& app = run.App();
         run.script = &script;
         run.frames = frames;
+        // The golden call digest was taken from a run whose title screen drew its picture before
+        // the game started: the first frame's state calls follow the picture's.
+        run.waitForTitlePicture = true;
         ASSERT_EQ(run.Create(), gfx::kOk);
         ASSERT_NE(device, nullptr);
 

@@ -19,10 +19,11 @@
 
 #include "game/StageTable.h"
 #include "platform/window/RecordedRun.h"
+#include "support/SimRun.h"
 
 namespace replay {
 
-inline const std::string kSimulator = HELIXMERE_BINARY_DIR "/tools/sim/helixmere-sim";
+using testsupport::kSimulator;
 inline const std::filesystem::path kReplayDir = HELIXMERE_SOURCE_DIR "/tests/replay";
 
 // The full-stage script, a recorded run as helixmere-stageplan writes it, and its golden hash.
@@ -34,18 +35,8 @@ inline const std::filesystem::path kFullStageCallsGolden = kReplayDir / "full_st
 // The frame count at which formation i enters (the ending's formation enters at -5).
 inline int32_t EntryCount(size_t i) { return stage::kTable[i].entersAt; }
 
-inline std::string Quote(const std::string& arg) {
-    std::string q = "'";
-    for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-inline std::string Slurp(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testsupport::Quote;
+using testsupport::Slurp;
 
 // The full-stage script's keys and the number of frames it plays (its "frames:" line); throws
 // when the file is not a recorded run with a frame count.
@@ -70,13 +61,9 @@ struct SimResult {  // exit status and standard error of one run
 
 // Runs the simulator with standard output into `out`.
 inline SimResult RunSim(const std::vector<std::string>& args, const std::filesystem::path& out) {
-    std::string command = Quote(kSimulator);
-    for (const std::string& a : args) command += " " + Quote(a);
     const std::filesystem::path err = out.string() + ".err";
-    command += " >" + Quote(out.string()) + " 2>" + Quote(err.string());
-    const int raw = std::system(command.c_str());
     SimResult r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.status = testsupport::RunSim(args, out, err);
     r.err = Slurp(err);
     return r;
 }
@@ -85,12 +72,9 @@ inline SimResult RunSim(const std::vector<std::string>& args, const std::filesys
 inline std::vector<SimResult> RunSimsTogether(
     const std::vector<std::pair<std::vector<std::string>, std::filesystem::path>>& runs) {
     std::string script;
-    for (const auto& [args, out] : runs) {
-        std::string command = Quote(kSimulator);
-        for (const std::string& a : args) command += " " + Quote(a);
-        command += " >" + Quote(out.string()) + " 2>" + Quote(out.string() + ".err");
-        script += "(" + command + "; echo $? >" + Quote(out.string() + ".status") + ") & ";
-    }
+    for (const auto& [args, out] : runs)
+        script += "(" + testsupport::SimCommand(args, out, out.string() + ".err") + "; echo $? >" +
+                  Quote(out.string() + ".status") + ") & ";
     script += "wait";
     std::system(("sh -c " + Quote(script)).c_str());
     std::vector<SimResult> results;

@@ -38,14 +38,28 @@ inline std::filesystem::path FreshTestDir(const char* group) {
     return dir;
 }
 
-// Runs helixmere-sim with `args`, its output into dir/out and its errors into dir/err. Returns
-// its exit status, -1 when it did not exit normally.
-inline int RunSim(const std::vector<std::string>& args, const std::filesystem::path& dir) {
-    std::string command = Quote(HELIXMERE_BINARY_DIR "/tools/sim/helixmere-sim");
+inline const char* const kSimulator = HELIXMERE_BINARY_DIR "/tools/sim/helixmere-sim";
+
+// The shell command that runs helixmere-sim with `args`, its output into `out` and its errors
+// into `err`.
+inline std::string SimCommand(const std::vector<std::string>& args, const std::filesystem::path& out,
+                              const std::filesystem::path& err) {
+    std::string command = Quote(kSimulator);
     for (const std::string& a : args) command += " " + Quote(a);
-    command += " >" + Quote((dir / "out").string()) + " 2>" + Quote((dir / "err").string());
-    const int raw = std::system(command.c_str());
+    return command + " >" + Quote(out.string()) + " 2>" + Quote(err.string());
+}
+
+// Runs helixmere-sim with `args`, its output into `out` and its errors into `err`. Returns its
+// exit status, -1 when it did not exit normally.
+inline int RunSim(const std::vector<std::string>& args, const std::filesystem::path& out,
+                  const std::filesystem::path& err) {
+    const int raw = std::system(SimCommand(args, out, err).c_str());
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+// The same with the output into dir/out and the errors into dir/err.
+inline int RunSim(const std::vector<std::string>& args, const std::filesystem::path& dir) {
+    return RunSim(args, dir / "out", dir / "err");
 }
 
 }  // namespace testsupport

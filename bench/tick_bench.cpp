@@ -25,7 +25,8 @@ namespace {
 class BenchGame {
 public:
     explicit BenchGame(gfx::RecordMode mode)
-        : run(wnd::RecordingGraphicsMaker(mode), benchsupport::BenchGameOptions()), app(&run.App()),
+        : run(wnd::RecordingGraphicsMaker(mode), benchsupport::BenchGameOptions()),
+          app(&run.App()),
           windows(&run.Windows()) {
         if (!benchsupport::EnterDataRoot())
             throw std::runtime_error("no data/ directory: run from the repository root");

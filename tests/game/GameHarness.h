@@ -31,7 +31,10 @@ public:
     explicit HeadlessGame(CGameOptions options = Silent())
         : run_(wnd::RecordingGraphicsMaker(gfx::RecordMode::Off, [this](gfx::RecordingDevice& d) { device = &d; }),
                options),
-          clock(&run_.Clock()), windows(&run_.Windows()), boxes(&run_.Boxes()), app(&run_.App()) {
+          clock(&run_.Clock()),
+          windows(&run_.Windows()),
+          boxes(&run_.Boxes()),
+          app(&run_.App()) {
         run_.atTitle = [this] {
             ++titleIterations;
             if (titleIterations == 1 && atTitle) atTitle();

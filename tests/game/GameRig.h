@@ -87,7 +87,8 @@ public:
 
 private:
     CScriptedRun::GraphicsMaker Graphics(bool gl) {
-        if (!gl) return wnd::RecordingGraphicsMaker(gfx::RecordMode::All, [this](gfx::RecordingDevice& d) { device_ = &d; });
+        if (!gl)
+            return wnd::RecordingGraphicsMaker(gfx::RecordMode::All, [this](gfx::RecordingDevice& d) { device_ = &d; });
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         return [] { return wnd::CreateGlGraphicsInterface(); };
     }

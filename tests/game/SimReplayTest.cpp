@@ -41,7 +41,9 @@ std::vector<TraceLine> Replay(std::vector<std::string> args, int* status) {
 
 class SimReplay : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(std::filesystem::exists(testsupport::kSimulator)) << "helixmere-sim is not built"; }
+    void SetUp() override {
+        ASSERT_TRUE(std::filesystem::exists(testsupport::kSimulator)) << "helixmere-sim is not built";
+    }
 };
 
 TEST_F(SimReplay, AGameOverKeepsTheScoreAsTheBestAndTheTitleScreenRunsAgain) {

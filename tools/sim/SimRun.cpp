@@ -93,8 +93,8 @@ int RunSimulation(const CSimOptions& givenOptions) {
     bool titleShotTaken = false;
     // A title picture is drawn only by an iteration that finds space up: when one is to be
     // written, space waits for the second iteration, once the first picture is shown.
-    run.waitForTitlePicture = std::any_of(options.shots.begin(), options.shots.end(),
-                                          [](const CShotRequest& s) { return s.title; });
+    run.waitForTitlePicture =
+        std::any_of(options.shots.begin(), options.shots.end(), [](const CShotRequest& s) { return s.title; });
     run.atTitle = [&] {
         if (run.waitForTitlePicture) {
             for (const CShotRequest& shot : options.shots)

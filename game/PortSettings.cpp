@@ -64,6 +64,7 @@ std::string Apply(const std::string& key, std::string_view value, CPortSettings*
     if (key == "mute") return boolean(&s->mute);
     if (key == "sound_effects") return boolean(&s->soundEffects);
     if (key == "pause_on_focus_loss") return boolean(&s->pauseOnFocusLoss);
+    if (key == "send_replay") return boolean(&s->sendReplay);
     if (key == "music_volume") return percent(&s->musicVolume);
     if (key == "effects_volume") return percent(&s->effectsVolume);
     if (key == "scaling") {
@@ -103,7 +104,7 @@ std::string EnvironmentName(const std::string& key) {
 const std::vector<std::string>& PortSettingKeys() {
     static const std::vector<std::string> keys = [] {
         std::vector<std::string> k{"fullscreen", "scaling", "vsync", "music_volume", "effects_volume", "mute",
-                                   "sound_effects", "pause_on_focus_loss"};
+                                   "sound_effects", "pause_on_focus_loss", "send_replay"};
         for (const KeySetting& s : kKeySettings) k.emplace_back(s.key);
         return k;
     }();

@@ -25,6 +25,7 @@ struct CPortSettings {
     bool mute = false;
     bool soundEffects = false;  // the three clips played during play
     bool pauseOnFocusLoss = false;
+    bool sendReplay = true;  // the best run's record goes with a score sent to the ranking
     wnd::KeyBindings keys = wnd::KeyBindings::Defaults();
 };
 

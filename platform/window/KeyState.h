@@ -16,7 +16,8 @@ constexpr int VK_LEFT = 0x25;
 constexpr int VK_UP = 0x26;
 constexpr int VK_RIGHT = 0x27;
 constexpr int VK_DOWN = 0x28;
-// Not tracked in the key state; arrives as WM_KEYDOWN only (the screenshot key).
+// Not tracked in the key state; arrive as WM_KEYDOWN only (save the best run, the screenshot key).
+constexpr int VK_F9 = 0x78;
 constexpr int VK_F12 = 0x7B;
 
 constexpr uint16_t kKeyHeld = 0x8000;
@@ -87,6 +88,10 @@ public:
     void Sample();
     void Sample(int virtualKey) { frame_.SetHeld(virtualKey, live_.GetAsyncKeyState(virtualKey) != 0); }
     bool IsHeld(int virtualKey) const { return frame_.IsHeld(virtualKey); }
+    // The frame's keys set by hand instead of sampled (a replay feeds its record's keys here).
+    ScriptedKeySource& FrameKeys() { return frame_; }
+    // The live keys under the samples (a replay's own controls read them).
+    KeySource& Live() { return live_; }
 
 private:
     KeySource& live_;

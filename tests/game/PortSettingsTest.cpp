@@ -36,8 +36,10 @@ TEST(PortSettingsTest, EachLineAppliesOrGivesOneWarningNamingItAndTheRestStillAp
     const Case cases[] = {
         {"", {}, [](const CPortSettings& s) {
              return !s.fullscreen && s.scaling == wnd::ScalingMode::Aspect && !s.vsync && s.musicVolume == 100 &&
-                    s.effectsVolume == 100 && !s.mute && !s.pauseOnFocusLoss && !s.soundEffects;
+                    s.effectsVolume == 100 && !s.mute && !s.pauseOnFocusLoss && !s.soundEffects && s.sendReplay;
          }, {}},
+        {"send_replay = false\n", {}, [](const CPortSettings& s) { return !s.sendReplay; }, {}},
+        {"send_replay = no\n", {{"HELIXMERE_SEND_REPLAY", "on"}}, [](const CPortSettings& s) { return s.sendReplay; }, {}},
         {"sound_effects = on\n", {}, [](const CPortSettings& s) { return s.soundEffects; }, {}},
         {"sound_effects = on\n", {{"HELIXMERE_SOUND_EFFECTS", "no"}}, [](const CPortSettings& s) { return !s.soundEffects; },
          {}},
@@ -86,7 +88,7 @@ TEST(PortSettingsTest, EachLineAppliesOrGivesOneWarningNamingItAndTheRestStillAp
 }
 
 TEST(PortSettingsTest, EverySettingHasAKeyAndTheFileLivesUnderTheConfigHome) {
-    EXPECT_EQ(PortSettingKeys().size(), 14u);
+    EXPECT_EQ(PortSettingKeys().size(), 15u);
     setenv("XDG_CONFIG_HOME", "/tmp/somewhere", 1);
     EXPECT_EQ(PortSettingsFile(), "/tmp/somewhere/helixmere/helixmere.conf");
     setenv("XDG_CONFIG_HOME", "", 1);

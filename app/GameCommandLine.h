@@ -21,7 +21,7 @@ inline constexpr const char* kGameUsage =
     "$XDG_DATA_HOME/helixmere/runs/ (~/.local/share/helixmere/runs/), F12 a screenshot.\n"
     "  --record FILE  write the run's seed and keys to FILE (replay: helixmere-sim --keys FILE --trace)\n"
     "  --replay FILE  watch a recorded run (--record, F9 or the ranking's download): Space pauses,\n"
-    "                 Right arrow held runs four times faster\n"
+    "                 Right arrow (or the pad's right shoulder) held runs four times faster\n"
     "  --trace FILE   write one JSON line per frame to FILE, as helixmere-sim --trace prints them\n"
     "  --help         show this help and exit\n"
     "  --version      show the version and exit\n";

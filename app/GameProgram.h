@@ -78,7 +78,7 @@ public:
                 *error = "--record: cannot write " + commandLine_.recordFile;
                 return false;
             }
-            recorder_ = std::make_unique<wnd::KeyScriptRecorder>(record_, *options.seed);
+            recorder_ = std::make_unique<wnd::KeyScriptRecorder>(record_, *options.seed, kRulesVersion);
         }
         if (!commandLine_.traceFile.empty()) {
             trace_.open(commandLine_.traceFile, std::ios::binary | std::ios::trunc);
@@ -216,9 +216,10 @@ private:
         }
     }
 
-    // Right arrow held: four frames in the time of one.
+    // Right arrow or the pad's right shoulder held: four frames in the time of one.
     void FastForward() {
-        const bool fast = frameKeys_ != nullptr && (frameKeys_->Live().GetAsyncKeyState(wnd::VK_RIGHT) & wnd::kKeyHeld);
+        const auto held = [this](int key) { return (frameKeys_->Live().GetAsyncKeyState(key) & wnd::kKeyHeld) != 0; };
+        const bool fast = frameKeys_ != nullptr && (held(wnd::VK_RIGHT) || held(wnd::VK_FAST_FORWARD));
         framePeriod = fast && !replayOver_ ? 0.25 : 1.0;
     }
 

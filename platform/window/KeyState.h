@@ -20,6 +20,9 @@ constexpr int VK_DOWN = 0x28;
 constexpr int VK_F9 = 0x78;
 constexpr int VK_F12 = 0x7B;
 
+// Not a game key: the pad's right shoulder, which only a replay reads (it runs faster while held).
+constexpr int VK_FAST_FORWARD = 0xE9;
+
 constexpr uint16_t kKeyHeld = 0x8000;
 constexpr uint16_t kKeyPressedSinceQuery = 0x0001;
 
@@ -48,7 +51,7 @@ private:
         bool held = false;
         bool pressed = false;
     };
-    std::array<Bits, 6> keys_{};
+    std::array<Bits, 7> keys_{};  // the six game keys, then the fast-forward key
 };
 
 // Keys set by a script: SetHeld(key, true) on a key that was up counts as a press.

@@ -13,8 +13,7 @@ inline constexpr const char* kGameProgram = "helixmere";
 inline constexpr const char* kGameUsage =
     "usage: helixmere [--record FILE | --replay FILE] [--trace FILE] [--help] [--version]\n"
     "Helixmere, a 3D shoot-'em-up. Settings: ~/.config/helixmere/helixmere.conf and environment\n"
-    "variables: see helixmere(6). sound_effects = true plays the start, hit and bomb clips under\n"
-    "the music (default: music only). \"Send Score\" says \"Send OK!\" only when the ranking server\n"
+    "variables: see helixmere(6) and the list below. \"Send Score\" says \"Send OK!\" only when the ranking server\n"
     "took the score; otherwise it says why, and the score can be sent again. With send_replay = true\n"
     "(the default) the best score's recorded run goes along, so that the ranking can verify and show\n"
     "it. Every game is recorded in memory: F9 saves the best score's run to\n"

@@ -17,13 +17,13 @@
 #include <string>
 
 #include "app/GameCommandLine.h"
+#include "app/PortSettings.h"
 #include "app/ReplayPlayback.h"
 #include "app/RunRecords.h"
 #include "app/SoundEffectCues.h"
 #include "app/TestGamepad.h"
 #include "app/TestShots.h"
 #include "game/GameApp.h"
-#include "game/PortSettings.h"
 #include "platform/config/UserDirs.h"
 #include "platform/window/KeyState.h"
 #include "platform/window/RecordedRun.h"
@@ -35,17 +35,14 @@
 #include "text/DataFile.h"
 
 inline wnd::SdlPlatformOptions PlatformOptionsOf(const CPortSettings& settings) {
-    wnd::SdlPlatformOptions o;
-    o.keys = settings.keys;
-    o.scaling = settings.scaling;
-    o.fullscreen = settings.fullscreen;
-    o.vsync = settings.vsync;
+    wnd::SdlPlatformOptions o = settings;  // the settings' window part, as it is
     o.sampleKeysPerFrame = true;
     return o;
 }
 
-inline CGameOptions GameOptionsOf(const GameCommandLine& commandLine, const CReplayPlayback* replay) {
-    CGameOptions o;
+inline CGameOptions GameOptionsOf(const CPortSettings& settings, const GameCommandLine& commandLine,
+                                 const CReplayPlayback* replay) {
+    CGameOptions o = settings;  // the settings' game part, as it is
     // A recorded run names its seed, so the clock's value is taken here and handed on.
     if (!commandLine.recordFile.empty()) o.seed = static_cast<uint32_t>(std::time(nullptr));
     // For runs nobody plays (tests): a fixed seed instead of the clock's.
@@ -60,7 +57,7 @@ public:
     // With `replay`, the window shows that recorded run instead of a game played.
     CGameProgram(const CPortSettings& settings, const GameCommandLine& commandLine,
                  std::unique_ptr<CReplayPlayback> replay = nullptr)
-        : CGameApp(wnd::CreateSdlPlatform(PlatformOptionsOf(settings)), GameOptionsOf(commandLine, replay.get())),
+        : CGameApp(wnd::CreateSdlPlatform(PlatformOptionsOf(settings)), GameOptionsOf(settings, commandLine, replay.get())),
           settings_(settings),
           replay_(std::move(replay)) {
         if (replay_) windowTitle += " - Replay";

@@ -32,11 +32,13 @@ protected:
     }
 
     // Runs the game with `arguments` until frame 3000's picture is written (as dir/<name>-K.png),
-    // then ends it as the close box does; the window's title, or empty when it never appeared.
+    // then ends it as the close box does; the window's title while it played ("" when no window
+    // appeared).
     std::string RunUntilFrame3000(const std::string& name, std::vector<std::string> arguments,
                                   testsupport::GameProcess::Environment environment, bool holdRight) {
         testsupport::GameProcess game(display_);
         testsupport::GameProcess::Launch launch;
+        if (holdRight) launch.windowName = "^Helixmere - Replay$";  // the title says so
         launch.arguments = std::move(arguments);
         environment.emplace_back("XDG_CONFIG_HOME", (dir_ / "config").string());
         environment.emplace_back("HELIXMERE_TEST_SHOTS", "1000:" + Shot(name, 1000) + ";3000:" + Shot(name, 3000));
@@ -44,11 +46,13 @@ protected:
         game.Start(launch);
         const std::string window = game.WaitForWindow(15s, false);
         if (window.empty()) return {};
-        const std::string title = testsupport::Xdotool(display_, "getwindowname " + window);
+        std::string title = "(no title read)";
         for (auto until = std::chrono::steady_clock::now() + 150s;
              std::chrono::steady_clock::now() < until && !std::filesystem::exists(Shot(name, 3000)) && !game.Exited();) {
             // Pressed again and again: a press sent before the window listens is lost.
             if (holdRight) testsupport::Xdotool(display_, "keydown --window " + window + " Right");
+            if (std::filesystem::exists(Shot(name, 1000)) && title == "(no title read)")
+                title = testsupport::Xdotool(display_, "getwindowname " + window);
             std::this_thread::sleep_for(500ms);
         }
         if (holdRight) testsupport::Xdotool(display_, "keyup --window " + window + " Right");

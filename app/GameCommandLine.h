@@ -18,6 +18,8 @@ inline constexpr const char* kGameUsage =
     "(the default) the best score's recorded run goes along, so that the ranking can verify and show\n"
     "it. Every game is recorded in memory: F9 saves the best score's run to\n"
     "$XDG_DATA_HOME/helixmere/runs/ (~/.local/share/helixmere/runs/), F12 a screenshot.\n"
+    "Keys: arrows steer, Shift fires, Space starts and bombs, P or Pause pauses and goes on\n"
+    "(setting key_pause), F9 saves the best run, F11 full screen, F12 screenshot.\n"
     "  --record FILE  write the run's seed and keys to FILE (replay: helixmere-sim --keys FILE --trace)\n"
     "  --replay FILE  watch a recorded run (--record, F9 or the ranking's download): Space pauses,\n"
     "                 Right arrow (or the pad's right shoulder) held runs four times faster\n"

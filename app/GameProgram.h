@@ -3,7 +3,8 @@
 // The game program around the game: the player's settings applied, the keys sampled once per
 // frame (so a recorded run replays exactly in the simulator), --record, --replay and --trace,
 // every game recorded in memory (F9 saves the best one; a score sent takes it along), F12
-// screenshots, pause on focus loss, and the test gamepad. Header-only, as the game program is.
+// screenshots, the pause key and pause on focus loss (with the window's "PAUSED" notice), and the
+// test gamepad. Header-only, as the game program is.
 
 #include <array>
 #include <chrono>
@@ -99,6 +100,7 @@ public:
         }
         if (settings_.soundEffects && sound) cues_ = std::make_unique<CSoundEffectCues>(sound.get());
         SetGameStartObserver([this] {
+            inTitle_ = false;
             gameStartFrame_ = frame_;
             if (replay_) replay_->GameStarted();
             runs_.GameStarted(SharedRandom().LastClockSeed(), BestScore());
@@ -138,15 +140,25 @@ public:
             return 0;
         }
         if (replay_ && (message == wnd::WM_KEYDOWN || message == wnd::WM_KEYUP) && wParam == wnd::VK_SPACE) {
-            // Space pauses and goes on; a held key's repeats do not count.
+            // In a replay Space is the pause key too; a held key's repeats do not count.
             const bool down = message == wnd::WM_KEYDOWN;
-            if (down && !spaceDown_) PauseReplay(!replayPaused_);
+            const bool pressed = down && !spaceDown_;
             spaceDown_ = down;
-            return 0;
+            if (!pressed) return 0;
+            wParam = wnd::VK_PAUSE;
         }
         if (replay_ && message == wnd::WM_COMMAND && (wParam & 0xFFFF) == kCommandSendScore) {
             // A replay's score is the recorded player's, not this one's.
             ShowNotice("no scores are sent while watching a replay");
+            return 0;
+        }
+        if (message == wnd::WM_KEYDOWN && wParam == wnd::VK_PAUSE) {
+            // The title screen waits for space of its own; the pause key pauses play.
+            if (!inTitle_) {
+                pausedByKey_ = !pausedByKey_;
+                Pause(pausedByKey_);
+                ShowPausedNotice();
+            }
             return 0;
         }
         if (message == wnd::WM_ACTIVATEAPP && settings_.pauseOnFocusLoss) {
@@ -155,6 +167,7 @@ public:
             if (lost != pausedForFocus_) {
                 pausedForFocus_ = lost;
                 Pause(lost);
+                ShowPausedNotice();
             }
             return 0;
         }
@@ -162,6 +175,13 @@ public:
     }
 
 private:
+    // The notice shows while the pause key or the focus loss holds the game.
+    void ShowPausedNotice() {
+        if (window == nullptr) return;
+        window->SetPausedNotice(pausedByKey_ || pausedForFocus_);
+        window->Repaint();
+    }
+
     void SampleFrameKeys() {
         if (frameKeys_ == nullptr) return;
         if (replay_) replay_->HoldKeys(frame_ - gameStartFrame_, &frameKeys_->FrameKeys());
@@ -171,12 +191,15 @@ private:
     }
 
     bool OnTitle() {
+        inTitle_ = true;
         RestoreTitle();
         DriveTestPad(frame_);
-        // The title screen reads space only; the other keys keep the state of the last frame. A
-        // replay holds it for its one game, as the player did, and never again.
+        // The title screen reads space only, and only whether it is held: a press that has been
+        // let go again (typed into the score dialog, say) starts no game. The other keys keep the
+        // state of the last frame. A replay holds it for its one game, as the player did, and
+        // never again.
         if (frameKeys_ != nullptr && replay_) frameKeys_->FrameKeys().SetHeld(wnd::VK_SPACE, replay_->StartsGame());
-        else if (frameKeys_ != nullptr) frameKeys_->Sample(wnd::VK_SPACE);
+        else if (frameKeys_ != nullptr) frameKeys_->SampleHeld(wnd::VK_SPACE);
         return true;
     }
 
@@ -198,7 +221,8 @@ private:
             writer_.Field("frame", frame_);
             WriteTrace(writer_, CTraceOptions{});
             writer_.EndObject();
-            trace_ << writer_.Text() << '\n';
+            // Each frame's line whole, as soon as the frame is done.
+            trace_ << writer_.Text() << '\n' << std::flush;
         }
         ++frame_;
         DriveTestPad(frame_);
@@ -218,13 +242,6 @@ private:
         const auto held = [this](int key) { return (frameKeys_->Live().GetAsyncKeyState(key) & wnd::kKeyHeld) != 0; };
         const bool fast = frameKeys_ != nullptr && (held(wnd::VK_RIGHT) || held(wnd::VK_FAST_FORWARD));
         framePeriod = fast && !replayOver_ ? 0.25 : 1.0;
-    }
-
-    void PauseReplay(bool pause) {
-        if (replayOver_ || pause == replayPaused_) return;
-        replayPaused_ = pause;
-        Pause(pause);
-        if (window) window->ShowTitleText(pause ? window->Title() + " - paused (Space goes on)" : window->Title());
     }
 
     // The record has no more frames: a game still running stops where it is, the title says so.
@@ -302,12 +319,14 @@ private:
     CRunRecords runs_;
     int64_t gameStartFrame_ = 0;  // frame_ at the start of the game in progress
     std::unique_ptr<CReplayPlayback> replay_;
-    bool replayPaused_ = false, replayOver_ = false, spaceDown_ = false;
+    bool replayOver_ = false, spaceDown_ = false;
     std::ofstream trace_;
     CTraceWriter writer_;
     std::unique_ptr<CTestGamepad> testPad_;
     std::vector<CTestShot> testShots_;
     std::unique_ptr<CSoundEffectCues> cues_;
     bool pausedForFocus_ = false;
+    bool pausedByKey_ = false;
+    bool inTitle_ = false;
     std::optional<std::chrono::steady_clock::time_point> noticeUntil_;
 };

@@ -91,11 +91,7 @@ void CPatternBossSpinner::Apply(CEntity* group, int32_t arg) {
         ApplyToBoss<CPatternEscortScript>(boss, arg);
     } else {
         // The dash aims anew at the player's position of this frame.
-        if (c == 1560) boss->patternStarted = 0;
-        boss->X() = x0;
-        boss->Z() = z0;
-        ApplyToBoss<CPatternAimedDash>(boss, arg);
-        if (boss->Z() < -15.0f) boss->alive = 0;
+        DashAnewFrom(boss, c, 1560, x0, z0, arg);
         ApplyToBoss<CShotBossOuterRing>(boss, arg);
         ApplyToBoss<CPatternEscortScript>(boss, arg);
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "patterns/MemberMotion.h"
 #include "patterns/ShotBossSteps.h"
 #include "scene/Entity.h"
 #include "scene/Random.h"
@@ -44,14 +45,7 @@ void CPatternPartSpray::Apply(CEntity* part, int32_t) {
     std::vector<CEntity*> bullets = part->Members();
     bullets.resize(std::min(bullets.size(), kSprayBullets));
 
-    if (part->patternStarted == 0) {
-        part->patternStarted = 1;
-        int32_t i = 0;
-        for (CEntity* b : bullets) {
-            b->memberFrame = -3 * (i / 2);
-            ++i;
-        }
-    }
+    StaggerOnce(part, bullets, 3, 2);
 
     const gfx::Matrix w = PartWorld(part);
     int32_t i = 0;
@@ -67,13 +61,7 @@ void CPatternPartSpray::Apply(CEntity* part, int32_t) {
             b->Y() = w.m[3][1] + 2.0f;
             b->velocityZ = -0.25f;
         } else if (c >= 5) {
-            const float x = b->X(), z = b->Z();
-            if (-16.0f < z && z < 16.0f && -18.0f < x && x < 18.0f) {
-                b->X() = x + b->velocityX;
-                b->Z() = z + b->velocityZ;
-            } else {
-                b->alive = 0;
-            }
+            FlyInside(b, 18.0f, 16.0f);
         }
     }
 }

@@ -102,15 +102,7 @@ void HomeToSlot(CEntity* m) {
         return;
     }
     const float theta = FaceAlongHeading(dx, dz);
-    float a = m->orbitAngle;
-    const bool turnUp = theta > a ? theta - a < 3.14f : !(a - theta < 3.14f);
-    if (turnUp) {
-        a = a + 0.157f;
-        if (a > 6.28f) a = a - 6.28f;
-    } else {
-        a = a - 0.157f;
-        if (a < 0.0f) a = a + 6.28f;
-    }
+    const float a = TurnToward(m->orbitAngle, theta, 0.157f);
     m->orbitAngle = a;
     m->X() = m->X() + m->orbitRadius * static_cast<float>(std::cos(static_cast<double>(a)));
     m->Z() = m->Z() + m->orbitRadius * static_cast<float>(std::sin(static_cast<double>(a)));

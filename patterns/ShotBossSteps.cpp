@@ -36,6 +36,34 @@ std::vector<CEntity*> RingRun(const std::vector<CEntity*>& members, size_t first
                                  members.begin() + static_cast<std::ptrdiff_t>(last));
 }
 
+void GatherRing(CEntity* boss, const std::vector<CEntity*>& ring, float speed, bool wrap) {
+    boss->patternStarted = 1;
+    boss->groupFrame = 0;
+    int32_t k = 0;
+    for (CEntity* m : ring) {
+        m->alive = 0;
+        m->memberFrame = 0;
+        m->X() = boss->X();
+        m->Y() = boss->Y();
+        m->Z() = boss->Z();
+        float angle = static_cast<float>(k) * kRingStep + boss->orbitAngle;
+        if (wrap && angle >= 6.28f) angle -= 6.28f;
+        m->orbitAngle = angle;
+        m->orbitRadius = speed;
+        ++k;
+    }
+}
+
+void StaggerOnce(CEntity* part, const std::vector<CEntity*>& bullets, int32_t delay, int32_t perWave) {
+    if (part->patternStarted != 0) return;
+    part->patternStarted = 1;
+    int32_t i = 0;
+    for (CEntity* b : bullets) {
+        b->memberFrame = -delay * (i / perWave);
+        ++i;
+    }
+}
+
 gfx::Matrix PartWorld(CEntity* part) {
     gfx::Matrix w = part->transform;
     if (auto* animated = dynamic_cast<CAnimatedEntity*>(part)) animated->GetWorldMatrix(&w);

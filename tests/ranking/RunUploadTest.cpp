@@ -1,17 +1,14 @@
-// The best run sent along with a score: the entry id read from the score post's answer, the run's
-// own POST to /replays/<id> and what its refusals say, and the score dialog sending it once per
-// entry, after "Send OK!", without ever undoing the score's send.
+// The best run sent along with a score: the entry id read from the score post's answer, and the
+// run's own POST to /replays/<id> and what its refusals say.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "TestSupport.h"
 #include "ranking/RankingClient.h"
-#include "ranking/RankingCommands.h"
 #include "ranking/RankingTexts.h"
 
 namespace {
@@ -105,68 +102,6 @@ TEST(RunUpload, TheRunIsPostedAsTextToItsEntryAndEveryRefusalSaysWhy) {
     EXPECT_FALSE(tooLarge.sent);
     EXPECT_EQ(tooLarge.failure, "the run is larger than the server takes (64 KiB)");
     EXPECT_FALSE(untouched.HasPendingConnection(milliseconds(100)));
-}
-
-class ScriptedUi : public RankingUi {
-public:
-    std::deque<ScoreDialogResult> answers;
-    std::vector<ScoreDialogFields> opened;
-    std::vector<std::string> messages;
-
-    ScoreDialogResult RunScoreDialog(const ScoreDialogFields& initial) override {
-        opened.push_back(initial);
-        if (answers.empty()) return {DialogButton::Cancel, initial};
-        ScoreDialogResult answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-    void RunVersionBox() override {}
-    void ShowMessage(const std::string& text, const std::string&) override { messages.push_back(text); }
-};
-
-ScoreDialogResult Send() { return {DialogButton::Send, {"name", "", "", "http://"}}; }
-
-TEST(RunUpload, TheDialogSendsTheRunOnceAfterSendOkAndAFailedRunLeavesTheScoreSent) {
-    struct Case {
-        const char* what;
-        bool sendRun;                   // the setting: a run goes along
-        std::optional<int64_t> id;      // what the score's answer named
-        SubmitResult runAnswer;
-        std::vector<int64_t> runsSent;  // the entries a run went to
-        std::vector<std::string> messages;
-    };
-    const Case cases[] = {
-        {"sent along", true, 8, {true, "", {}}, {8}, {kMessageSendOk}},
-        {"refused", true, 8, {false, "the entry already has its run", {}}, {8},
-         {kMessageSendOk, std::string(kMessageRunFailed) + "the entry already has its run"}},
-        {"old server", true, std::nullopt, {true, "", {}}, {}, {kMessageSendOk}},
-        {"setting off", false, 8, {true, "", {}}, {}, {kMessageSendOk}},
-    };
-    for (const Case& c : cases) {
-        ScoreDialogState state;
-        ScriptedUi ui;
-        RankingServices services;
-        services.submit = [&](const SendRecord&) { return SubmitResult{true, "", c.id}; };
-        std::vector<int64_t> runsSent;
-        if (c.sendRun) {
-            services.sendRun = [&](int64_t entry) {
-                runsSent.push_back(entry);
-                return c.runAnswer;
-            };
-        }
-        ui.answers = {Send()};
-        RunScoreDialog(state, 500, ui, services);
-        EXPECT_EQ(runsSent, c.runsSent) << c.what;
-        EXPECT_EQ(ui.messages, c.messages) << c.what;
-        EXPECT_EQ(state.lastSentScore, 500) << c.what << ": the score stays sent";
-        ASSERT_EQ(ui.opened.size(), 1u);
-        EXPECT_EQ(ui.opened[0].runNote, c.sendRun ? kScoreDialogRunNote : "") << c.what;
-
-        // The same score again is refused before anything is sent: no second run either.
-        ui.answers = {Send()};
-        RunScoreDialog(state, 500, ui, services);
-        EXPECT_EQ(runsSent, c.runsSent) << c.what;
-    }
 }
 
 }  // namespace

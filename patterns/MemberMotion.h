@@ -24,7 +24,7 @@ template <class Place>
 void StartMembers(CEntity* group, Place&& place) {
     group->patternStarted = 1;
     group->groupFrame = 0;
-    const std::vector<CEntity*> members = group->Members();
+    const std::vector<CEntity*>& members = group->Members();
     for (size_t i = 0; i < members.size(); ++i) place(members[i], i);
 }
 

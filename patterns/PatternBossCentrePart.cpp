@@ -44,7 +44,7 @@ void CPatternBossCentrePart::Apply(CEntity* entity, int32_t) {
         part->morphEnabled = 0;
         part->SetAnimationTime(static_cast<float>((c - 580) / 5));
     } else {
-        const std::vector<CEntity*> members = part->Members();
+        const std::vector<CEntity*>& members = part->Members();
         RunVolleyGun(part, members);
         RunSprayGun(part, members);
     }

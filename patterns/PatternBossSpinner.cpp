@@ -55,7 +55,7 @@ void CPatternBossSpinner::Init(CEntity* group, CEntity* boss) {
 }
 
 void CPatternBossSpinner::Apply(CEntity* group, int32_t arg) {
-    const std::vector<CEntity*> members = group->Members();
+    const std::vector<CEntity*>& members = group->Members();
     CEntity* boss = members.empty() ? nullptr : members.front();
     if (group->memberFrame == 0) Init(group, boss);
     if (boss == nullptr) {

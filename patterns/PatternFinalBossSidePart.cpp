@@ -39,7 +39,7 @@ void RunGunCycle(CAnimatedEntity* part, const std::vector<CEntity*>& members) {
 
 void ApplySidePart(CAnimatedEntity* part, const SidePartLayout& layout) {
     BeginPartFrame(part, layout.part);
-    const std::vector<CEntity*> members = part->Members();
+    const std::vector<CEntity*>& members = part->Members();
     const int32_t c = part->memberFrame;
     if (c < 280) {
         part->morphEnabled = 0;

@@ -1,6 +1,7 @@
 #include "patterns/PatternPartSpray.h"
 
 #include <algorithm>
+#include <span>
 
 #include "patterns/MemberMotion.h"
 #include "patterns/ShotBossSteps.h"
@@ -42,8 +43,8 @@ void Launch(CEntity* b, int32_t i, float wx, float wz) {
 }  // namespace
 
 void CPatternPartSpray::Apply(CEntity* part, int32_t) {
-    std::vector<CEntity*> bullets = part->Members();
-    bullets.resize(std::min(bullets.size(), kSprayBullets));
+    const std::vector<CEntity*>& members = part->Members();
+    const std::span<CEntity* const> bullets(members.data(), std::min(members.size(), kSprayBullets));
 
     StaggerOnce(part, bullets, 3, 2);
 

@@ -1,6 +1,7 @@
 #include "patterns/PatternPartVolley.h"
 
 #include <algorithm>
+#include <span>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -42,8 +43,9 @@ void Spread(CEntity* b, int32_t r) {
 
 void CPatternPartVolley::Apply(CEntity* part, int32_t) {
     // A part with 256 members or fewer has no volley bullets.
-    std::vector<CEntity*> bullets = part->Members();
-    bullets.erase(bullets.begin(), bullets.begin() + static_cast<std::ptrdiff_t>(std::min(bullets.size(), kFirstVolleyBullet)));
+    const std::vector<CEntity*>& members = part->Members();
+    const size_t first = std::min(members.size(), kFirstVolleyBullet);
+    const std::span<CEntity* const> bullets(members.data() + first, members.size() - first);
 
     StaggerOnce(part, bullets, 20, 6);
 

@@ -29,7 +29,7 @@ void CPatternSwoopAimFire::Init(CEntity* group) {
 void CPatternSwoopAimFire::Apply(CEntity* group, int32_t arg) {
     if (group->memberFrame == 0) Init(group);
     const gfx::Vector3& aim = GameContext().aimPosition;
-    const std::vector<CEntity*> members = group->Members();
+    const std::vector<CEntity*>& members = group->Members();
     for (size_t i = 0; i < members.size(); ++i) {
         CEntity* m = members[i];
         const int32_t c = m->memberFrame;

@@ -17,7 +17,7 @@ void CPatternSwoopSpin::Init(CEntity* group) {
 
 void CPatternSwoopSpin::Apply(CEntity* group, int32_t arg) {
     if (group->memberFrame == 0) Init(group);
-    const std::vector<CEntity*> members = group->Members();
+    const std::vector<CEntity*>& members = group->Members();
     for (size_t i = 0; i < members.size(); ++i) {
         CEntity* m = members[i];
         const int32_t c = m->memberFrame;

@@ -4,7 +4,7 @@
 #include "scene/Entity.h"
 
 void CShotBossOuterRing::Apply(CEntity* boss, int32_t) {
-    const std::vector<CEntity*> ring = RingRun(boss->Members(), 12);
+    const std::span<CEntity* const> ring = RingRun(boss->Members(), 12);
     if (boss->patternStarted == 0) GatherRing(boss, ring, 0.25f, false);
 
     const int32_t c = boss->memberFrame;

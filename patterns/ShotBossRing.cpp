@@ -26,7 +26,7 @@ void CShotBossRing::Init(CEntity* boss, const std::vector<CEntity*>& members) {
 }
 
 void CShotBossRing::Apply(CEntity* boss, int32_t) {
-    const std::vector<CEntity*> members = boss->Members();
+    const std::vector<CEntity*>& members = boss->Members();
     if (boss->patternStarted == 0) Init(boss, members);
 
     int32_t k = 0;

@@ -29,14 +29,13 @@ void SpiralStep(CEntity* member) {
     member->orbitRadius -= 0.005f;
 }
 
-std::vector<CEntity*> RingRun(const std::vector<CEntity*>& members, size_t first) {
+std::span<CEntity* const> RingRun(const std::vector<CEntity*>& members, size_t first) {
     if (members.size() <= first) return {};
     const size_t last = std::min(members.size(), first + 12);
-    return std::vector<CEntity*>(members.begin() + static_cast<std::ptrdiff_t>(first),
-                                 members.begin() + static_cast<std::ptrdiff_t>(last));
+    return std::span<CEntity* const>(members.data() + first, last - first);
 }
 
-void GatherRing(CEntity* boss, const std::vector<CEntity*>& ring, float speed, bool wrap) {
+void GatherRing(CEntity* boss, std::span<CEntity* const> ring, float speed, bool wrap) {
     boss->patternStarted = 1;
     boss->groupFrame = 0;
     int32_t k = 0;
@@ -54,7 +53,7 @@ void GatherRing(CEntity* boss, const std::vector<CEntity*>& ring, float speed, b
     }
 }
 
-void StaggerOnce(CEntity* part, const std::vector<CEntity*>& bullets, int32_t delay, int32_t perWave) {
+void StaggerOnce(CEntity* part, std::span<CEntity* const> bullets, int32_t delay, int32_t perWave) {
     if (part->patternStarted != 0) return;
     part->patternStarted = 1;
     int32_t i = 0;

@@ -1,15 +1,19 @@
 // The real game under X: a run played from a virtual gamepad and recorded, then watched with
 // --replay, shows the same pictures at frames 1000 and 3000 and traces the same frames; Right
-// arrow held runs the replay faster without changing a picture. Names start with Gl: the game
+// arrow held runs the replay faster without changing a picture; F9 saves the best run, which
+// the simulator replays to its score. Names start with Gl: the game
 // draws with OpenGL, whose drivers leak in ways leak checking cannot excuse.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
 #include <csignal>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/GameProcess.h"
 #include "support/SimRun.h"
@@ -104,6 +108,59 @@ TEST_F(GlXvfbReplayTest, AReplayShowsTheLiveRunsPicturesAtFramesOneAndThreeThous
             << "the replay's picture of frame " << frame << " differs from the live run's";
     }
     EXPECT_EQ(Lines(dir_ / "replay.jsonl", 3001), Lines(dir_ / "live.jsonl", 3001));
+}
+
+
+// A game played to its game over is kept in memory: F9 writes it under XDG_DATA_HOME, named by
+// date and score, and the simulator replays the file to that game over and that score.
+TEST_F(GlXvfbReplayTest, FNineSavesTheBestRunWhichReplaysToItsScore) {
+    std::ofstream(dir_ / "fire.pad") << "0-5:start\n0-3000:a\n";  // fires, never steers: shot down
+    testsupport::GameProcess game(display_);
+    testsupport::GameProcess::Launch launch;
+    launch.arguments = {"--trace", (dir_ / "game.jsonl").string()};
+    launch.environment = {{"XDG_CONFIG_HOME", (dir_ / "config").string()},
+                          {"XDG_DATA_HOME", (dir_ / "data").string()},
+                          {"HELIXMERE_TEST_GAMEPAD", (dir_ / "fire.pad").string()},
+                          {"SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1"}};
+    game.Start(launch);
+    const std::string window = game.WaitForWindow(15s, false);
+    ASSERT_FALSE(window.empty()) << "the game window did not appear";
+    // The game over: the trace's counter goes to -1 and no frame follows.
+    for (auto until = std::chrono::steady_clock::now() + 90s; std::chrono::steady_clock::now() < until;
+         std::this_thread::sleep_for(500ms)) {
+        const std::string trace = Slurp(dir_ / "game.jsonl");
+        if (trace.find("\"fc\":-1,") != std::string::npos) break;
+    }
+    const std::filesystem::path runs = dir_ / "data" / "helixmere" / "runs";
+    EXPECT_FALSE(std::filesystem::exists(runs)) << "nothing is written unless asked";
+    std::this_thread::sleep_for(500ms);
+    testsupport::HoldKey(display_, "F9", 200ms, window);
+    for (auto until = std::chrono::steady_clock::now() + 5s;
+         std::chrono::steady_clock::now() < until && !std::filesystem::exists(runs);)
+        std::this_thread::sleep_for(100ms);
+    std::this_thread::sleep_for(300ms);
+    game.Signal(SIGTERM);
+    EXPECT_EQ(game.WaitForExit(15s), 0) << game.Messages();
+
+    ASSERT_TRUE(std::filesystem::exists(runs)) << "F9 wrote nothing";
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(runs)) files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 1u);
+    const std::string name = files[0].filename().string();
+    const std::string trace = Slurp(dir_ / "game.jsonl");
+    const size_t overAt = trace.find("\"fc\":-1,");
+    ASSERT_NE(overAt, std::string::npos);
+    const size_t lineStart = trace.rfind('\n', overAt) + 1;
+    const std::string overLine = trace.substr(lineStart, trace.find('\n', overAt) - lineStart);
+    const std::string score = overLine.substr(overLine.find("\"score\":") + 8);
+    const std::string scoreDigits = score.substr(0, score.find(','));
+    EXPECT_TRUE(name.starts_with("helixmere-20")) << name;
+    EXPECT_TRUE(name.ends_with("-score-" + scoreDigits + ".txt")) << name << " for score " << scoreDigits;
+
+    const int64_t frames = std::count(trace.begin(), trace.begin() + static_cast<std::ptrdiff_t>(lineStart), '\n') + 1;
+    ASSERT_EQ(testsupport::RunSim({"--keys", files[0].string(), "--summary"}, dir_), 0) << Slurp(dir_ / "err");
+    EXPECT_EQ(Slurp(dir_ / "out"), "{\"frames\":" + std::to_string(frames) + ",\"score\":" + scoreDigits +
+                                      ",\"best\":" + scoreDigits + ",\"gameover\":true}\n");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "game/GameApp.h"
 #include "game/ScriptedRun.h"
+#include "scene/GameContext.h"
 #include "platform/window/GlGraphics.h"
 #include "platform/window/Screenshot.h"
 
@@ -90,12 +91,16 @@ int RunSimulation(const CSimOptions& givenOptions) {
     run.frames = options.frames;
 
     bool ok = true;
+    bool gameOver = false;
+    int64_t endFrames = 0;
+    int32_t endScore = 0, endBest = 0;
     bool titleShotTaken = false;
     // A title picture is drawn only by an iteration that finds space up: when one is to be
     // written, space waits for the second iteration, once the first picture is shown.
     run.waitForTitlePicture =
         std::any_of(options.shots.begin(), options.shots.end(), [](const CShotRequest& s) { return s.title; });
     run.atTitle = [&] {
+        if (options.summary && gameOver) return false;  // one game only
         if (run.waitForTitlePicture) {
             for (const CShotRequest& shot : options.shots)
                 if (shot.title) ok = SaveShot(app, shot.file) && ok;
@@ -118,8 +123,20 @@ int RunSimulation(const CSimOptions& givenOptions) {
                 ok = SaveShot(app, shot.file) && ok;
                 shotFrames.insert(frame);
             }
+        // A game over sets the counter to -2 in the drawing pass; the step after it makes -1.
+        if (options.summary && !gameOver) {
+            endScore = GameContext().score;
+            endBest = BestScore();
+            endFrames = frame + 1;
+            gameOver = app.FrameCounter() == -1;
+            if (gameOver) run.Stop();
+        }
     };
     run.Play();
+    if (options.summary) {
+        std::cout << "{\"frames\":" << endFrames << ",\"score\":" << endScore << ",\"best\":" << endBest
+                  << ",\"gameover\":" << (gameOver ? "true" : "false") << "}\n";
+    }
     std::cout.flush();
 
     for (const CShotRequest& shot : options.shots) {

@@ -41,10 +41,10 @@ inline std::filesystem::path FreshTestDir(const char* group) {
 inline const char* const kSimulator = HELIXMERE_BINARY_DIR "/tools/sim/helixmere-sim";
 
 // The shell command that runs helixmere-sim with `args`, its output into `out` and its errors
-// into `err`.
+// into `err`; `environment` (NAME=value words) is set for it alone.
 inline std::string SimCommand(const std::vector<std::string>& args, const std::filesystem::path& out,
-                              const std::filesystem::path& err) {
-    std::string command = Quote(kSimulator);
+                              const std::filesystem::path& err, const std::string& environment = "") {
+    std::string command = (environment.empty() ? "" : environment + " ") + Quote(kSimulator);
     for (const std::string& a : args) command += " " + Quote(a);
     return command + " >" + Quote(out.string()) + " 2>" + Quote(err.string());
 }
@@ -52,8 +52,8 @@ inline std::string SimCommand(const std::vector<std::string>& args, const std::f
 // Runs helixmere-sim with `args`, its output into `out` and its errors into `err`. Returns its
 // exit status, -1 when it did not exit normally.
 inline int RunSim(const std::vector<std::string>& args, const std::filesystem::path& out,
-                  const std::filesystem::path& err) {
-    const int raw = std::system(SimCommand(args, out, err).c_str());
+                  const std::filesystem::path& err, const std::string& environment = "") {
+    const int raw = std::system(SimCommand(args, out, err, environment).c_str());
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 

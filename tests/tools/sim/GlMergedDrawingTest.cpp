@@ -20,17 +20,15 @@ const std::vector<int> kFrames = {100, 3000, 6000, 6600};
 
 // Plays the stage to the last frame shot, writing each shot into `dir`; the exit status.
 int DrawShots(const std::filesystem::path& dir, bool merge) {
-    using testsupport::Quote;
-    std::string command = std::string(merge ? "" : "HELIXMERE_GL_MERGE_DRAWS=0 ") +
-                          Quote(HELIXMERE_BINARY_DIR "/tools/sim/helixmere-sim") + " --data " +
-                          Quote(HELIXMERE_SOURCE_DIR "/data") + " --gl --invincible --keys " +
-                          Quote(HELIXMERE_SOURCE_DIR "/tests/replay/full_stage.keys") + " --frames " +
-                          std::to_string(kFrames.back() + 1);
-    for (int k : kFrames)
-        command += " --shot " + Quote(std::to_string(k) + ":" + (dir / (std::to_string(k) + ".png")).string());
-    command += " >" + Quote((dir / "out").string()) + " 2>" + Quote((dir / "err").string());
-    const int raw = std::system(command.c_str());
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::vector<std::string> args = {"--data",   HELIXMERE_SOURCE_DIR "/data",
+                                     "--gl",     "--invincible",
+                                     "--keys",   HELIXMERE_SOURCE_DIR "/tests/replay/full_stage.keys",
+                                     "--frames", std::to_string(kFrames.back() + 1)};
+    for (int k : kFrames) {
+        args.push_back("--shot");
+        args.push_back(std::to_string(k) + ":" + (dir / (std::to_string(k) + ".png")).string());
+    }
+    return testsupport::RunSim(args, dir / "out", dir / "err", merge ? "" : "HELIXMERE_GL_MERGE_DRAWS=0");
 }
 
 TEST(GlMergedDrawing, FullStageFramesAreTheSameMergedOrNot) {

@@ -13,7 +13,10 @@
 #include "server/RankingPage.h"
 #include "server/RankingServer.h"
 #include "server/RankingStore.h"
+#include "server/ReplayVerifier.h"
 #include "server/ServerOptions.h"
+#include "server/StoreErrorLog.h"
+#include "server/VerifyWorkers.h"
 #include "tools/common/ProgramFlags.h"
 
 using namespace rankingserver;
@@ -71,7 +74,37 @@ int main(int argc, char** argv) {
     limits.retention.best = options->keepBest;
     limits.retention.recentSeconds = int64_t{options->keepDays} * 24 * 3600;
 
+    // The simulator is asked its rules version now: one that cannot answer stops the start.
+    std::unique_ptr<ReplayVerifier> verifier;
+    unsigned verifyWorkers = 0;
+    if (!options->simulator.empty()) {
+        const Isolation isolation = ProbeIsolation();
+        if (!isolation.namespaces && !isolation.seccomp) {
+            std::fprintf(stderr,
+                         "helixmere-ranking: WARNING: the simulator runs WITHOUT network isolation: this system lets "
+                         "this user have neither a network namespace nor a seccomp filter\n");
+        }
+        SandboxLimits sandbox;
+        sandbox.cpuSeconds = options->verifyCpu;
+        sandbox.wall = std::chrono::seconds(options->verifyCpu * 3);
+        verifier = std::make_unique<ReplayVerifier>(options->simulator, options->dataDir, sandbox, isolation);
+        if (!verifier->Start(&error)) {
+            std::fprintf(stderr, "helixmere-ranking: cannot verify records: %s\n", error.c_str());
+            return 1;
+        }
+        verifyWorkers = RankingStore::IsPostgresLocation(database) ? options->verifyWorkers : 1;
+        std::printf("helixmere-ranking: verifying records of rules version %lld with %s (%u at once; sandbox: %s)\n",
+                    static_cast<long long>(verifier->rules()), options->simulator.c_str(), verifyWorkers,
+                    isolation.Describe().c_str());
+    }
+
     RankingServer server(*store, limits);
+    StoreErrorLog verifyErrors;
+    std::unique_ptr<VerifyWorkers> verifying;
+    if (verifier) {
+        verifying = std::make_unique<VerifyWorkers>(*store, *verifier, verifyErrors, verifyWorkers);
+        server.OnRecordQueued([&verifying] { verifying->Wake(); });
+    }
     if (!server.Start(options->host, options->port, &error)) {
         std::fprintf(stderr, "helixmere-ranking: cannot listen on %s:%d: %s\n", options->host.c_str(), options->port,
                      error.c_str());
@@ -86,5 +119,6 @@ int main(int argc, char** argv) {
     int signal = 0;
     sigwait(&stopSignals, &signal);
     server.Stop();
+    if (verifying) verifying->Stop();
     return 0;
 }

@@ -36,7 +36,6 @@ constexpr int64_t kFirstFrame = 6000, kEndFrame = 7200;
 
 using Clock = std::chrono::steady_clock;
 
-
 // Forwards every call to the OpenGL device and drops the picture's calls (clears, draws and
 // presents) while `drawing` is false. The time inside those calls is added up: state calls only
 // keep the state for them (neither version of the device sends GL anything there), and the
@@ -76,9 +75,7 @@ public:
     gfx::Result Reset() override { return inner_->Reset(); }
     gfx::Result GetDeviceCaps(gfx::Caps* caps) const override { return inner_->GetDeviceCaps(caps); }
     gfx::Result GetBackBufferDesc(gfx::SurfaceDesc* d) const override { return inner_->GetBackBufferDesc(d); }
-    gfx::Result SetRenderState(gfx::RenderState s, uint32_t v) override {
-        return inner_->SetRenderState(s, v);
-    }
+    gfx::Result SetRenderState(gfx::RenderState s, uint32_t v) override { return inner_->SetRenderState(s, v); }
     gfx::Result GetRenderState(gfx::RenderState s, uint32_t* v) const override { return inner_->GetRenderState(s, v); }
     gfx::Result SetTextureStageState(uint32_t stage, gfx::TextureStageState s, uint32_t v) override {
         return inner_->SetTextureStageState(stage, s, v);
@@ -86,17 +83,13 @@ public:
     gfx::Result GetTextureStageState(uint32_t stage, gfx::TextureStageState s, uint32_t* v) const override {
         return inner_->GetTextureStageState(stage, s, v);
     }
-    gfx::Result SetTransform(gfx::TransformType t, const gfx::Matrix& m) override {
-        return inner_->SetTransform(t, m);
-    }
+    gfx::Result SetTransform(gfx::TransformType t, const gfx::Matrix& m) override { return inner_->SetTransform(t, m); }
     gfx::Result GetTransform(gfx::TransformType t, gfx::Matrix* m) const override { return inner_->GetTransform(t, m); }
     gfx::Result SetLight(uint32_t i, const gfx::Light& l) override { return inner_->SetLight(i, l); }
     gfx::Result LightEnable(uint32_t i, bool e) override { return inner_->LightEnable(i, e); }
     gfx::Result SetMaterial(const gfx::Material& m) override { return inner_->SetMaterial(m); }
     gfx::Result GetMaterial(gfx::Material* m) const override { return inner_->GetMaterial(m); }
-    gfx::Result SetTexture(uint32_t stage, gfx::Texture* t) override {
-        return inner_->SetTexture(stage, t);
-    }
+    gfx::Result SetTexture(uint32_t stage, gfx::Texture* t) override { return inner_->SetTexture(stage, t); }
     gfx::Result BeginStateBlock() override { return inner_->BeginStateBlock(); }
     gfx::Result EndStateBlock(uint32_t* h) override { return inner_->EndStateBlock(h); }
     gfx::Result ApplyStateBlock(uint32_t h) override { return inner_->ApplyStateBlock(h); }
@@ -126,20 +119,21 @@ public:
     gfx::Result SetStreamSource(uint32_t s, gfx::VertexBuffer* b, uint32_t stride) override {
         return inner_->SetStreamSource(s, b, stride);
     }
-    gfx::Result SetIndices(gfx::IndexBuffer* b, uint32_t base) override {
-        return inner_->SetIndices(b, base);
-    }
+    gfx::Result SetIndices(gfx::IndexBuffer* b, uint32_t base) override { return inner_->SetIndices(b, base); }
     gfx::Result DrawPrimitive(gfx::PrimitiveType t, uint32_t start, uint32_t count) override {
         if (!drawing) return gfx::kOk;
         ++draws;
         return Timed([&] { return inner_->DrawPrimitive(t, start, count); });
     }
-    gfx::Result DrawIndexedPrimitive(gfx::PrimitiveType t, uint32_t minIndex, uint32_t numVertices,
-                                     uint32_t startIndex, uint32_t count) override {
+    gfx::Result DrawIndexedPrimitive(gfx::PrimitiveType t, uint32_t minIndex, uint32_t numVertices, uint32_t startIndex,
+                                     uint32_t count) override {
         if (!drawing) return gfx::kOk;
         ++draws;
         return Timed([&] { return inner_->DrawIndexedPrimitive(t, minIndex, numVertices, startIndex, count); });
     }
+
+    // Draws the OpenGL device sent to GL so far (merged draws count once).
+    uint64_t GlDrawCount() const { return gl_ ? gl_->GlDrawCount() : 0; }
 
 private:
     std::unique_ptr<gfx::Device> inner_;
@@ -191,7 +185,9 @@ void BM_GlBossFrame(benchmark::State& state) {
 
     std::vector<double> frameMs;
     int mostDraws = 0;
+    uint64_t mostGlDraws = 0;
     for (auto _ : state) {
+        uint64_t glDrawsBefore = 0;
         wnd::HeadlessPlatform headless = wnd::MakeHeadlessPlatform(nullptr);
         wnd::HeadlessWindowSystem* windows = headless.windows;
         TimedDevice* device = nullptr;
@@ -226,10 +222,15 @@ void BM_GlBossFrame(benchmark::State& state) {
             if (device->drawing) {
                 frameMs.push_back(device->seconds * 1e3);
                 mostDraws = std::max(mostDraws, device->draws);
+                const uint64_t sent = device->GlDrawCount();
+                mostGlDraws = std::max(mostGlDraws, sent - glDrawsBefore);
+                glDrawsBefore = sent;
             }
             ++frame;
-            if (frame >= kEndFrame) windows->PostMessage(app.GetWindow(), wnd::WM_CLOSE, 0, 0);
-            else applyKeys();
+            if (frame >= kEndFrame)
+                windows->PostMessage(app.GetWindow(), wnd::WM_CLOSE, 0, 0);
+            else
+                applyKeys();
         });
         app.Run();
     }
@@ -238,6 +239,7 @@ void BM_GlBossFrame(benchmark::State& state) {
     state.counters["frame_ms_p90"] = Percentile(frameMs, 0.9);
     state.counters["frame_ms_max"] = frameMs.empty() ? 0 : *std::max_element(frameMs.begin(), frameMs.end());
     state.counters["most_draws"] = mostDraws;
+    state.counters["most_gl_draws"] = static_cast<double>(mostGlDraws);
     state.counters["frames"] = static_cast<double>(frameMs.size());
 }
 BENCHMARK(BM_GlBossFrame)->Iterations(1)->Unit(benchmark::kSecond);

@@ -7,6 +7,7 @@
 #include <climits>
 
 #include "platform/audio/Decoded.h"
+#include "platform/audio/Volume.h"
 
 namespace audio {
 
@@ -41,8 +42,8 @@ bool Performance::InitAudio(uint32_t channels, std::string* why) {
     // Muted until the device is closed again: restoring ALSA's handler while the audio thread
     // runs would race with it.
     alsaMuted_ = std::make_unique<AlsaMessagesMuted>();
-    if (Mix_OpenAudioDevice(kFrequency, MIX_DEFAULT_FORMAT, 2, static_cast<int>(kFramesPerChunk), nullptr, SDL_AUDIO_ALLOW_CHANNELS_CHANGE) !=
-        0) {
+    if (Mix_OpenAudioDevice(kFrequency, MIX_DEFAULT_FORMAT, 2, static_cast<int>(kFramesPerChunk), nullptr,
+                            SDL_AUDIO_ALLOW_CHANNELS_CHANGE) != 0) {
         if (why != nullptr) *why = Mix_GetError();
         alsaMuted_.reset();
         return false;
@@ -61,14 +62,16 @@ bool Performance::InitAudio(uint32_t channels, std::string* why) {
 
 void Performance::AfterMix(void* self, uint8_t* /*stream*/, int bytes) {
     auto* performance = static_cast<Performance*>(self);
-    const uint64_t next = performance->framesMixed_.fetch_add(static_cast<uint64_t>(bytes / performance->bytesPerFrame_)) +
-                          static_cast<uint64_t>(bytes / performance->bytesPerFrame_);
+    const uint64_t next =
+        performance->framesMixed_.fetch_add(static_cast<uint64_t>(bytes / performance->bytesPerFrame_)) +
+        static_cast<uint64_t>(bytes / performance->bytesPerFrame_);
     std::lock_guard lock(performance->songMutex_);
     Cue& cue = performance->cue_;
     if (cue.music == nullptr || next < cue.frame) return;
     // The mixer's lock is this thread's already; the song is mixed from the next chunk on.
     auto* music = static_cast<Mix_Music*>(cue.music);
     performance->currentMusic_ = Mix_PlayMusic(music, cue.plays) == 0 ? music : nullptr;
+    HoldMusicWhileUnheard();
     cue = {};
 }
 
@@ -113,6 +116,7 @@ void Performance::PlaySegment(Segment& segment, uint32_t flags) {
             cue_ = {music, plays, NextBeat(framesMixed_.load())};
             cuedStart_ = cue_.frame;
         } else if (Mix_PlayMusic(music, plays) == 0) {
+            HoldMusicWhileUnheard();
             std::lock_guard lock(songMutex_);
             currentMusic_ = music;
         }
@@ -154,13 +158,16 @@ bool Performance::IsPlaying(const Segment& segment) const {
             cued = cue_.music == music;
             current = currentMusic_ == music;
         }
-        return cued || (current && Mix_PlayingMusic() != 0);
+        // A song held while it cannot be heard still counts as playing.
+        return cued || (current && (Mix_PlayingMusic() != 0 || Mix_PausedMusic() != 0));
     }
     const int count = Mix_AllocateChannels(-1);
     for (int channel = 0; channel < count; ++channel)
         if (Mix_Playing(channel) && Mix_GetChunk(channel) == segment.GetDecoded().chunk) return true;
     return false;
 }
+
+bool Performance::MusicHeld() const { return open_ && Mix_PausedMusic() != 0; }
 
 void Performance::CloseDown() {
     if (!open_) return;

@@ -63,6 +63,9 @@ public:
     void StopSegment(Segment& segment);
     void StopAll();
     bool IsPlaying(const Segment& segment) const;
+    // Whether the music is held because none of it can be heard (see HoldMusicWhileUnheard):
+    // a held song is not synthesised and keeps its place.
+    bool MusicHeld() const;
 
     // Stops everything and closes the device. Idempotent.
     void CloseDown();

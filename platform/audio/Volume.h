@@ -7,4 +7,10 @@ namespace audio {
 
 void SetVolumes(int musicPercent, int effectsPercent);
 
+// Pauses the mixer's music while none of it can be heard (SDL's dummy driver, or the music's
+// volume at zero), so that the synthesiser does not run for nothing, and lets it go on
+// otherwise. Starting a song lets the music go on, so it is called again after each start; the
+// engine's clock runs on either way.
+void HoldMusicWhileUnheard();
+
 }  // namespace audio

@@ -42,10 +42,11 @@ Result GlDevice::Init(std::string* error) {
         return kNotAvailable;
     };
     if (epoxy_gl_version() < 33) return fail("OpenGL 3.3 or later is needed");
-    clipControl_ = options_.allowClipControl &&
-                   (epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control"));
+    clipControl_ =
+        options_.allowClipControl && (epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control"));
 
-    const GLsizei w = static_cast<GLsizei>(options_.backBufferWidth), h = static_cast<GLsizei>(options_.backBufferHeight);
+    const GLsizei w = static_cast<GLsizei>(options_.backBufferWidth),
+                  h = static_cast<GLsizei>(options_.backBufferHeight);
     glGenFramebuffers(1, &framebuffer_);
     glGenRenderbuffers(1, &colorBuffer_);
     glGenRenderbuffers(1, &depthBuffer_);
@@ -63,6 +64,17 @@ Result GlDevice::Init(std::string* error) {
 
     glGenVertexArrays(1, &vertexArray_);
     glGenSamplers(1, &sampler_);
+    glGenBuffers(1, &streamVertices_);
+    glGenBuffers(1, &streamIndices_);
+    // Merged draws take their draw number from the multi-draw; each takes 40 uniform components,
+    // and the rest of the program's uniforms stay within a few hundred.
+    if (options_.mergeDraws && epoxy_has_gl_extension("GL_ARB_shader_draw_parameters")) {
+        GLint components = 0;
+        glGetIntegerv(GL_MAX_VERTEX_UNIFORM_COMPONENTS, &components);
+        constexpr GLint kOthers = 512, kMost = 128;
+        const GLint draws = (components - kOthers) / static_cast<GLint>(kMergedDrawComponents);
+        mergeLimit_ = draws >= 2 ? static_cast<uint32_t>(std::min(draws, kMost)) : 0;
+    }
 
     fixed_ = std::make_unique<GlFixedProgram>();
     std::string log;
@@ -98,6 +110,8 @@ GlDevice::~GlDevice() {
     for (auto& [handle, shader] : shaders_) glDeleteProgram(shader->program);
     shaders_.clear();
     if (sampler_) glDeleteSamplers(1, &sampler_);
+    if (streamVertices_) glDeleteBuffers(1, &streamVertices_);
+    if (streamIndices_) glDeleteBuffers(1, &streamIndices_);
     if (vertexArray_) glDeleteVertexArrays(1, &vertexArray_);
     if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
     if (colorBuffer_) glDeleteRenderbuffers(1, &colorBuffer_);
@@ -144,9 +158,17 @@ void GlDevice::Flush() {
     // The overlay and resource uploads change GL state between batches: the first draw sets all.
     BindRenderTarget();
     program_ = 0;
+    PlanMergedRuns();
     const GlDrawSnapshot* previous = nullptr;
     for (; drawn_ < commands.size(); ++drawn_) {
         const GlCommand& c = commands[drawn_];
+        if (merger_.InRun(drawn_)) {
+            if (const GlMergedRun* run = merger_.RunAt(drawn_)) {
+                DrawMergedRun(*run);
+                previous = nullptr;  // the run's inputs and uniforms are not a draw's
+            }
+            continue;
+        }
         if (c.kind == GlCommand::kClear) {
             ClearNow(c.color, c.z, c.stencil);
             previous = nullptr;
@@ -164,11 +186,68 @@ void GlDevice::Flush() {
         if (c.kind == GlCommand::kDraw) {
             DrawTriangles(c.start, c.count);
         } else {
-            DrawIndexedTriangles(*static_cast<const GlIndexBuffer*>(snapshot.indices), snapshot.baseVertexIndex, c.start,
-                                 c.count);
+            DrawIndexedTriangles(*static_cast<const GlIndexBuffer*>(snapshot.indices), snapshot.baseVertexIndex,
+                                 c.start, c.count);
         }
+        ++glDraws_;
         previous = &snapshot;
     }
+}
+
+void GlDevice::PlanMergedRuns() {
+    merger_.Plan(
+        frame_, drawn_, mergeLimit_, [this](const GlDrawSnapshot& s, const FvfLayout& layout, MergedVaries varies) {
+            return fixed_->ForMergedDraws(CurrentStageKey(s), CurrentVertexKey(s, layout), mergeLimit_, varies) !=
+                   nullptr;
+        });
+    if (merger_.Empty()) return;
+    // The storage is kept while it is large enough (new storage each frame costs a software
+    // rasteriser fresh pages to clear); it grows with room to spare.
+    auto send = [](GLuint buffer, size_t* capacity, const void* data, size_t size) {
+        glBindBuffer(GL_COPY_WRITE_BUFFER, buffer);
+        if (size > *capacity) {
+            *capacity = size + size / 2;
+            glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(*capacity), nullptr, GL_STREAM_DRAW);
+        }
+        glBufferSubData(GL_COPY_WRITE_BUFFER, 0, static_cast<GLsizeiptr>(size), data);
+        glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+    };
+    send(streamVertices_, &streamVerticesCapacity_, merger_.Vertices().data(), merger_.Vertices().size());
+    send(streamIndices_, &streamIndicesCapacity_, merger_.Indices().data(),
+         merger_.Indices().size() * sizeof(uint32_t));
+}
+
+void GlDevice::DrawMergedRun(const GlMergedRun& run) {
+    const GlDrawSnapshot& s = *run.draws.front();
+    const FvfLayout layout = GetFvfLayout(s.vertexShader);
+    const StageKey stage = CurrentStageKey(s);
+    const FixedLocations& p = *fixed_->ForMergedDraws(stage, CurrentVertexKey(s, layout), mergeLimit_, run.varies);
+    ApplyRasterState(s);
+    if (program_ != p.program) {
+        glUseProgram(p.program);
+        program_ = p.program;
+    }
+    if (run.direct) {
+        BindFixedInputs(vertexArray_, s, layout);
+    } else {
+        BindFixedInputsAt(vertexArray_, streamVertices_, run.vertexOffset, s.streamStrides[0], layout,
+                          s.Tss(0, TextureStageState::TexCoordIndex));
+    }
+    SetFixedUniforms(p, s, layout, stage, options_.backBufferWidth, options_.backBufferHeight);
+    SetMergedDrawUniforms(p, run.draws.data(), static_cast<uint32_t>(run.draws.size()));
+    BindStage0Texture(sampler_, s);
+    const GLsizei n = static_cast<GLsizei>(run.draws.size());
+    if (run.direct) {
+        const auto& indices = *static_cast<const GlIndexBuffer*>(s.indices);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.Name());
+        const GLenum type = indices.GetFormat() == Format::Index32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+        glMultiDrawElementsBaseVertex(GL_TRIANGLES, run.indexCounts.data(), type, run.indexOffsets.data(), n,
+                                      run.baseVertices.data());
+    } else {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIndices_);
+        glMultiDrawElements(GL_TRIANGLES, run.indexCounts.data(), GL_UNSIGNED_INT, run.indexOffsets.data(), n);
+    }
+    ++glDraws_;
 }
 
 Result GlDevice::BeginScene() {
@@ -294,7 +373,9 @@ Result GlDevice::ReadBackBuffer(std::vector<uint8_t>* rgba) {
 // ---- state: kept in DeviceState, sent to GL at each draw ----
 
 Result GlDevice::SetRenderState(RenderState state, uint32_t value) { return state_.SetRenderState(state, value); }
-Result GlDevice::GetRenderState(RenderState state, uint32_t* value) const { return state_.GetRenderState(state, value); }
+Result GlDevice::GetRenderState(RenderState state, uint32_t* value) const {
+    return state_.GetRenderState(state, value);
+}
 Result GlDevice::SetTextureStageState(uint32_t stage, TextureStageState state, uint32_t value) {
     return state_.SetTextureStageState(stage, state, value);
 }
@@ -470,8 +551,8 @@ Result GlDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_
     return kOk;
 }
 
-Result GlDevice::DrawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint32_t numVertices,
-                                      uint32_t startIndex, uint32_t primitiveCount) {
+Result GlDevice::DrawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint32_t numVertices, uint32_t startIndex,
+                                      uint32_t primitiveCount) {
     const Result r = CheckDrawIndexedPrimitive(state_, inScene_, CurrentDeclaration(), type, minIndex, numVertices,
                                                startIndex, primitiveCount);
     if (Failed(r) || primitiveCount == 0) return r;

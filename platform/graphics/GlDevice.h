@@ -24,6 +24,7 @@
 
 #include "platform/graphics/Device.h"
 #include "platform/graphics/DeviceState.h"
+#include "platform/graphics/GlDrawMerge.h"
 #include "platform/graphics/GlFrameRecord.h"
 #include "platform/graphics/GlPresentTarget.h"
 #include "platform/graphics/VertexDeclaration.h"
@@ -41,6 +42,9 @@ struct GlDeviceOptions {
     // Use the context's clip control for the 0..1 depth range when it has one; otherwise (or
     // when false) the shaders convert clip-space z themselves.
     bool allowClipControl = true;
+    // Draw runs of consecutive draws that differ only in their world matrix, material and buffers
+    // as one (GlDrawMerge.h); false draws every draw on its own, as a reference for the pictures.
+    bool mergeDraws = true;
 };
 
 class GlDevice final : public Device {
@@ -59,6 +63,8 @@ public:
     const DeviceState& State() const { return state_; }
     // Waits until the GL work of the calls so far is done (for measurements).
     void Finish();
+    // Draw calls sent to GL so far (a merged run counts once).
+    uint64_t GlDrawCount() const { return glDraws_; }
 
     Result Clear(Color color, float z, uint32_t stencil) override;
     Result BeginScene() override;
@@ -117,6 +123,9 @@ private:
                     const float* constants);
     void BindRenderTarget();
     void ClearNow(Color color, float z, uint32_t stencil);
+    // Plans the merged runs of the commands not drawn yet and sends their streams.
+    void PlanMergedRuns();
+    void DrawMergedRun(const GlMergedRun& run);
     // Draws the commands of the frame record not drawn yet.
     void Flush();
     // Copies the back buffer into the target's area, draws the overlay and swaps.
@@ -144,6 +153,12 @@ private:
     bool shownValid_ = false;
     GLuint program_ = 0;  // the program in use during a batch
     int shownViewport_[4] = {-1, -1, -1, -1};
+
+    GlDrawMerger merger_;
+    uint32_t mergeLimit_ = 0;  // draws a merged run may hold (0: none merged)
+    GLuint streamVertices_ = 0, streamIndices_ = 0;
+    size_t streamVerticesCapacity_ = 0, streamIndicesCapacity_ = 0;
+    uint64_t glDraws_ = 0;
 };
 
 }  // namespace gfx

@@ -58,30 +58,36 @@ void ApplyRasterState(const GlDrawSnapshot& state) {
 
 void BindFixedInputs(GLuint vertexArray, const GlDrawSnapshot& state, const FvfLayout& layout) {
     const StreamSource& stream = state.Stream(0);
+    BindFixedInputsAt(vertexArray, BufferName(stream), 0, stream.stride, layout,
+                      state.Tss(0, TextureStageState::TexCoordIndex));
+}
+
+void BindFixedInputsAt(GLuint vertexArray, GLuint buffer, uintptr_t offset, uint32_t vertexStride,
+                       const FvfLayout& layout, uint32_t texCoordIndex) {
     glBindVertexArray(vertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, BufferName(stream));
-    const GLsizei stride = static_cast<GLsizei>(stream.stride);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    const GLsizei stride = static_cast<GLsizei>(vertexStride);
     for (GLuint i = 0; i < kMaxVertexInputs; ++i) glDisableVertexAttribArray(i);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, static_cast<GLint>(layout.positionCount), GL_FLOAT, GL_FALSE, stride, ByteOffset(0));
+    glVertexAttribPointer(0, static_cast<GLint>(layout.positionCount), GL_FLOAT, GL_FALSE, stride, ByteOffset(offset));
     if (layout.normal >= 0) {
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, ByteOffset(layout.normal));
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, ByteOffset(offset + layout.normal));
     } else {
         glVertexAttrib3f(1, 0, 0, 0);
     }
     if (layout.diffuse >= 0) {
         glEnableVertexAttribArray(2);
         const GlAttribFormat f = GlDeclTypeFormat(DeclColor);
-        glVertexAttribPointer(2, f.size, f.type, f.normalized, stride, ByteOffset(layout.diffuse));
+        glVertexAttribPointer(2, f.size, f.type, f.normalized, stride, ByteOffset(offset + layout.diffuse));
     } else {
         glVertexAttrib4f(2, 1, 1, 1, 1);
     }
-    const uint32_t set = state.Tss(0, TextureStageState::TexCoordIndex) & 0xFFFF;
+    const uint32_t set = texCoordIndex & 0xFFFF;
     if (set < layout.texCoordSets) {
         glEnableVertexAttribArray(3);
         glVertexAttribPointer(3, static_cast<GLint>(layout.texCoordFloats[set]), GL_FLOAT, GL_FALSE, stride,
-                              ByteOffset(layout.texCoord[set]));
+                              ByteOffset(offset + layout.texCoord[set]));
     } else {
         glVertexAttrib4f(3, 0, 0, 0, 1);
     }
@@ -98,7 +104,8 @@ void BindDeclarationInputs(GLuint vertexArray, const GlDrawSnapshot& state, cons
         glBindBuffer(GL_ARRAY_BUFFER, BufferName(s));
         const GlAttribFormat f = GlDeclTypeFormat(e.type);
         glEnableVertexAttribArray(e.reg);
-        glVertexAttribPointer(e.reg, f.size, f.type, f.normalized, static_cast<GLsizei>(s.stride), ByteOffset(e.offset));
+        glVertexAttribPointer(e.reg, f.size, f.type, f.normalized, static_cast<GLsizei>(s.stride),
+                              ByteOffset(e.offset));
     }
 }
 
@@ -108,8 +115,9 @@ void BindStage0Texture(GLuint sampler, const GlDrawSnapshot& state) {
     glBindTexture(GL_TEXTURE_2D, texture ? texture->Name() : 0);
     glBindSampler(0, sampler);
     glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GlMagFilter(state.Tss(0, TextureStageState::MagFilter)));
-    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER,
-                        GlMinFilter(state.Tss(0, TextureStageState::MinFilter), state.Tss(0, TextureStageState::MipFilter)));
+    glSamplerParameteri(
+        sampler, GL_TEXTURE_MIN_FILTER,
+        GlMinFilter(state.Tss(0, TextureStageState::MinFilter), state.Tss(0, TextureStageState::MipFilter)));
     glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GlAddressMode(state.Tss(0, TextureStageState::AddressU)));
     glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GlAddressMode(state.Tss(0, TextureStageState::AddressV)));
 }

@@ -21,6 +21,10 @@ void ApplyRasterState(const GlDrawSnapshot& state);
 // The fixed-function program's attributes (position, normal, diffuse, texture coordinates) from
 // the vertex format in stream 0; absent components read their defaults.
 void BindFixedInputs(GLuint vertexArray, const GlDrawSnapshot& state, const FvfLayout& layout);
+// The same from vertices at `offset` in `buffer`, reading the texture coordinate set the stage's
+// TEXCOORDINDEX names.
+void BindFixedInputsAt(GLuint vertexArray, GLuint buffer, uintptr_t offset, uint32_t stride, const FvfLayout& layout,
+                       uint32_t texCoordIndex);
 // Input registers from the streams the declaration names; the others read (0, 0, 0, 1).
 void BindDeclarationInputs(GLuint vertexArray, const GlDrawSnapshot& state, const VertexDeclaration& declaration);
 // Stage 0's texture on unit 0 with its filters and addressing.

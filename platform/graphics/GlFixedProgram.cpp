@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/graphics/GlShaders.h"
 #include "platform/graphics/GlTranslate.h"
@@ -83,6 +85,27 @@ void NormalMatrix(const Matrix& w, float out[9]) {
 
 uint32_t Rs(const GlDrawSnapshot& state, RenderState s) { return state.Rs(static_cast<uint32_t>(s)); }
 
+// What changes from draw to draw in a run of merged draws: the transforms and the material.
+struct DrawValues {
+    float worldViewProj[16], normalMatrix[9], material[12];
+};
+
+void GetDrawValues(const GlDrawSnapshot& state, DrawValues* v) {
+    Matrix wvp;
+    MatrixMultiply(&wvp, &state.World(), &state.View());
+    MatrixMultiply(&wvp, &wvp, &state.Projection());
+    std::memcpy(v->worldViewProj, &wvp.m[0][0], sizeof v->worldViewProj);
+    NormalMatrix(state.World(), v->normalMatrix);
+    const Material& m = state.CurrentMaterial();
+    const ColorValue* colours[3] = {&m.diffuse, &m.ambient, &m.emissive};
+    for (int i = 0; i < 3; ++i) {
+        v->material[i * 4 + 0] = colours[i]->r;
+        v->material[i * 4 + 1] = colours[i]->g;
+        v->material[i * 4 + 2] = colours[i]->b;
+        v->material[i * 4 + 3] = colours[i]->a;
+    }
+}
+
 }  // namespace
 
 GLint AlphaTestFunc(const GlDrawSnapshot& state) {
@@ -120,18 +143,17 @@ void FixedLocations::Locate() {
     textureFactor = at("uTextureFactor");
     alphaFunc = at("uAlphaFunc");
     alphaRef = at("uAlphaRef");
+    worldViewProjs = at("uWorldViewProjs");
+    normalMatrices = at("uNormalMatrices");
+    materials = at("uMaterials");
 }
 
 StageKey CurrentStageKey(const GlDrawSnapshot& state) {
     auto tss = [&state](TextureStageState s) { return static_cast<GLint>(state.Tss(0, s)); };
-    return {state.TextureAt(0) ? 1 : 0,
-            tss(TextureStageState::ColorOp),
-            tss(TextureStageState::ColorArg1),
-            tss(TextureStageState::ColorArg2),
-            tss(TextureStageState::AlphaOp),
-            tss(TextureStageState::AlphaArg1),
-            tss(TextureStageState::AlphaArg2),
-            AlphaTestFunc(state)};
+    return {state.TextureAt(0) ? 1 : 0,        tss(TextureStageState::ColorOp),
+            tss(TextureStageState::ColorArg1), tss(TextureStageState::ColorArg2),
+            tss(TextureStageState::AlphaOp),   tss(TextureStageState::AlphaArg1),
+            tss(TextureStageState::AlphaArg2), AlphaTestFunc(state)};
 }
 
 VertexKey CurrentVertexKey(const GlDrawSnapshot& state, const FvfLayout& layout) {
@@ -169,16 +191,37 @@ bool GlFixedProgram::Build(bool zToGl, std::string* log) {
 // of a uniform switch, so a build with the stage folded in draws a full-screen textured quad
 // several times faster.
 const FixedLocations& GlFixedProgram::ForSettings(StageKey key, const VertexKey& vertex) {
-    if (!NormalizedStageKey(&key)) return generic_;
-    const auto found = builds_.find({key, vertex});
-    if (found != builds_.end()) return found->second.program ? found->second : generic_;
-    if (builds_.size() >= kMaxStageBuilds) return generic_;
-    FixedLocations& made = builds_[{key, vertex}];
+    const FixedLocations* found = Find(key, vertex, 0, MergedVaries::World);
+    return found ? *found : generic_;
+}
+
+const FixedLocations* GlFixedProgram::ForMergedDraws(StageKey key, const VertexKey& vertex, uint32_t draws,
+                                                     MergedVaries varies) {
+    return draws ? Find(key, vertex, draws, varies) : nullptr;
+}
+
+const FixedLocations* GlFixedProgram::Find(StageKey key, const VertexKey& vertex, uint32_t merged,
+                                           MergedVaries varies) {
+    if (!NormalizedStageKey(&key)) return nullptr;
+    if (!merged) varies = MergedVaries::World;
+    const auto found = builds_.find({key, vertex, merged, varies});
+    if (found != builds_.end()) return found->second.program ? &found->second : nullptr;
+    if (builds_.size() >= kMaxStageBuilds) return nullptr;
+    FixedLocations& made = builds_[{key, vertex, merged, varies}];
     std::string log;
-    made.program = BuildProgram(WithDefines(vertexSource_, VertexDefines(vertex)),
+    std::string mergedDefines;
+    if (merged) {
+        mergedDefines = "#extension GL_ARB_shader_draw_parameters : require\n#define HX_MERGED " +
+                        std::to_string(merged) + "\n" +
+                        (varies == MergedVaries::World ? "#define HX_MERGED_WORLD\n" : "#define HX_MERGED_MATERIAL\n");
+    }
+    made.program = BuildProgram(WithDefines(vertexSource_, mergedDefines + VertexDefines(vertex)),
                                 WithDefines(FixedFragmentSource(), StageDefines(key)), &log);
-    if (made.program) made.Locate();
-    return made.program ? made : generic_;
+    if (!made.program) return nullptr;
+    made.Locate();
+    made.merged = merged;
+    made.varies = varies;
+    return &made;
 }
 
 void SetFixedUniforms(const FixedLocations& p, const GlDrawSnapshot& state, const FvfLayout& layout,
@@ -186,11 +229,11 @@ void SetFixedUniforms(const FixedLocations& p, const GlDrawSnapshot& state, cons
     FixedUniformValues v;
     std::memset(&v, 0, sizeof v);
     // Transform and lighting.
-    Matrix wvp;
-    MatrixMultiply(&wvp, &state.World(), &state.View());
-    MatrixMultiply(&wvp, &wvp, &state.Projection());
-    std::memcpy(v.worldViewProj, &wvp.m[0][0], sizeof v.worldViewProj);
-    NormalMatrix(state.World(), v.normalMatrix);
+    DrawValues draw;
+    GetDrawValues(state, &draw);
+    std::memcpy(v.worldViewProj, draw.worldViewProj, sizeof v.worldViewProj);
+    std::memcpy(v.normalMatrix, draw.normalMatrix, sizeof v.normalMatrix);
+    std::memcpy(v.material, draw.material, sizeof v.material);
     const bool lighting = Rs(state, RenderState::Lighting) != 0 && !layout.transformed;
     const bool colorVertex = state.Rs(rs::kColorVertex) != 0 && layout.diffuse >= 0;
     const float w = static_cast<float>(backBufferWidth), h = static_cast<float>(backBufferHeight);
@@ -198,14 +241,6 @@ void SetFixedUniforms(const FixedLocations& p, const GlDrawSnapshot& state, cons
     v.screen[1] = h;
     v.screen[2] = 1.0f / w;
     v.screen[3] = -1.0f / h;
-    const Material& m = state.CurrentMaterial();
-    const ColorValue* colours[3] = {&m.diffuse, &m.ambient, &m.emissive};
-    for (int i = 0; i < 3; ++i) {
-        v.material[i * 4 + 0] = colours[i]->r;
-        v.material[i * 4 + 1] = colours[i]->g;
-        v.material[i * 4 + 2] = colours[i]->b;
-        v.material[i * 4 + 3] = colours[i]->a;
-    }
     const Rgb ambient = ColorToRgb(Rs(state, RenderState::Ambient));
     v.globalAmbient[0] = ambient.r;
     v.globalAmbient[1] = ambient.g;
@@ -217,9 +252,8 @@ void SetFixedUniforms(const FixedLocations& p, const GlDrawSnapshot& state, cons
         Vector3 d = l.direction;
         const float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
         if (len > 0) d = {d.x / len, d.y / len, d.z / len};
-        const float values[3][3] = {{d.x, d.y, d.z},
-                                    {l.diffuse.r, l.diffuse.g, l.diffuse.b},
-                                    {l.ambient.r, l.ambient.g, l.ambient.b}};
+        const float values[3][3] = {
+            {d.x, d.y, d.z}, {l.diffuse.r, l.diffuse.g, l.diffuse.b}, {l.ambient.r, l.ambient.g, l.ambient.b}};
         for (int k = 0; k < 3; ++k) std::memcpy(&v.lights[k][lights * 3], values[k], sizeof values[k]);
         ++lights;
     }
@@ -290,6 +324,25 @@ void SetFixedUniforms(const FixedLocations& p, const GlDrawSnapshot& state, cons
     if (lights == 0) std::memcpy(v.lights, last.lights, sizeof v.lights);
     last = v;
     p.lastValid = true;
+}
+
+}  // namespace gfx
+
+namespace gfx {
+
+void SetMergedDrawUniforms(const FixedLocations& p, const GlDrawSnapshot* const* draws, uint32_t count) {
+    std::vector<float> worldViewProjs(16 * count), normals(9 * count), materials(12 * count);
+    for (uint32_t i = 0; i < count; ++i) {
+        DrawValues v;
+        GetDrawValues(*draws[i], &v);
+        std::memcpy(&worldViewProjs[16 * i], v.worldViewProj, sizeof v.worldViewProj);
+        std::memcpy(&normals[9 * i], v.normalMatrix, sizeof v.normalMatrix);
+        std::memcpy(&materials[12 * i], v.material, sizeof v.material);
+    }
+    const GLsizei n = static_cast<GLsizei>(count);
+    glUniformMatrix4fv(p.worldViewProjs, n, GL_FALSE, worldViewProjs.data());
+    glUniformMatrix3fv(p.normalMatrices, n, GL_FALSE, normals.data());
+    glUniform4fv(p.materials, 3 * n, materials.data());
 }
 
 }  // namespace gfx

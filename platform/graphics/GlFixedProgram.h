@@ -9,11 +9,16 @@
 #include <array>
 #include <map>
 #include <string>
+#include <tuple>
 
 #include "platform/graphics/GlFrameRecord.h"
 #include "platform/graphics/VertexLayout.h"
 
 namespace gfx {
+
+// What differs between the draws of a merged multi-draw: a software rasteriser gathers an array
+// read at the draw number lane by lane, so a build reads from arrays only what differs.
+enum class MergedVaries : uint32_t { World, Material };
 
 // The values a build of the program was last given, so that only changed ones are sent.
 struct FixedUniformValues {
@@ -30,11 +35,15 @@ struct FixedUniformValues {
 // constants: setting them is then a no-op).
 struct FixedLocations {
     GLuint program = 0;
-    GLint worldViewProj, normalMatrix, transformed, screenSize, pixelOffset, lighting, normalize,
-        vertexDiffuseMaterial, vertexAmbientMaterial, hasDiffuse, matDiffuse, matAmbient, matEmissive, globalAmbient,
-        lightCount, lightDirection, lightDiffuse, lightAmbient;
-    GLint texture, hasTexture, colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2, textureFactor,
-        alphaFunc, alphaRef;
+    GLint worldViewProj, normalMatrix, transformed, screenSize, pixelOffset, lighting, normalize, vertexDiffuseMaterial,
+        vertexAmbientMaterial, hasDiffuse, matDiffuse, matAmbient, matEmissive, globalAmbient, lightCount,
+        lightDirection, lightDiffuse, lightAmbient;
+    GLint texture, hasTexture, colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2, textureFactor, alphaFunc,
+        alphaRef;
+    // A build for merged draws: how many draws a multi-draw may hold, and its per-draw arrays.
+    uint32_t merged = 0;
+    MergedVaries varies = MergedVaries::World;
+    GLint worldViewProjs, normalMatrices, materials;
     // What the program holds; valid once set.
     mutable FixedUniformValues last{};
     mutable bool lastValid = false;
@@ -67,11 +76,17 @@ public:
     // setting is unusual, there are already many builds, or the build failed (a failure is not
     // retried).
     const FixedLocations& ForSettings(StageKey key, const VertexKey& vertex);
+    // The build for multi-draws of up to `draws` merged draws with that setting, made on first
+    // use; nullptr where ForSettings would give the generic build. Needs the context's
+    // ARB_shader_draw_parameters.
+    const FixedLocations* ForMergedDraws(StageKey key, const VertexKey& vertex, uint32_t draws, MergedVaries varies);
 
 private:
+    const FixedLocations* Find(StageKey key, const VertexKey& vertex, uint32_t merged, MergedVaries varies);
+
     std::string vertexSource_;
     FixedLocations generic_;
-    std::map<std::pair<StageKey, VertexKey>, FixedLocations> builds_;
+    std::map<std::tuple<StageKey, VertexKey, uint32_t, MergedVaries>, FixedLocations> builds_;
 };
 
 // Sets every uniform of `p` from the state: transforms, lighting, material, lights and stage 0
@@ -79,5 +94,9 @@ private:
 // pre-transformed vertices and the half-pixel offset.
 void SetFixedUniforms(const FixedLocations& p, const GlDrawSnapshot& state, const FvfLayout& layout,
                       const StageKey& stage, uint32_t backBufferWidth, uint32_t backBufferHeight);
+// Sets the per-draw arrays of a build for merged draws: each draw's matrices and material, with
+// the values SetFixedUniforms gives a single draw. Uniform components a draw takes: 40.
+constexpr uint32_t kMergedDrawComponents = 40;
+void SetMergedDrawUniforms(const FixedLocations& p, const GlDrawSnapshot* const* draws, uint32_t count);
 
 }  // namespace gfx

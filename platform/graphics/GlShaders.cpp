@@ -87,8 +87,23 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aDiffuse;
 layout(location = 3) in vec4 aTexCoord;
 
+// With HX_MERGED (merged draws: the number of draws one multi-draw holds) each draw's matrices
+// (HX_MERGED_WORLD) or material (HX_MERGED_MATERIAL) are at its draw number in arrays;
+// otherwise they are single uniforms.
+#ifdef HX_MERGED_WORLD
+uniform mat4 uWorldViewProjs[HX_MERGED];
+uniform mat3 uNormalMatrices[HX_MERGED];
+#else
 uniform mat4 uWorldViewProj;  // row-vector matrices, uploaded as they are: M * v == v * M(row)
 uniform mat3 uNormalMatrix;   // inverse transpose of the world matrix's upper 3 x 3
+#endif
+#ifdef HX_MERGED_MATERIAL
+uniform vec4 uMaterials[3 * HX_MERGED];  // diffuse, ambient and emissive of each draw
+#else
+uniform vec4 uMatDiffuse;
+uniform vec4 uMatAmbient;
+uniform vec4 uMatEmissive;
+#endif
 uniform vec2 uScreenSize;
 uniform vec2 uPixelOffset;    // half a pixel, in clip units: the old device samples pixel centres at integers
 // With HX_VERTEX the vertex settings are constants of this build, as the stage's are below.
@@ -109,9 +124,6 @@ uniform bool uVertexAmbientMaterial;
 uniform bool uHasDiffuse;
 uniform int uLightCount;
 #endif
-uniform vec4 uMatDiffuse;
-uniform vec4 uMatAmbient;
-uniform vec4 uMatEmissive;
 uniform vec3 uGlobalAmbient;
 uniform vec3 uLightDirection[8];  // normalised, world space
 uniform vec3 uLightDiffuse[8];
@@ -121,6 +133,21 @@ out vec4 vColor;
 out vec2 vTexCoord;
 
 void main() {
+#ifdef HX_MERGED
+    int draw = gl_DrawIDARB;
+#endif
+#ifdef HX_MERGED_WORLD
+    mat4 worldViewProj = uWorldViewProjs[draw];
+    mat3 normalMatrix = uNormalMatrices[draw];
+#else
+    mat4 worldViewProj = uWorldViewProj;
+    mat3 normalMatrix = uNormalMatrix;
+#endif
+#ifdef HX_MERGED_MATERIAL
+    vec4 matDiffuse = uMaterials[3 * draw], matAmbient = uMaterials[3 * draw + 1], matEmissive = uMaterials[3 * draw + 2];
+#else
+    vec4 matDiffuse = uMatDiffuse, matAmbient = uMatAmbient, matEmissive = uMatEmissive;
+#endif
     vec4 vertexColor = uHasDiffuse ? aDiffuse : vec4(1.0);
     if (uTransformed) {
         float w = aPosition.w != 0.0 ? 1.0 / aPosition.w : 1.0;
@@ -129,20 +156,20 @@ void main() {
         gl_Position = vec4(ndc * w, aPosition.z * w, w);
         vColor = vertexColor;
     } else {
-        gl_Position = uWorldViewProj * vec4(aPosition.xyz, 1.0);
+        gl_Position = worldViewProj * vec4(aPosition.xyz, 1.0);
         gl_Position.xy += uPixelOffset * gl_Position.w;
         if (uLighting) {
-            vec3 n = uNormalMatrix * aNormal;
+            vec3 n = normalMatrix * aNormal;
             if (uNormalize && dot(n, n) > 0.0) n = normalize(n);
-            vec4 diffuseMat = uVertexDiffuseMaterial ? vertexColor : uMatDiffuse;
-            vec4 ambientMat = uVertexAmbientMaterial ? vertexColor : uMatAmbient;
+            vec4 diffuseMat = uVertexDiffuseMaterial ? vertexColor : matDiffuse;
+            vec4 ambientMat = uVertexAmbientMaterial ? vertexColor : matAmbient;
             vec3 ambient = uGlobalAmbient;
             vec3 diffuse = vec3(0.0);
             for (int i = 0; i < uLightCount; ++i) {
                 ambient += uLightAmbient[i];
                 diffuse += uLightDiffuse[i] * max(0.0, dot(n, -uLightDirection[i]));
             }
-            vColor = vec4(uMatEmissive.rgb + ambientMat.rgb * ambient + diffuseMat.rgb * diffuse, diffuseMat.a);
+            vColor = vec4(matEmissive.rgb + ambientMat.rgb * ambient + diffuseMat.rgb * diffuse, diffuseMat.a);
         } else {
             vColor = vertexColor;
         }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/graphics/GlContext.h"
@@ -61,6 +62,9 @@ public:
         options.backBufferHeight = parameters.backBufferHeight;
         options.depthBuffer = parameters.enableAutoDepthStencil;
         options.deviceType = type;
+        // For comparing pictures: HELIXMERE_GL_MERGE_DRAWS=0 draws every draw on its own.
+        const char* merge = std::getenv("HELIXMERE_GL_MERGE_DRAWS");
+        options.mergeDraws = merge == nullptr || std::strcmp(merge, "0") != 0;
         std::unique_ptr<gfx::GlDevice> made;
         const gfx::Result r = gfx::GlDevice::Create(options, target, &made, &error);
         if (gfx::Failed(r)) {

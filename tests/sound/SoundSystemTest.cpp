@@ -46,13 +46,17 @@ public:
     void Set(const char* name, const char* value) {
         const char* old = std::getenv(name);
         saved_.push_back({name, old != nullptr, old ? old : ""});
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
     }
     ~ScopedEnv() {
         for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->had) setenv(it->name.c_str(), it->value.c_str(), 1);
-            else unsetenv(it->name.c_str());
+            if (it->had)
+                setenv(it->name.c_str(), it->value.c_str(), 1);
+            else
+                unsetenv(it->name.c_str());
         }
     }
 
@@ -127,6 +131,24 @@ TEST(SoundSystem, LifecycleOnTheDummyDevice) {
     ShutDown(sound);
 }
 
+// The dummy driver plays to nothing: a song started there is held, so the synthesiser never runs.
+TEST(SoundSystem, TheDummyDeviceHoldsTheMusic) {
+    if (!HaveSoundFont()) GTEST_SKIP() << "no General MIDI soundfont installed";
+    ScopedEnv env;
+    env.Set("SDL_AUDIODRIVER", "dummy");
+    SoundFiles files;
+    CSoundSystem sound;
+    ASSERT_TRUE(sound.Initialize());
+    ASSERT_TRUE(sound.LoadSounds(files.Table()));
+    sound.SetVolumes(100, 100);
+    sound.StartSegment(sound.music.get(), 0);
+    EXPECT_TRUE(sound.performance->MusicHeld());
+    EXPECT_TRUE(sound.performance->IsPlaying(*sound.music)) << "a held song counts as playing";
+    sound.HaltSegment(sound.music.get());
+    EXPECT_FALSE(sound.performance->IsPlaying(*sound.music));
+    ShutDown(sound);
+}
+
 // The game's own four sounds, compiled into the executable.
 TEST(SoundSystem, LoadsTheEmbeddedSounds) {
     if (!HaveSoundFont()) GTEST_SKIP() << "no General MIDI soundfont installed";
@@ -187,8 +209,7 @@ TEST(SoundSystem, MissingOrBrokenSoundsStayEmpty) {
     std::vector<unsigned char> halfClip = files.hit;
     halfClip.resize(halfClip.size() / 2);
     const std::vector<unsigned char>* broken[] = {&truncatedSong, &notWave, &noTracks, &text, &hugeData, &halfClip};
-    for (const std::vector<unsigned char>* bytes : broken)
-        EXPECT_EQ(sound.loader->LoadSegment(*bytes), nullptr);
+    for (const std::vector<unsigned char>* bytes : broken) EXPECT_EQ(sound.loader->LoadSegment(*bytes), nullptr);
     ShutDown(sound);
 }
 
@@ -348,7 +369,6 @@ protected:
     std::filesystem::path out() const { return dir_.Path() / "out.raw"; }
     static std::uintmax_t Bytes(std::uintmax_t frames) { return frames * DiskOutput::kBytesPerFrame; }
 
-
     static constexpr int kLoud = 1000;
     static constexpr uint64_t kBeat = audio::Performance::kFramesPerBeat;
     testsupport::TempDir dir_{"helixmere-sound"};
@@ -363,7 +383,8 @@ TEST_F(DiskSoundTest, TheSongsFirstNoteLandsOnTheNextBeat) {
     const DiskOutput disk(out());
     for (int game = 0; game < 2; ++game) {
         // Ask in the middle of a beat, where starting at once would be told apart.
-        while (sound.performance->FramesMixed() % kBeat < kBeat / 4 || sound.performance->FramesMixed() % kBeat > kBeat / 2)
+        while (sound.performance->FramesMixed() % kBeat < kBeat / 4 ||
+               sound.performance->FramesMixed() % kBeat > kBeat / 2)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         const uint64_t asked = sound.performance->FramesMixed();
         const std::uintmax_t beat = StartSongOnTheBeat(sound);
@@ -383,6 +404,23 @@ TEST_F(DiskSoundTest, TheSongsFirstNoteLandsOnTheNextBeat) {
         EXPECT_FALSE(sound.performance->IsPlaying(*sound.music));
         disk.WaitPast(disk.Size(), 0.3);  // the halted song's tail is mixed out
     }
+}
+
+// Muted, the song is held from its cued beat on; turned up, it goes on from where it was held
+// (here its first note, since it was held from the start).
+TEST_F(DiskSoundTest, MutedMusicIsHeldAndGoesOnWhenTurnedUp) {
+    const DiskOutput disk(out());
+    sound.SetVolumes(0, 100);
+    const std::uintmax_t beat = Bytes(StartSongOnTheBeat(sound));
+    disk.WaitPast(beat, 0.3);
+    EXPECT_TRUE(sound.performance->MusicHeld());
+    EXPECT_TRUE(sound.performance->IsPlaying(*sound.music));
+    EXPECT_EQ(disk.Peak(beat, 0.0, 0.25), 0);
+    sound.SetVolumes(100, 100);
+    EXPECT_FALSE(sound.performance->MusicHeld());
+    const std::uintmax_t turnedUp = disk.Size();
+    disk.WaitPast(turnedUp, 0.6);
+    EXPECT_GT(disk.Peak(turnedUp, 0.0, 0.6), kLoud) << "the held song's first note";
 }
 
 // Halted while cued, the song never starts.

@@ -33,7 +33,7 @@ Outline Regular(int n, float r, float phase = 0, float sz = 1) {
 Mesh Spinner() {
   Mesh m;
   m.name = "SpinnerMesh";
-  int disc = m.Use(Paint(0.16f, 0.16f, 0.22f));
+  int disc = m.Use(Paint(0.24f, 0.24f, 0.32f));
   int dark = m.Use(palette::HullDark());
   int blade = m.Use(palette::EnemyRed());
   int edge = m.Use(palette::EnemyOrange());
@@ -42,7 +42,8 @@ Mesh Spinner() {
   int ring = m.Use(palette::EnemyGold());
   AddRevolveY(m, {{0.0f, -0.35f}, {2.9f, -0.30f}, {3.3f, -0.05f}}, 24, true, disc);
   AddRevolveY(m, {{3.3f, -0.05f}, {3.1f, 0.12f}}, 24, true, ring);
-  AddRevolveY(m, {{3.1f, 0.12f}, {1.3f, 0.30f}, {1.1f, 0.62f}}, 24, true, disc);
+  // A steep bevel inside the rim ring, then the nearly flat deck up to the hub.
+  AddRevolveY(m, {{3.1f, 0.12f}, {2.85f, 0.42f}, {1.3f, 0.30f}, {1.1f, 0.62f}}, 24, true, disc);
   AddRevolveY(m, {{1.1f, 0.62f}, {0.8f, 0.85f}, {0.4f, 1.0f}, {0.0f, 1.05f}}, 12, true, core);
   for (int k = 0; k < 3; ++k) {
     Mesh b;

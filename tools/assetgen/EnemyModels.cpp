@@ -250,7 +250,7 @@ Mesh Spark(const Material& core, const Material& halo) {
 Mesh Bullet() {
   Mesh m;
   m.name = "BulletMesh";
-  AddGlowBall(m, {0, 0.1f, 0}, 0.20f, 0.40f, palette::BulletCore(), WithAlpha(palette::BulletPink(), 0.55f));
+  AddGlowBall(m, {0, 0.1f, 0}, 0.20f, 0.40f, palette::BulletCore(), WithAlpha(palette::BulletHalo(), 0.9f));
   m.SortByMaterial();
   return m;
 }
@@ -259,8 +259,8 @@ Mesh Bullet() {
 Mesh Lance() {
   Mesh m;
   m.name = "LanceMesh";
-  int core = m.Use(Paint(0.6f, 0.5f, 0.2f, 0.6f));
-  int halo = m.Use(WithAlpha(palette::BulletOrange(), 0.7f));
+  int core = m.Use(palette::LanceCore());
+  int halo = m.Use(WithAlpha(palette::LanceHalo(), 0.85f));
   m.Lathe({{0.0f, -0.60f}, {0.16f, -0.10f}, {0.14f, 0.20f}, {0.0f, 0.60f}}, 6, true, core, 1.2f);
   m.Ellipsoid({0, -0.04f, 0}, {0.40f, 0.10f, 0.72f}, 10, 6, halo);
   m.SortByMaterial();
@@ -271,8 +271,8 @@ Mesh Lance() {
 Mesh Plasma() {
   Mesh m;
   m.name = "PlasmaMesh";
-  AddGlowBall(m, {0, 0.1f, 0}, 0.36f, 0.70f, Paint(1.0f, 0.8f, 1.0f, 0.9f), WithAlpha(palette::BulletViolet(), 0.5f));
-  int spike = m.Use(palette::BulletViolet());
+  AddGlowBall(m, {0, 0.1f, 0}, 0.36f, 0.70f, palette::BulletCore(), WithAlpha(palette::PlasmaHalo(), 0.9f));
+  int spike = m.Use(palette::PlasmaSpike());
   for (int k = 0; k < 6; ++k) {
     float a = static_cast<float>(k) * kPi / 3;
     V3 d{std::cos(a), 0, std::sin(a)};

@@ -28,10 +28,17 @@ inline Material EnemyGold() { return Paint(0.55f, 0.42f, 0.10f); }
 inline Material EnemySteel() { return Paint(0.30f, 0.30f, 0.34f); }
 inline Material EyeRed() { return Paint(1.0f, 0.15f, 0.10f, 0.8f, 30); }
 inline Material EyeYellow() { return Paint(1.0f, 0.85f, 0.2f, 0.8f, 30); }
-inline Material BulletCore() { return Paint(0.6f, 0.45f, 0.5f, 0.5f); }
-inline Material BulletPink() { return Paint(0.55f, 0.04f, 0.30f, 0.3f); }
+// Enemy bullets glow as much as they are lit (emissive equal to diffuse), so even a halo's rim,
+// lit by the ambient light alone, shows twice its diffuse colour: warm, light colours far in
+// hue from the player's cyan and lime shots and from the dim blue stars, also to colour-blind
+// eyes. Their cores are a pale warm yellow, not the white of a star.
+inline Material BulletCore() { return Paint(0.333f, 0.30f, 0.183f, 1.0f); }
+inline Material BulletHalo() { return Paint(0.50f, 0.21f, 0.05f, 1.0f); }
+inline Material LanceCore() { return Paint(0.333f, 0.283f, 0.133f, 1.0f); }
+inline Material LanceHalo() { return Paint(0.50f, 0.275f, 0.05f, 1.0f); }
+inline Material PlasmaHalo() { return Paint(0.50f, 0.20f, 0.08f, 1.0f); }
+inline Material PlasmaSpike() { return Paint(0.50f, 0.30f, 0.06f, 1.0f); }
 inline Material BulletOrange() { return Paint(0.60f, 0.22f, 0.02f, 0.3f); }
-inline Material BulletViolet() { return Paint(0.38f, 0.08f, 0.60f, 0.3f); }
 inline Material Black() { return Paint(0.05f, 0.05f, 0.07f); }
 inline Material White() { return Paint(0.5f, 0.5f, 0.5f, 0.3f); }
 }  // namespace palette

@@ -11,7 +11,10 @@ bool operator==(const Material& a, const Material& b) {
          a.diffuse.a == b.diffuse.a && a.power == b.power && a.specular.x == b.specular.x &&
          a.specular.y == b.specular.y && a.specular.z == b.specular.z &&
          a.emissive.x == b.emissive.x && a.emissive.y == b.emissive.y &&
-         a.emissive.z == b.emissive.z && a.texture == b.texture;
+         a.emissive.z == b.emissive.z && a.texture == b.texture &&
+         a.vertexColor.has_value() == b.vertexColor.has_value() &&
+         (!a.vertexColor || (a.vertexColor->r == b.vertexColor->r && a.vertexColor->g == b.vertexColor->g &&
+                             a.vertexColor->b == b.vertexColor->b && a.vertexColor->a == b.vertexColor->a));
 }
 
 Material Paint(float r, float g, float b, float glow, float power) {

@@ -24,6 +24,10 @@ struct Material {
   V3 specular{0, 0, 0};
   V3 emissive{0, 0, 0};
   std::string texture;  // empty: no texture
+  // With vertex colours, the colour of this material's vertices when it differs from the
+  // diffuse: the device takes the light's share from the vertex colour and the ambient share
+  // from the material.
+  std::optional<Rgba> vertexColor;
 };
 
 bool operator==(const Material& a, const Material& b);

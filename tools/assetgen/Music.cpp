@@ -1,5 +1,6 @@
-// bgm01.mid: a driving 150 bpm track in A minor for the stage, 40 bars (64 s) that loop back to
-// the start without a gap. General MIDI: sawtooth lead, square double, square arpeggio, synth
+// bgm01.mid: a driving 150 bpm track in A minor for the stage, 96 bars (153.6 s) that loop back
+// to the start without a gap. The lead is in from the third bar, since every game starts the
+// song again; the sections change drum groove and bass line and build toward two climaxes. General MIDI: sawtooth lead, square double, square arpeggio, synth
 // strings, synth bass and drums on channel 10. Written with libsmf as format 1, 480 ticks per
 // quarter note, one track per part after a conductor track.
 // smf.h includes glib inside extern "C"; glib must come first.
@@ -25,7 +26,7 @@ namespace {
 constexpr int kPpq = 480;
 constexpr int kSixteenth = kPpq / 4;
 constexpr int kBar = kPpq * 4;
-constexpr int kBars = 40;
+constexpr int kBars = 96;
 constexpr int kSongEnd = kBars * kBar;
 
 struct Event {
@@ -84,19 +85,49 @@ Chord Ch(const std::string& name) {
   return chords.at(name);
 }
 
-const char* const kChords[kBars] = {
-    // intro
-    "Am", "F", "G", "E",
-    // theme A
-    "Am", "F", "G", "Em", "Am", "F", "G", "E",
-    // theme B
-    "F", "G", "Em", "Am", "F", "G", "E", "E",
-    // theme A again, doubled
-    "Am", "F", "G", "Em", "Am", "F", "G", "E",
-    // bridge
-    "Dm", "Am", "Bb", "C", "Dm", "Am", "E", "E",
-    // turnaround
-    "Am", "F", "G", "E"};
+// The song's sections in order; the themes below are 8 bars each, the turnaround 4.
+enum class Tune { None, ThemeA, ThemeB, Bridge, Turnaround };
+enum class Groove { Straight, Driving, HalfTime, FourOnTheFloor };
+enum class BassLine { Octaves, Syncopated, Long, Sixteenths };
+struct Section {
+  int bars;
+  Tune tune;
+  int leadOctave;   // 0, or -12 for the quiet section
+  bool twin;        // the square doubles the lead an octave down
+  Groove groove;
+  BassLine bass;
+  float loudness;   // velocity scale at the section's start
+  float loudnessTo; // ... and at its end
+};
+constexpr Section kSections[] = {
+    {2, Tune::None, 0, false, Groove::Straight, BassLine::Octaves, 0.70f, 0.78f},          // intro
+    {8, Tune::ThemeA, 0, false, Groove::Straight, BassLine::Octaves, 0.80f, 0.84f},        // A
+    {8, Tune::ThemeB, 0, false, Groove::Driving, BassLine::Syncopated, 0.85f, 0.88f},      // B
+    {8, Tune::ThemeA, 0, true, Groove::Driving, BassLine::Octaves, 0.90f, 0.92f},          // A, doubled
+    {8, Tune::Bridge, 0, false, Groove::HalfTime, BassLine::Long, 0.86f, 0.86f},           // bridge
+    {8, Tune::ThemeB, -12, false, Groove::HalfTime, BassLine::Long, 0.62f, 0.66f},         // breakdown
+    {8, Tune::ThemeA, 0, false, Groove::Straight, BassLine::Octaves, 0.70f, 1.00f},        // build
+    {8, Tune::ThemeA, 0, true, Groove::FourOnTheFloor, BassLine::Sixteenths, 1.00f, 1.00f},// climax
+    {8, Tune::ThemeB, 0, true, Groove::Driving, BassLine::Syncopated, 0.95f, 0.95f},       // B
+    {8, Tune::Bridge, 0, true, Groove::HalfTime, BassLine::Long, 0.88f, 0.92f},            // bridge
+    {8, Tune::ThemeA, 0, true, Groove::FourOnTheFloor, BassLine::Sixteenths, 1.00f, 1.00f},// climax
+    {8, Tune::ThemeB, 0, false, Groove::Driving, BassLine::Syncopated, 0.95f, 0.92f},      // B
+    {4, Tune::Turnaround, 0, false, Groove::Driving, BassLine::Octaves, 0.88f, 0.82f},     // turnaround
+    {2, Tune::None, 0, false, Groove::Straight, BassLine::Octaves, 0.78f, 0.72f},          // back to the intro
+};
+
+constexpr int SectionBars() {
+  int bars = 0;
+  for (const Section& s : kSections) bars += s.bars;
+  return bars;
+}
+static_assert(SectionBars() == kBars, "the sections fill the song");
+
+const char* const kThemeAChords[8] = {"Am", "F", "G", "Em", "Am", "F", "G", "E"};
+const char* const kThemeBChords[8] = {"F", "G", "Em", "Am", "F", "G", "E", "E"};
+const char* const kBridgeChords[8] = {"Dm", "Am", "Bb", "C", "Dm", "Am", "E", "E"};
+const char* const kTurnaroundChords[4] = {"Am", "F", "G", "E"};
+const char* const kIntroChords[2] = {"F", "E"};
 
 const Step kThemeA[] = {
     {"E5", 2}, {"A5", 2}, {"B5", 2}, {"C6", 4}, {"B5", 2}, {"A5", 2}, {"E5", 2},
@@ -127,15 +158,92 @@ const Step kTurnaround[] = {
     {"A5", 12}, {"E5", 4}, {"A5", 8}, {"C6", 8}, {"B5", 8}, {"D6", 8}, {"E6", 8}, {"-", 8},
 };
 
-int Melody(Part& p, int bar, const Step* steps, size_t count, int transpose, int velocity, float gate) {
+int Melody(Part& p, int bar, const Step* steps, size_t count, int transpose, float loudness, int velocity, float gate) {
   int t = bar * kBar;
   for (size_t i = 0; i < count; ++i) {
     int len = steps[i].sixteenths * kSixteenth;
     int k = Key(steps[i].note);
-    if (k >= 0) p.Note(t, static_cast<int>(static_cast<float>(len) * gate), k + transpose, velocity);
+    if (k >= 0) p.Note(t, static_cast<int>(static_cast<float>(len) * gate), k + transpose, static_cast<int>(static_cast<float>(velocity) * loudness));
     t += len;
   }
   return t;
+}
+
+const char* ChordOf(const Section& s, int barInSection) {
+  switch (s.tune) {
+    case Tune::ThemeA: return kThemeAChords[barInSection];
+    case Tune::ThemeB: return kThemeBChords[barInSection];
+    case Tune::Bridge: return kBridgeChords[barInSection];
+    case Tune::Turnaround: return kTurnaroundChords[barInSection];
+    case Tune::None: break;
+  }
+  return kIntroChords[barInSection % 2];
+}
+
+int Scaled(int velocity, float loudness) { return std::clamp(static_cast<int>(static_cast<float>(velocity) * loudness), 1, 127); }
+
+void Bass(Part& bass, int t0, const Chord& c, BassLine line, float loud) {
+  const int root = c.root;  // octave 2
+  switch (line) {
+    case BassLine::Octaves: {
+      const int steps[8] = {0, 0, 12, 0, 0, 12, 7, 12};
+      for (int e = 0; e < 8; ++e) bass.Note(t0 + e * 2 * kSixteenth, 2 * kSixteenth * 4 / 5, root + steps[e], Scaled(e % 2 ? 84 : 98, loud));
+      break;
+    }
+    case BassLine::Syncopated: {
+      const int at[7] = {0, 3, 6, 8, 10, 13, 14};
+      const int len[7] = {2, 2, 2, 2, 2, 1, 2};
+      const int step[7] = {0, 0, 7, 12, 0, 10, 7};
+      for (int i = 0; i < 7; ++i) bass.Note(t0 + at[i] * kSixteenth, len[i] * kSixteenth * 4 / 5, root + step[i], Scaled(i == 0 ? 100 : 86, loud));
+      break;
+    }
+    case BassLine::Long:
+      bass.Note(t0, 6 * kSixteenth, root, Scaled(96, loud));
+      bass.Note(t0 + 6 * kSixteenth, 2 * kSixteenth, root + 7, Scaled(80, loud));
+      bass.Note(t0 + 8 * kSixteenth, 6 * kSixteenth, root + 12, Scaled(90, loud));
+      bass.Note(t0 + 14 * kSixteenth, 2 * kSixteenth, root + 10, Scaled(78, loud));
+      break;
+    case BassLine::Sixteenths:
+      for (int s = 0; s < 16; ++s) bass.Note(t0 + s * kSixteenth, kSixteenth * 3 / 4, root + (s % 2 ? 12 : 0) + (s >= 12 ? 7 - 12 * (s % 2) : 0), Scaled(s % 4 == 0 ? 96 : 76, loud));
+      break;
+  }
+}
+
+void Drums(Part& drums, int t0, Groove groove, bool fill, bool build, float loud) {
+  const int kick = 36, snare = 38, clap = 39, hat = 42, openHat = 46, ride = 51, tomHi = 50, tomMid = 47, tomLow = 45;
+  for (int s = 0; s < 16; ++s) {
+    int t = t0 + s * kSixteenth;
+    bool inFill = fill && s >= 12;
+    auto hit = [&](int key, int velocity) { drums.Note(t, kSixteenth, key, Scaled(velocity, loud)); };
+    switch (groove) {
+      case Groove::Straight:
+        if (s % 2 == 0 && !inFill) hit(hat, s % 4 == 0 ? 72 : 56);
+        if (s == 0 || s == 8) hit(kick, 100);
+        if ((s == 4 || s == 12) && !inFill) hit(snare, 92);
+        break;
+      case Groove::Driving:
+        if (s % 2 == 0 && !inFill) hit(s == 14 ? openHat : hat, s % 4 == 0 ? 74 : 58);
+        if (s == 0 || s == 6 || s == 8 || s == 11) hit(kick, s == 0 ? 98 : 90);
+        if ((s == 4 || s == 12) && !inFill) hit(snare, 96);
+        break;
+      case Groove::HalfTime:
+        if (!inFill) hit(s % 4 == 0 ? ride : hat, s % 4 == 0 ? 70 : 44);
+        if (s == 0 || s == 10) hit(kick, 98);
+        if (s == 8 && !inFill) hit(snare, 98);
+        break;
+      case Groove::FourOnTheFloor:
+        if (!inFill) hit(s % 4 == 2 ? openHat : hat, s % 4 == 2 ? 70 : (s % 2 ? 48 : 62));
+        if (s % 4 == 0) hit(kick, 92);
+        if ((s == 4 || s == 12) && !inFill) hit(clap, 88);
+        if (s == 14) hit(snare, 70);
+        break;
+    }
+    if (build && s % 2 == 1) hit(snare, 40 + (s * 3));
+    if (inFill) {
+      const int toms[4] = {snare, tomHi, tomMid, tomLow};
+      hit(toms[s - 12], 92 + (s - 12) * 4);
+    }
+  }
 }
 
 std::vector<Part> Compose() {
@@ -143,58 +251,54 @@ std::vector<Part> Compose() {
   Part twin{"Lead Double", 1, 80, 72, 40, 50, {}};
   Part arp{"Arpeggio", 2, 80, 64, 88, 60, {}};
   Part pad{"Strings", 3, 50, 70, 64, 80, {}};
-  Part bass{"Bass", 4, 38, 105, 64, 20, {}};
-  Part drums{"Drums", 9, -1, 110, 64, 30, {}};
+  Part bass{"Bass", 4, 38, 100, 64, 20, {}};
+  Part drums{"Drums", 9, -1, 100, 64, 30, {}};
 
   auto n = [](const Step* s, size_t bytes) { return bytes / sizeof(*s); };
-  // Lead: themes from bar 4 on.
-  Melody(lead, 4, kThemeA, n(kThemeA, sizeof kThemeA), 0, 100, 0.9f);
-  Melody(lead, 12, kThemeB, n(kThemeB, sizeof kThemeB), 0, 100, 0.95f);
-  Melody(lead, 20, kThemeA, n(kThemeA, sizeof kThemeA), 0, 104, 0.9f);
-  Melody(lead, 28, kBridge, n(kBridge, sizeof kBridge), 0, 96, 0.95f);
-  Melody(lead, 36, kTurnaround, n(kTurnaround, sizeof kTurnaround), 0, 96, 0.9f);
-  // The square doubles the theme an octave down the second time, and the bridge.
-  Melody(twin, 20, kThemeA, n(kThemeA, sizeof kThemeA), -12, 80, 0.8f);
-  Melody(twin, 28, kBridge, n(kBridge, sizeof kBridge), -12, 72, 0.9f);
-
   const int arpOrder[8] = {0, 1, 2, 3, 2, 1, 2, 3};
-  const int bassSteps[8] = {0, 0, 12, 0, 0, 12, 7, 12};
-  for (int bar = 0; bar < kBars; ++bar) {
-    Chord c = Ch(kChords[bar]);
-    int t0 = bar * kBar;
-    // Arpeggio in sixteenths over the chord, two octaves up from the root; thinner in the intro.
-    for (int s = 0; s < 16; ++s) {
-      if (bar < 2 && s % 2) continue;
-      int idx = arpOrder[s % 8];
-      int key = c.root + 24 + (idx < 3 ? c.triad[static_cast<size_t>(idx)] : 12);
-      int vel = (s % 4 == 0 ? 78 : 60) - (bar < 4 ? 10 : 0);
-      arp.Note(t0 + s * kSixteenth, kSixteenth / 2, key, vel);
+  const int crash = 49;
+  int bar = 0;
+  for (const Section& sec : kSections) {
+    float loud = sec.loudness;
+    switch (sec.tune) {
+      case Tune::ThemeA:
+        Melody(lead, bar, kThemeA, n(kThemeA, sizeof kThemeA), sec.leadOctave, loud, 100, 0.9f);
+        if (sec.twin) Melody(twin, bar, kThemeA, n(kThemeA, sizeof kThemeA), -12, loud, 80, 0.8f);
+        break;
+      case Tune::ThemeB:
+        Melody(lead, bar, kThemeB, n(kThemeB, sizeof kThemeB), sec.leadOctave, loud, 100, 0.95f);
+        if (sec.twin) Melody(twin, bar, kThemeB, n(kThemeB, sizeof kThemeB), -12, loud, 76, 0.9f);
+        break;
+      case Tune::Bridge:
+        Melody(lead, bar, kBridge, n(kBridge, sizeof kBridge), 0, loud, 96, 0.95f);
+        if (sec.twin) Melody(twin, bar, kBridge, n(kBridge, sizeof kBridge), -12, loud, 72, 0.9f);
+        break;
+      case Tune::Turnaround:
+        Melody(lead, bar, kTurnaround, n(kTurnaround, sizeof kTurnaround), 0, loud, 96, 0.9f);
+        break;
+      case Tune::None:
+        break;
     }
-    // Strings hold the triad for the whole bar.
-    if (bar >= 2)
-      for (int k : c.triad) pad.Note(t0, kBar, c.root + 12 + k, bar >= 28 && bar < 36 ? 70 : 56);
-    // Bass in eighths: root, octave and fifth.
-    for (int e = 0; e < 8; ++e) bass.Note(t0 + e * 2 * kSixteenth, 2 * kSixteenth * 4 / 5, c.root - 12 + bassSteps[e] + 12, e % 2 ? 88 : 104);
-    // Drums.
-    const int kick = 36, snare = 38, hat = 42, openHat = 46, crash = 49, tomHi = 50, tomMid = 47, tomLow = 45;
-    bool fill = bar % 8 == 3 && bar > 3;
-    bool last = bar == kBars - 1;
-    for (int s = 0; s < 16; ++s) {
-      int t = t0 + s * kSixteenth;
-      bool inFill = (fill || last) && s >= 12;
-      if (s % 2 == 0 && !inFill) drums.Note(t, kSixteenth, s == 14 ? openHat : hat, s % 4 == 0 ? 80 : 62);
-      if (bar < 2) {
-        if (s % 4 == 0) drums.Note(t, kSixteenth, kick, 100);
-        continue;
+    for (int i = 0; i < sec.bars; ++i, ++bar) {
+      loud = sec.loudness + (sec.loudnessTo - sec.loudness) * static_cast<float>(i) / static_cast<float>(std::max(1, sec.bars - 1));
+      Chord c = Ch(ChordOf(sec, i));
+      int t0 = bar * kBar;
+      // Arpeggio in sixteenths over the chord, two octaves up from the root; thinner when quiet.
+      for (int s = 0; s < 16; ++s) {
+        if (loud < 0.75f && s % 2) continue;
+        int idx = arpOrder[s % 8];
+        int key = c.root + 24 + (idx < 3 ? c.triad[static_cast<size_t>(idx)] : 12);
+        arp.Note(t0 + s * kSixteenth, kSixteenth / 2, key, Scaled(s % 4 == 0 ? 78 : 60, loud));
       }
-      if (s == 0 || s == 6 || s == 8 || s == 11) drums.Note(t, kSixteenth, kick, s == 0 ? 118 : 104);
-      if ((s == 4 || s == 12) && !inFill) drums.Note(t, kSixteenth, snare, 110);
-      if (inFill) {
-        const int toms[4] = {snare, tomHi, tomMid, tomLow};
-        drums.Note(t, kSixteenth, toms[s - 12], 100 + (s - 12) * 5);
-      }
+      // Strings hold the triad for the whole bar, louder in the bridges and the quiet section.
+      bool held = sec.groove == Groove::HalfTime;
+      for (int k : c.triad) pad.Note(t0, kBar, c.root + 12 + k, Scaled(held ? 72 : 56, std::max(loud, 0.85f)));
+      Bass(bass, t0, c, sec.bass, loud);
+      bool fill = i == sec.bars - 1 && sec.bars >= 4;
+      bool build = sec.loudnessTo - sec.loudness > 0.2f && i >= sec.bars - 2;
+      Drums(drums, t0, sec.groove, fill, build, loud);
+      if (i == 0 && sec.tune != Tune::None) drums.Note(t0, kBar / 2, crash, Scaled(84, loud));
     }
-    if (bar == 4 || bar == 12 || bar == 20 || bar == 28 || bar == 36) drums.Note(t0, kBar / 2, crash, 110);
   }
   return {lead, twin, arp, pad, bass, drums};
 }

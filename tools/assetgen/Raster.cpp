@@ -122,8 +122,11 @@ namespace {
 RVertex Lit(const Vertex& v, const Material& m, const M4& world) {
   V3 n = TransformNormal(v.normal, world);
   float d = std::max(0.0f, n.y);
+  // As the game lights it: white ambient times the material, the light from above times the
+  // vertex colour (the material's where it has none), plus the glow.
   Rgb dif{m.diffuse.r, m.diffuse.g, m.diffuse.b};
-  Rgb c = dif + dif * d + Rgb{m.emissive.x, m.emissive.y, m.emissive.z};
+  Rgba lit = m.vertexColor.value_or(m.diffuse);
+  Rgb c = dif + Rgb{lit.r, lit.g, lit.b} * d + Rgb{m.emissive.x, m.emissive.y, m.emissive.z};
   return {TransformPoint(v.pos, world), c, m.diffuse.a, v.u, v.v};
 }
 }  // namespace

@@ -110,21 +110,26 @@ std::vector<uint8_t> SynthStartClip() {
   return Wave(out, 1, SF_FORMAT_PCM_U8);
 }
 
-// A hit: a short crack of noise over a falling thump (mono, 16-bit).
+// A hit: a short crack of noise over a falling thump, with a body below 150 Hz that lasts
+// a little longer than the crack (mono, 16-bit).
 std::vector<uint8_t> SynthHitClip() {
   const int n = 2832;
   std::vector<float> out(n);
   Noise noise;
-  double phase = 0;
+  double phase = 0, body = 0;
   float low = 0;
   for (int i = 0; i < n; ++i) {
     double t = static_cast<double>(i) / kRate;
     double f = 150 + 650 * std::exp(-t * 40);
     phase += kTau * f / kRate;
+    body += kTau * (60 + 50 * std::exp(-t * 30)) / kRate;
     low += (noise.Next() - low) * 0.35f;
-    double env = std::exp(-t * 28) * std::min(1.0, t * 2000);
+    double attack = std::min(1.0, t * 2000);
+    double env = std::exp(-t * 28) * attack;
+    double bodyEnv = std::exp(-t * 14) * std::min(1.0, t * 400);
     double tail = i > n - 200 ? static_cast<double>(n - i) / 200 : 1.0;
-    out[static_cast<size_t>(i)] = static_cast<float>((std::sin(phase) * 0.6 + low * 0.6) * env * tail);
+    out[static_cast<size_t>(i)] =
+        static_cast<float>(((std::sin(phase) * 0.4 + low * 0.45) * env + std::sin(body) * 0.5 * bodyEnv) * tail);
   }
   return Wave(out, 1, SF_FORMAT_PCM_16);
 }

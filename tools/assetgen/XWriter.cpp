@@ -78,10 +78,13 @@ void WriteMesh(std::ostringstream& o, const Mesh& mesh, int depth) {
     o << in2 << "}\n";
   }
   if (mesh.vertexColors) {
-    // Each vertex takes the diffuse colour of the material of a face that uses it.
+    // Each vertex takes the vertex colour (or else the diffuse colour) of the material of a face
+    // that uses it.
     std::vector<Rgba> colors(nv);
-    for (size_t i = 0; i < nf; ++i)
-      for (uint32_t v : mesh.faces[i]) colors[v] = mesh.materials[mesh.faceMaterials[i]].diffuse;
+    for (size_t i = 0; i < nf; ++i) {
+      const Material& m = mesh.materials[mesh.faceMaterials[i]];
+      for (uint32_t v : mesh.faces[i]) colors[v] = m.vertexColor.value_or(m.diffuse);
+    }
     o << in2 << "MeshVertexColors {\n" << in3 << nv << ";\n";
     for (size_t i = 0; i < nv; ++i)
       o << in3 << i << ";" << FormatFloat(colors[i].r) << ";" << FormatFloat(colors[i].g) << ";"

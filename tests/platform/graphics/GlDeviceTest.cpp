@@ -48,8 +48,9 @@ protected:
     template <typename Vertex>
     std::shared_ptr<VertexBuffer> Buffer(const Vertex* vertices, size_t count, uint32_t fvf) {
         std::shared_ptr<VertexBuffer> vb;
-        EXPECT_EQ(device_->CreateVertexBuffer(static_cast<uint32_t>(count * sizeof(Vertex)), 0, fvf, Pool::Managed, &vb),
-                  kOk);
+        EXPECT_EQ(
+            device_->CreateVertexBuffer(static_cast<uint32_t>(count * sizeof(Vertex)), 0, fvf, Pool::Managed, &vb),
+            kOk);
         void* data = nullptr;
         vb->Lock(0, 0, &data, 0);
         std::memcpy(data, vertices, count * sizeof(Vertex));
@@ -67,8 +68,8 @@ struct LitVertex {
     float x, y, z, nx, ny, nz, u, v;
 };
 const LitVertex kQuad[6] = {
-    {2, 0, 2, 0, 1, 0, 1, 0},  {2, 0, -2, 0, 1, 0, 1, 1},   {-2, 0, -2, 0, 1, 0, 0, 1},
-    {2, 0, 2, 0, 1, 0, 1, 0},  {-2, 0, -2, 0, 1, 0, 0, 1},  {-2, 0, 2, 0, 1, 0, 0, 0},
+    {2, 0, 2, 0, 1, 0, 1, 0}, {2, 0, -2, 0, 1, 0, 1, 1},  {-2, 0, -2, 0, 1, 0, 0, 1},
+    {2, 0, 2, 0, 1, 0, 1, 0}, {-2, 0, -2, 0, 1, 0, 0, 1}, {-2, 0, 2, 0, 1, 0, 0, 0},
 };
 
 void LookDownFromAbove(Device* device) {
@@ -204,10 +205,10 @@ TEST_P(GlDeviceTest, PretransformedQuadCoversExactPixelsWithDepthAndAlphaTest) {
         std::memcpy(out, v, sizeof v);
     };
     ScreenVertex v[24];
-    quad(10, 20, 20, 8, 0.5f, 0xFFFFFF00, v);       // yellow
-    quad(100, 100, 20, 20, 0.5f, 0xFFFF0000, v + 6);  // red, nearer
-    quad(110, 110, 20, 20, 0.7f, 0xFF00FF00, v + 12); // green, farther, overlapping
-    quad(200, 200, 20, 10, 0.5f, 0xFFFFFFFF, v + 18); // textured: left half alpha 0
+    quad(10, 20, 20, 8, 0.5f, 0xFFFFFF00, v);          // yellow
+    quad(100, 100, 20, 20, 0.5f, 0xFFFF0000, v + 6);   // red, nearer
+    quad(110, 110, 20, 20, 0.7f, 0xFF00FF00, v + 12);  // green, farther, overlapping
+    quad(200, 200, 20, 10, 0.5f, 0xFFFFFFFF, v + 18);  // textured: left half alpha 0
     const uint32_t fvf = FvfXyzRhw | FvfDiffuse | FvfTex1;
     auto vb = Buffer(v, 24, fvf);
     std::shared_ptr<Texture> glyphs;
@@ -239,7 +240,7 @@ TEST_P(GlDeviceTest, PretransformedQuadCoversExactPixelsWithDepthAndAlphaTest) {
     }
     ExpectPixel(115, 115, {255, 0, 0}, 0);  // the nearer quad wins
     ExpectPixel(125, 125, {0, 255, 0}, 0);
-    ExpectPixel(204, 204, {0, 0, 0}, 0);    // alpha 0 fails the test
+    ExpectPixel(204, 204, {0, 0, 0}, 0);  // alpha 0 fails the test
     ExpectPixel(215, 204, {255, 255, 255}, 0);
 
     Refresh();
@@ -265,8 +266,8 @@ void main() {
     oD0 = vec4(v3.rgb * c[21].rgb, c[21].a);
 }
 )";
-    const uint32_t declaration[] = {VsdStream(0), VsdRegFloat3(0), VsdRegColor(3), VsdStream(1), VsdRegFloat3(1),
-                                    VsdRegColor(4), VsdStream(2), VsdRegFloat3(2), VsdRegColor(5), kVsdEnd};
+    const uint32_t declaration[] = {VsdStream(0),   VsdRegFloat3(0), VsdRegColor(3),  VsdStream(1),   VsdRegFloat3(1),
+                                    VsdRegColor(4), VsdStream(2),    VsdRegFloat3(2), VsdRegColor(5), kVsdEnd};
     uint32_t shader = 0;
     ASSERT_EQ(device_->CreateVertexShader(declaration, source, &shader, 0), kOk) << device_->LastShaderLog();
 
@@ -321,7 +322,8 @@ void main() {
     EXPECT_EQ(device_->DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 3, 0, 1), kInvalidCall);
     device_->EndScene();
 
-    EXPECT_EQ(device_->CreateVertexShader(declaration, "#version 330 core\nvoid main() { nonsense; }", &shader, 0), kFail);
+    EXPECT_EQ(device_->CreateVertexShader(declaration, "#version 330 core\nvoid main() { nonsense; }", &shader, 0),
+              kFail);
     EXPECT_FALSE(device_->LastShaderLog().empty());
 }
 
@@ -362,6 +364,170 @@ TEST_P(GlDeviceTest, PresentStretchesIntoTheTargetThenOverlayThenSwap) {
 
 INSTANTIATE_TEST_SUITE_P(Gl, GlDeviceTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "ClipControl" : "ShaderDepth"; });
+
+}  // namespace
+}  // namespace gfx
+
+namespace gfx {
+namespace {
+
+// Runs of draws that differ only in their world matrix or material (and the buffers they read)
+// are merged; drawn with merging and without, the pictures are the same byte for byte. The
+// scene: lit, textured, alpha-blended quads overlapping in draw order, each from a buffer of its
+// own or from one shared mesh, 16- and 32-bit indices, plain draws, a buffer written between
+// draws and one written again after the draw that read it.
+class GlMergedDrawsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { context_.Open(); }
+    static void TearDownTestSuite() { context_.Close(); }
+
+    struct Drawn {
+        std::vector<uint8_t> pixels;
+        uint64_t glDraws = 0;
+    };
+
+    static Drawn Draw(bool merge) {
+        Drawn drawn;
+        EXPECT_TRUE(context_.MakeCurrent());
+        std::string error;
+        GlDeviceOptions options;
+        options.mergeDraws = merge;
+        std::unique_ptr<GlDevice> device;
+        EXPECT_EQ(GlDevice::Create(options, nullptr, &device, &error), kOk) << error;
+        if (!device) return drawn;
+        Scene(*device);
+        device->ReadBackBuffer(&drawn.pixels);
+        drawn.glDraws = device->GlDrawCount();
+        return drawn;
+    }
+
+    template <typename T>
+    static std::shared_ptr<IndexBuffer> Indices(Device& device, Format format, const std::vector<uint32_t>& values) {
+        std::shared_ptr<IndexBuffer> ib;
+        EXPECT_EQ(
+            device.CreateIndexBuffer(static_cast<uint32_t>(values.size() * sizeof(T)), 0, format, Pool::Managed, &ib),
+            kOk);
+        void* data = nullptr;
+        ib->Lock(0, 0, &data, 0);
+        for (size_t i = 0; i < values.size(); ++i) static_cast<T*>(data)[i] = static_cast<T>(values[i]);
+        ib->Unlock();
+        return ib;
+    }
+
+    static std::shared_ptr<VertexBuffer> Quads(Device& device, int count, float shift) {
+        std::vector<LitVertex> v;
+        for (int q = 0; q < count; ++q)
+            for (int i : {0, 1, 2, 5})
+                v.push_back({kQuad[i].x + shift * q, 0, kQuad[i].z, 0, 1, 0, kQuad[i].u, kQuad[i].v});
+        std::shared_ptr<VertexBuffer> vb;
+        EXPECT_EQ(device.CreateVertexBuffer(static_cast<uint32_t>(v.size() * sizeof(LitVertex)), 0, 0x112,
+                                            Pool::Managed, &vb),
+                  kOk);
+        void* data = nullptr;
+        vb->Lock(0, 0, &data, 0);
+        std::memcpy(data, v.data(), v.size() * sizeof(LitVertex));
+        vb->Unlock();
+        return vb;
+    }
+
+    static void Scene(GlDevice& device) {
+        std::shared_ptr<Texture> texture;
+        ASSERT_EQ(device.CreateTexture(2, 2, 1, 0, Format::A8R8G8B8, Pool::Managed, &texture), kOk);
+        LockedRect rect;
+        ASSERT_EQ(texture->LockRect(0, &rect, 0), kOk);
+        const uint32_t texels[4] = {0xC0FFFFFF, 0xFFFF8000, 0x8040FF40, 0xFF2020FF};
+        for (int y = 0; y < 2; ++y) std::memcpy(static_cast<uint8_t*>(rect.bits) + y * rect.pitch, texels + 2 * y, 8);
+        texture->UnlockRect(0);
+        // One quad per buffer (two triangles from four vertices), and one mesh of three quads.
+        const std::vector<uint32_t> quad = {0, 1, 2, 0, 2, 3};
+        std::vector<std::shared_ptr<VertexBuffer>> own;
+        for (int i = 0; i < 5; ++i) own.push_back(Quads(device, 1, 0));
+        auto quad16 = Indices<uint16_t>(device, Format::Index16, quad);
+        auto quad32 = Indices<uint32_t>(device, Format::Index32, quad);
+        auto mesh = Quads(device, 3, 1.5f);
+        auto mesh16 =
+            Indices<uint16_t>(device, Format::Index16, {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7, 8, 9, 10, 8, 10, 11});
+        std::vector<LitVertex> list;
+        for (int i = 0; i < 6; ++i) list.push_back(kQuad[i]);
+        std::shared_ptr<VertexBuffer> plain;
+        ASSERT_EQ(device.CreateVertexBuffer(6 * sizeof(LitVertex), 0, 0x112, Pool::Managed, &plain), kOk);
+
+        device.Clear(0xFF202060, 1.0f, 0);
+        ASSERT_EQ(device.BeginScene(), kOk);
+        LookDownFromAbove(&device);
+        device.SetRenderState(RenderState::Ambient, 0x404040);
+        device.SetRenderState(RenderState::AlphaBlendEnable, 1);
+        device.SetRenderState(RenderState::SrcBlend, BlendSrcAlpha);
+        device.SetRenderState(RenderState::DestBlend, BlendInvSrcAlpha);
+        device.SetRenderState(RenderState::ZEnable, 0);
+        Light light;
+        light.type = LightType::Directional;
+        light.diffuse = {1, 1, 1, 0};
+        light.direction = {0.3f, -1, 0.2f};
+        device.SetLight(0, light);
+        device.LightEnable(0, true);
+        device.SetTexture(0, texture.get());
+        device.SetVertexShader(0x112);
+        Material material;
+        material.diffuse = {0.9f, 0.7f, 0.5f, 0.8f};
+        material.ambient = {0.5f, 0.5f, 0.5f, 1};
+        device.SetMaterial(material);
+        auto place = [&device](float x, float z, float turn) {
+            Matrix world, spin;
+            MatrixRotationY(&spin, turn);
+            MatrixTranslation(&world, x, 0, z);
+            MatrixMultiply(&world, &spin, &world);
+            device.SetTransform(TransformType::World, world);
+        };
+        // Overlapping quads, each from its own buffer, 16- then 32-bit indices: the world varies.
+        for (int i = 0; i < 5; ++i) {
+            place(-4.0f + 1.3f * i, -1.0f + 0.4f * i, 0.3f * i);
+            device.SetStreamSource(0, own[i].get(), sizeof(LitVertex));
+            device.SetIndices(i < 3 ? quad16.get() : quad32.get(), 0);
+            ASSERT_EQ(device.DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 4, 0, 2), kOk);
+        }
+        // The mesh's three quads in three materials: the material varies, one buffer.
+        place(-2, 2, 0.1f);
+        device.SetStreamSource(0, mesh.get(), sizeof(LitVertex));
+        device.SetIndices(mesh16.get(), 0);
+        for (int part = 0; part < 3; ++part) {
+            Material m = material;
+            m.diffuse = {0.3f * part, 1 - 0.3f * part, 0.5f, 0.5f + 0.2f * part};
+            device.SetMaterial(m);
+            ASSERT_EQ(device.DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 12, 6 * part, 2), kOk);
+        }
+        device.SetMaterial(material);
+        // Plain draws of a list written between them, then written again after the last.
+        for (int i = 0; i < 3; ++i) {
+            for (LitVertex& v : list) v.z += 0.7f;
+            void* data = nullptr;
+            plain->Lock(0, 0, &data, 0);
+            std::memcpy(data, list.data(), sizeof(LitVertex) * list.size());
+            plain->Unlock();
+            place(3, -2, -0.2f * i);
+            device.SetStreamSource(0, plain.get(), sizeof(LitVertex));
+            ASSERT_EQ(device.DrawPrimitive(PrimitiveType::TriangleList, 0, 2), kOk);
+            place(3.5f, -2, 0.2f * i);
+            ASSERT_EQ(device.DrawPrimitive(PrimitiveType::TriangleList, 0, 2), kOk);
+        }
+        void* data = nullptr;
+        plain->Lock(0, 0, &data, 0);
+        std::memset(data, 0, sizeof(LitVertex) * list.size());
+        plain->Unlock();
+        device.EndScene();
+        device.Present();
+    }
+
+    static inline GlTestContext context_;
+};
+
+TEST_F(GlMergedDrawsTest, MergedDrawsGiveTheSamePicture) {
+    const Drawn merged = Draw(true), separate = Draw(false);
+    ASSERT_EQ(merged.pixels.size(), 480u * 360u * 4u);
+    EXPECT_TRUE(merged.pixels == separate.pixels);
+    EXPECT_EQ(separate.glDraws, 14u);
+    EXPECT_LT(merged.glDraws, separate.glDraws) << "nothing was merged";
+}
 
 }  // namespace
 }  // namespace gfx

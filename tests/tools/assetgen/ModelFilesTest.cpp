@@ -226,16 +226,30 @@ TEST(AnimatedParts, UnfoldOverTimesZeroToNineteenAndStayUnfoldedAtFifty) {
       EXPECT_EQ(Sample(t, 50), unfolded);
       EXPECT_NE(Sample(t, 0), unfolded) << "folded at the start";
     }
-    // Vertex colours carry the materials' colours for the XYZ | NORMAL | DIFFUSE format.
+    // Vertex colours carry the materials' colours for the XYZ | NORMAL | DIFFUSE format: the
+    // same colour and alpha, or, for a solid unlit material, the same hue brighter (the light's
+    // share against the material's ambient share), by one factor throughout the file.
     std::vector<const xfile::DataObject*> meshes;
     CollectMeshes(l.root, &meshes);
+    float lightShare = 0;
     for (const auto* m : meshes) {
       xfile::MeshData d = Convert(*m);
       ASSERT_EQ(d.colors.size(), d.VertexCount());
       for (size_t t = 0; t < d.TriangleCount(); ++t) {
-        const xfile::ColorRgba& mat = d.materials[d.attributes[t]].diffuse;
-        EXPECT_EQ(d.colors[d.indices[3 * t]], mat);
+        const xfile::MaterialData& mat = d.materials[d.attributes[t]];
+        const xfile::ColorRgba& c = d.colors[d.indices[3 * t]];
+        EXPECT_EQ(c.a, mat.diffuse.a);
+        if (c == mat.diffuse) continue;
+        EXPECT_EQ(mat.emissive, xfile::ColorRgb{}) << "a glowing material keeps its colour";
+        for (auto [vertex, material] : {std::pair{c.r, mat.diffuse.r}, {c.g, mat.diffuse.g}, {c.b, mat.diffuse.b}}) {
+          if (material < 0.02f || vertex >= 1.0f) continue;
+          if (lightShare == 0) lightShare = vertex / material;
+          EXPECT_NEAR(vertex / material, lightShare, 0.02f);
+        }
       }
+    }
+    if (lightShare != 0) {
+      EXPECT_GT(lightShare, 1.5f) << "the light's share outweighs the ambient share";
     }
   }
 }

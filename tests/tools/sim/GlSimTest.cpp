@@ -9,32 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "support/SimRun.h"
+#include "tests/tools/sim/SimFixture.h"
 
 namespace {
 
 using testsupport::Slurp;
 
-struct Outcome {
-    int status = -1;
-    std::vector<std::string> lines;
-    std::string err;
-};
+using simtest::Outcome;
 
-class GlSimProgram : public ::testing::Test {
+class GlSimProgram : public simtest::SimRunTest {
 protected:
-    void SetUp() override { dir = testsupport::FreshTestDir("gl-sim-test"); }
-
-    Outcome Run(const std::vector<std::string>& args) {
-        Outcome o;
-        o.status = testsupport::RunSim(args, dir);
-        std::ifstream out(dir / "out");
-        for (std::string line; std::getline(out, line);) o.lines.push_back(line);
-        o.err = testsupport::Slurp(dir / "err");
-        return o;
-    }
-
-    std::filesystem::path dir;
+    GlSimProgram() : SimRunTest("gl-sim-test") {}
 };
 
 // Width and height of a PNG file, from its header.

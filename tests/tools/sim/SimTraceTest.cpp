@@ -15,28 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "support/SimRun.h"
+#include "tests/tools/sim/SimFixture.h"
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::vector<std::string> lines;
-    std::string err;
-};
+using simtest::Outcome;
 
-class SimTrace : public ::testing::Test {
+class SimTrace : public simtest::SimRunTest {
 protected:
-    void SetUp() override { dir = testsupport::FreshTestDir("sim-trace-test"); }
-
-    Outcome Run(const std::vector<std::string>& args) {
-        Outcome o;
-        o.status = testsupport::RunSim(args, dir);
-        std::ifstream out(dir / "out");
-        for (std::string line; std::getline(out, line);) o.lines.push_back(line);
-        o.err = testsupport::Slurp(dir / "err");
-        return o;
-    }
+    SimTrace() : SimRunTest("sim-trace-test") {}
 
     // The real data as links, some left out.
     std::string DataWithout(const std::vector<std::string>& missing) {
@@ -50,8 +37,6 @@ protected:
         }
         return data.string();
     }
-
-    std::filesystem::path dir;
 };
 
 // The number after "key": in a trace line.

@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
     // The simulator is asked its rules version now: one that cannot answer stops the start.
     std::unique_ptr<ReplayVerifier> verifier;
     unsigned verifyWorkers = 0;
+    std::string verifying = "records are kept unverified (no --simulator)";
     if (!options->simulator.empty()) {
         const Isolation isolation = ProbeIsolation();
         if (!isolation.namespaces && !isolation.seccomp) {
@@ -93,17 +94,17 @@ int main(int argc, char** argv) {
             return 1;
         }
         verifyWorkers = RankingStore::IsPostgresLocation(database) ? options->verifyWorkers : 1;
-        std::printf("helixmere-ranking: verifying records of rules version %lld with %s (%u at once; sandbox: %s)\n",
-                    static_cast<long long>(verifier->rules()), options->simulator.c_str(), verifyWorkers,
-                    isolation.Describe().c_str());
+        verifying = "verifying records of rules version " + std::to_string(verifier->rules()) + " with " +
+                    options->simulator + " (" + std::to_string(verifyWorkers) + " at once; sandbox: " +
+                    isolation.Describe() + ")";
     }
 
     RankingServer server(*store, limits);
     StoreErrorLog verifyErrors;
-    std::unique_ptr<VerifyWorkers> verifying;
+    std::unique_ptr<VerifyWorkers> workers;
     if (verifier) {
-        verifying = std::make_unique<VerifyWorkers>(*store, *verifier, verifyErrors, verifyWorkers);
-        server.OnRecordQueued([&verifying] { verifying->Wake(); });
+        workers = std::make_unique<VerifyWorkers>(*store, *verifier, verifyErrors, verifyWorkers);
+        server.OnRecordQueued([&workers] { workers->Wake(); });
     }
     if (!server.Start(options->host, options->port, &error)) {
         std::fprintf(stderr, "helixmere-ranking: cannot listen on %s:%d: %s\n", options->host.c_str(), options->port,
@@ -115,10 +116,11 @@ int main(int argc, char** argv) {
                          ":" + std::to_string(server.port());
     std::printf("helixmere-ranking: serving %s (ranking page %s%s), database %s\n", origin.c_str(), origin.c_str(),
                 kRankingPath, PrintableLocation(database).c_str());
+    std::printf("helixmere-ranking: %s\n", verifying.c_str());
     std::fflush(stdout);
     int signal = 0;
     sigwait(&stopSignals, &signal);
     server.Stop();
-    if (verifying) verifying->Stop();
+    if (workers) workers->Stop();
     return 0;
 }

@@ -13,8 +13,7 @@ inline constexpr const char* kGameProgram = "helixmere";
 inline constexpr const char* kGameUsage =
     "usage: helixmere [--record FILE] [--trace FILE] [--help] [--version]\n"
     "Helixmere, a 3D shoot-'em-up. Settings: ~/.config/helixmere/helixmere.conf and environment\n"
-    "variables: see helixmere(6). sound_effects = true plays the start, hit and bomb clips under\n"
-    "the music (default: music only). \"Send Score\" says \"Send OK!\" only when the ranking server\n"
+    "variables: see helixmere(6) and the list below. \"Send Score\" says \"Send OK!\" only when the ranking server\n"
     "took the score; otherwise it says why, and the score can be sent again.\n"
     "  --record FILE  write the run's seed and keys to FILE (replay: helixmere-sim --keys FILE --trace)\n"
     "  --trace FILE   write one JSON line per frame to FILE, as helixmere-sim --trace prints them\n"

@@ -16,10 +16,10 @@
 #include <string>
 
 #include "app/GameCommandLine.h"
+#include "app/PortSettings.h"
 #include "app/SoundEffectCues.h"
 #include "app/TestGamepad.h"
 #include "game/GameApp.h"
-#include "game/PortSettings.h"
 #include "platform/config/UserDirs.h"
 #include "platform/window/KeyState.h"
 #include "platform/window/RecordedRun.h"
@@ -28,17 +28,13 @@
 #include "text/DataFile.h"
 
 inline wnd::SdlPlatformOptions PlatformOptionsOf(const CPortSettings& settings) {
-    wnd::SdlPlatformOptions o;
-    o.keys = settings.keys;
-    o.scaling = settings.scaling;
-    o.fullscreen = settings.fullscreen;
-    o.vsync = settings.vsync;
+    wnd::SdlPlatformOptions o = settings;  // the settings' window part, as it is
     o.sampleKeysPerFrame = true;
     return o;
 }
 
-inline CGameOptions GameOptionsOf(const GameCommandLine& commandLine) {
-    CGameOptions o;
+inline CGameOptions GameOptionsOf(const CPortSettings& settings, const GameCommandLine& commandLine) {
+    CGameOptions o = settings;  // the settings' game part, as it is
     // A recorded run names its seed, so the clock's value is taken here and handed on.
     if (!commandLine.recordFile.empty()) o.seed = static_cast<uint32_t>(std::time(nullptr));
     return o;
@@ -47,7 +43,7 @@ inline CGameOptions GameOptionsOf(const GameCommandLine& commandLine) {
 class CGameProgram : public CGameApp {
 public:
     CGameProgram(const CPortSettings& settings, const GameCommandLine& commandLine)
-        : CGameApp(wnd::CreateSdlPlatform(PlatformOptionsOf(settings)), GameOptionsOf(commandLine)),
+        : CGameApp(wnd::CreateSdlPlatform(PlatformOptionsOf(settings)), GameOptionsOf(settings, commandLine)),
           settings_(settings) {
         // The platform samples the keys once per frame: the keys the game reads are that source.
         frameKeys_ = dynamic_cast<wnd::FrameKeySource*>(&Keys());

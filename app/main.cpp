@@ -8,12 +8,13 @@
 
 #include "app/GameCommandLine.h"
 #include "app/GameProgram.h"
+#include "app/PortSettingsReader.h"
 
 int main(int argc, char** argv) {
     GameCommandLine commandLine;
     std::string error;
     if (!ParseGameCommandLine(argc, argv, &commandLine, &error)) return programflags::BadUsage(kGameProgram, error);
-    if (commandLine.help) return programflags::PrintUsage(kGameUsage);
+    if (commandLine.help) return programflags::PrintUsage((kGameUsage + PortSettingsHelp()).c_str());
     if (commandLine.version) return programflags::PrintVersion(kGameProgram);
 
     std::vector<std::string> warnings;

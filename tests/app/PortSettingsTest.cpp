@@ -1,5 +1,6 @@
 // The port's settings: the file's lines, bad lines and unknown keys warned about one by one,
-// the environment winning over the file, and a rebound fire key that fires.
+// the environment winning over the file, every row of the table read both ways, and a rebound
+// fire key that fires.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/PortSettings.h"
+#include "app/PortSettingsReader.h"
 #include "platform/window/KeyScript.h"
 #include "platform/window/KeyState.h"
 #include "support/SimRun.h"
@@ -85,8 +86,63 @@ TEST(PortSettingsTest, EachLineAppliesOrGivesOneWarningNamingItAndTheRestStillAp
     }
 }
 
-TEST(PortSettingsTest, EverySettingHasAKeyAndTheFileLivesUnderTheConfigHome) {
-    EXPECT_EQ(PortSettingKeys().size(), 14u);
+// A value of the setting's kind other than its default, so that reading it shows.
+std::string OtherValue(const PortSetting& setting) {
+    const CPortSettings defaults;
+    for (const char* value : {"true", "false", "37", "stretch", "integer", "F7"}) {
+        CPortSettings s;
+        if (setting.apply(value, &s).empty() && !setting.same(s, defaults)) return value;
+    }
+    return {};
+}
+
+// Every row: its default is what its part starts with, and a value other than the default is
+// read from the file and from HELIXMERE_<KEY>, which wins over the file; a bad value is named
+// in either place, and nothing else changes.
+TEST(PortSettingsTest, EverySettingIsReadFromTheFileAndFromItsVariable) {
+    const CPortSettings defaults;
+    for (const PortSetting& setting : kPortSettings) {
+        const std::string key(setting.key);
+        SCOPED_TRACE(key);
+        CPortSettings fromDefault;
+        EXPECT_EQ(setting.apply(setting.defaultValue, &fromDefault), "");
+        EXPECT_TRUE(setting.same(fromDefault, defaults)) << "the table's default is not the part's";
+
+        const std::string other = OtherValue(setting);
+        ASSERT_FALSE(other.empty());
+        CPortSettings expected;
+        ASSERT_EQ(setting.apply(other, &expected), "");
+        const std::string variable = PortSettingVariable(key);
+        const auto others = [&](const CPortSettings& s) {
+            for (const PortSetting& o : kPortSettings)
+                if (o.key != setting.key && !o.same(s, defaults)) return std::string(o.key);
+            return std::string();
+        };
+        struct Way {
+            std::string text;
+            Env env;
+        };
+        const Way ways[] = {{key + " = " + other + "\n", {}},
+                            {"", {{variable, other}}},
+                            {key + " = " + std::string(setting.defaultValue) + "\n", {{variable, " " + other + " "}}}};
+        for (const Way& way : ways) {
+            std::vector<std::string> warnings;
+            const CPortSettings s = Parse(way.text, way.env, &warnings);
+            EXPECT_TRUE(warnings.empty()) << warnings.front();
+            EXPECT_TRUE(setting.same(s, expected)) << way.text;
+            EXPECT_EQ(others(s), "") << way.text;
+        }
+        std::vector<std::string> warnings;
+        const CPortSettings s = Parse(key + " = ~~\n", {{variable, "~~"}}, &warnings);
+        ASSERT_EQ(warnings.size(), 2u);
+        EXPECT_EQ(warnings[0].rfind("helixmere.conf:1: ", 0), 0u) << warnings[0];
+        EXPECT_NE(warnings[0].find(key + " = ~~"), std::string::npos) << warnings[0];
+        EXPECT_EQ(warnings[1].rfind(variable + ": ", 0), 0u) << warnings[1];
+        EXPECT_TRUE(setting.same(s, defaults));
+    }
+}
+
+TEST(PortSettingsTest, TheFileLivesUnderTheConfigHome) {
     setenv("XDG_CONFIG_HOME", "/tmp/somewhere", 1);
     EXPECT_EQ(PortSettingsFile(), "/tmp/somewhere/helixmere/helixmere.conf");
     setenv("XDG_CONFIG_HOME", "", 1);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "tests/ranking/TestSupport.h"
+#include "tests/server/GatedStore.h"
 #include "tests/server/JsonReader.h"
 #include "tests/server/ReplayFixture.h"
 #include "tests/server/StoreKinds.h"
@@ -219,6 +220,39 @@ TEST_P(Replays, ARecordOfOtherRulesWaitsForItsWorker) {
     ASSERT_EQ(verifier2->rules(), 2);
     rankingserver::VerifyWorkers workers2(*store_, *verifier2, log_, 1);
     EXPECT_EQ(rankingtest::WaitForReplayState(*store_, other), rankingserver::kReplayVerified);
+}
+
+}  // namespace
+
+namespace {
+
+// Uploads have a per-address limit of their own, as posts do, and a store that cannot keep the
+// record is 503 with Retry-After, as for posts.
+TEST(ReplayUploadLimits, UploadsAreLimitedPerAddressAndAFailedStoreIs503) {
+    rankingtest::TempDir dir;
+    std::string error;
+    auto store = RankingStore::Open((dir.path() / "ranking.sqlite3").string(), &error);
+    ASSERT_TRUE(store) << error;
+    rankingserver::ServerLimits limits;
+    limits.posts.burst = 1;
+    limits.posts.interval = std::chrono::seconds(60);
+    rankingserver::RankingServer server(*store, limits);
+    ASSERT_TRUE(server.Start("127.0.0.1", 0, &error)) << error;
+    const int64_t id = PostScore(server.port(), 100);
+    ASSERT_GT(id, 0);
+    // The score's post took the posts' one place; the record has its own.
+    EXPECT_EQ(UploadRecord(server.port(), id, StandInRecord(10, 19, 20)).status, 202);
+    const HttpReply limited = UploadRecord(server.port(), id, StandInRecord(10, 19, 20));
+    EXPECT_EQ(limited.status, 429);
+    EXPECT_FALSE(limited.Header("Retry-After").empty());
+
+    rankingtest::GatedStore broken;
+    broken.FailWith("disk full");
+    rankingserver::RankingServer failing(broken, rankingtest::UnlimitedPosts());
+    ASSERT_TRUE(failing.Start("127.0.0.1", 0, &error)) << error;
+    const HttpReply unstored = UploadRecord(failing.port(), 1, StandInRecord(10, 19, 20));
+    EXPECT_EQ(unstored.status, 503);
+    EXPECT_FALSE(unstored.Header("Retry-After").empty());
 }
 
 }  // namespace

@@ -256,3 +256,67 @@ TEST(ReplayUploadLimits, UploadsAreLimitedPerAddressAndAFailedStoreIs503) {
 }
 
 }  // namespace
+
+namespace {
+
+class ReplayQueue : public rankingtest::EveryStoreKind {};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ReplayQueue, ::testing::ValuesIn(rankingtest::kStoreKinds),
+                         rankingtest::StoreKindName);
+
+// A job being verified is nobody else's, not even another server's on the same store; one left
+// for later comes back after its pause; an outcome is stored once and the job is gone.
+TEST_P(ReplayQueue, AJobIsTakenByOneWorkerAtATime) {
+    std::string error;
+    auto mine = RankingStore::Open(Location(), &error);
+    auto other = RankingStore::Open(Location(), &error);
+    ASSERT_TRUE(mine && other) << error;
+    int64_t id = 0;
+    ASSERT_TRUE(mine->Add({300, "p", "", ""}, &id, &error)) << error;
+    const auto now = static_cast<int64_t>(std::time(nullptr));
+    const std::string record = StandInRecord(30, 59, 60);
+    ASSERT_EQ(mine->AttachRecord(id, record, 1, now, 600, &error), rankingserver::AttachResult::Attached) << error;
+    EXPECT_EQ(mine->AttachRecord(id, record, 1, now, 600, &error), rankingserver::AttachResult::HasRecord);
+    EXPECT_EQ(mine->AttachRecord(id + 1, record, 1, now, 600, &error), rankingserver::AttachResult::UnknownEntry);
+    auto never = [](const rankingserver::ReplayJob&) {
+        ADD_FAILURE() << "a job was handed out twice";
+        return rankingserver::VerifyOutcome::Verified;
+    };
+    // Another rules version's worker gets nothing.
+    EXPECT_EQ(mine->VerifyNext(2, now, never, &error), 0) << error;
+
+    int inner = -1;
+    rankingserver::ReplayJob seen;
+    EXPECT_EQ(mine->VerifyNext(1, now,
+                               [&](const rankingserver::ReplayJob& job) {
+                                   seen = job;
+                                   inner = other->VerifyNext(1, now, never, &error);
+                                   return rankingserver::VerifyOutcome::Later;
+                               },
+                               &error),
+              1)
+        << error;
+    EXPECT_EQ(inner, 0) << error;
+    EXPECT_EQ(seen.entryId, id);
+    EXPECT_EQ(seen.score, 300);
+    EXPECT_EQ(seen.record, record);
+    // Left for later: not now, but after the pause.
+    EXPECT_EQ(other->VerifyNext(1, now + 1, never, &error), 0) << error;
+    EXPECT_EQ(other->VerifyNext(1, std::time(nullptr) + 61,
+                                [](const rankingserver::ReplayJob&) { return rankingserver::VerifyOutcome::Mismatch; },
+                                &error),
+              1)
+        << error;
+    EXPECT_EQ(mine->VerifyNext(1, std::time(nullptr) + 3600, never, &error), 0) << error;
+    EXPECT_EQ(rankingtest::WaitForReplayState(*mine, id, "", std::chrono::seconds(0)), rankingserver::kReplayMismatch);
+    std::string stored;
+    EXPECT_EQ(mine->ReadRecord(id, &stored, &error), 1);
+    EXPECT_EQ(stored, record);
+    EXPECT_EQ(mine->ReadRecord(id + 1, &stored, &error), 0);
+
+    // Pruned with its entry.
+    EXPECT_EQ(mine->Prune({0, 0}, std::time(nullptr) + 10, &error), 1) << error;
+    EXPECT_EQ(rankingtest::QueryStore(Location(), "SELECT count(*) FROM replays"), "0");
+}
+
+}  // namespace

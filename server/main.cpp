@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,10 @@ int main(int argc, char** argv) {
     unsigned verifyWorkers = 0;
     std::string verifying = "records are kept unverified (no --simulator)";
     if (!options->simulator.empty()) {
+        // The simulator runs in a folder of its own: paths are made absolute first.
+        std::error_code ec;
+        options->simulator = std::filesystem::absolute(options->simulator, ec).string();
+        if (!options->dataDir.empty()) options->dataDir = std::filesystem::absolute(options->dataDir, ec).string();
         const Isolation isolation = ProbeIsolation();
         if (!isolation.namespaces && !isolation.seccomp) {
             std::fprintf(stderr,

@@ -99,7 +99,8 @@ bool Upload(int port, int64_t id, const std::string& record) {
     return answer.rfind("HTTP/1.1 202", 0) == 0;
 }
 
-int StartServer(const Settings& s, const std::string& db, pid_t* pid) {
+// Starts the server; its port (or -1), and in `workers` how many it verifies with at once.
+int StartServer(const Settings& s, const std::string& db, pid_t* pid, int* workers) {
     int out[2];
     if (pipe(out) != 0) return -1;
     posix_spawn_file_actions_t actions;
@@ -125,7 +126,13 @@ int StartServer(const Settings& s, const std::string& db, pid_t* pid) {
         return -1;
     }
     std::printf("%s", text.c_str());
-    return std::stoi(match[1].str());
+    const int port = std::stoi(match[1].str());
+    if (!std::regex_search(text, match, std::regex("\\(([0-9]+) at once"))) {
+        std::fprintf(stderr, "bench_ranking_verify: the server does not verify\n");
+        return -1;
+    }
+    *workers = std::stoi(match[1].str());
+    return port;
 }
 
 // The CPU seconds of the server's reaped children (its simulators).
@@ -194,15 +201,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     // The score the record replays to, from one run of the simulator.
-    rankingserver::ReplayVerifier probe(s.simulator, s.data, {}, rankingserver::Isolation{});
     std::string error;
-    if (!probe.Start(&error)) {
-        std::fprintf(stderr, "bench_ranking_verify: %s\n", error.c_str());
-        return 2;
-    }
-    std::vector<std::string> args = {"--keys", s.record, "--summary"};
+    s.simulator = std::filesystem::absolute(s.simulator).string();
+    if (!s.data.empty()) s.data = std::filesystem::absolute(s.data).string();
+    std::vector<std::string> args = {"--keys", "/dev/stdin", "--summary"};
     if (!s.data.empty()) args.insert(args.end(), {"--data", s.data});
-    const auto run = rankingserver::RunSandboxed(s.simulator, args, {}, {}, rankingserver::Isolation{});
+    const auto run = rankingserver::RunSandboxed(s.simulator, args, record, {}, rankingserver::Isolation{});
     rankingserver::ReplaySummary summary;
     if (!rankingserver::ParseSummary(run.out, &summary)) {
         std::fprintf(stderr, "bench_ranking_verify: the simulator gave no summary: %s%s\n", run.out.c_str(), run.err.c_str());
@@ -219,7 +223,8 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir);
     const std::string db = s.db.empty() ? (dir / "ranking.sqlite3").string() : s.db;
     pid_t pid = -1;
-    const int port = StartServer(s, db, &pid);
+    int workers = 0;
+    const int port = StartServer(s, db, &pid, &workers);
     if (port < 0) return 1;
     auto store = rankingserver::RankingStore::Open(db, &error);
     int failures = 0;
@@ -261,7 +266,7 @@ int main(int argc, char** argv) {
 
     std::printf("%d records, %d verified in %.2f s with %d workers: %.2f records/s, %.2f records/s per worker;"
                 " %.3f CPU s per record (%.2f records, %.0f frames per CPU second)\n",
-                s.records, verified, seconds, s.workers, s.records / seconds, s.records / seconds / s.workers,
+                s.records, verified, seconds, workers, s.records / seconds, s.records / seconds / workers,
                 cpu / s.records, cpu > 0 ? s.records / cpu : 0.0,
                 cpu > 0 ? static_cast<double>(summary.frames) * s.records / cpu : 0.0);
     std::printf("posts, %d clients, nothing to verify: %zu posts, p50 %.2f ms, p99 %.2f ms, max %.2f ms, %d refused\n",

@@ -126,11 +126,17 @@ TEST_P(GlXvfbReplayVerify, AGameSentFromTheDialogIsVerifiedAndForgeriesAreNot) {
     testsupport::Xdotool(display_, "keydown --window " + window + " Shift_L");
     std::this_thread::sleep_for(10s);
     testsupport::Xdotool(display_, "keyup --window " + window + " Shift_L");
-    // The game is over when the trace shows the player gone for good.
+    // The game is over when the player is gone and the trace (of the game's frames) has stopped.
     bool over = false;
-    for (auto until = std::chrono::steady_clock::now() + 90s; !over && std::chrono::steady_clock::now() < until;) {
+    size_t traced = 0;
+    int still = 0;
+    for (auto until = std::chrono::steady_clock::now() + 150s; !over && std::chrono::steady_clock::now() < until;) {
         std::this_thread::sleep_for(500ms);
-        over = testsupport::Slurp(dir_.path() / "game.jsonl").find("\"hp\":-100000") != std::string::npos;
+        const std::string trace = testsupport::Slurp(dir_.path() / "game.jsonl");
+        still = trace.size() == traced ? still + 1 : 0;
+        traced = trace.size();
+        const size_t last = trace.rfind('{');
+        over = still >= 6 && last != std::string::npos && trace.find("\"alive\":0", last) != std::string::npos;
     }
     ASSERT_TRUE(over) << "the game did not end";
 

@@ -2,7 +2,8 @@
 # Installs what is missing, builds everything and runs every test: the normal build, then the
 # AddressSanitizer + UndefinedBehaviorSanitizer build, then a clang Release build (built, not
 # run: packagers' builds must compile), then the fuzz targets, built in that clang tree and each
-# run briefly. Warnings are errors. The trees are the presets of CMakePresets.json.
+# run briefly, then the Debian packages and a game-only build in build-packages
+# (scripts/check-packages.sh). Warnings are errors. The trees are the presets of CMakePresets.json.
 #   ./test.sh           everything
 #   ./test.sh --quick   the inner loop: the normal tree only, its unit and OpenGL tests
 # Where a test may run is its ctest label (tests/CMakeLists.txt): `unit`, `gl` (SDL's offscreen
@@ -15,7 +16,7 @@ quick=0
 case "${1:-}" in
   "") ;;
   --quick) quick=1 ;;
-  -h | --help) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+  -h | --help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
   *) echo "test.sh: unknown option $1 (use --quick, or nothing)" >&2; exit 2 ;;
 esac
 [ $# -le 1 ] || { echo "test.sh: one option at most" >&2; exit 2; }
@@ -87,4 +88,6 @@ run_ctest build-clang-release -L replay
 
 echo "== fuzz targets (built in the clang tree, each run briefly)"
 fuzz/build.sh "$root/build-clang-release" "${HELIXMERE_FUZZ_SECONDS:-20}"
+echo "== packaging: Debian packages, lintian, installed packages and autopkgtest (as root), game-only build"
+scripts/check-packages.sh "$root/build-packages"
 echo "== all tests passed"

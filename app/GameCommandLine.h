@@ -15,6 +15,8 @@ inline constexpr const char* kGameUsage =
     "Helixmere, a 3D shoot-'em-up. Settings: ~/.config/helixmere/helixmere.conf and environment\n"
     "variables: see helixmere(6) and the list below. \"Send Score\" says \"Send OK!\" only when the ranking server\n"
     "took the score; otherwise it says why, and the score can be sent again.\n"
+    "Keys: arrows steer, Shift fires, Space starts and bombs, P or Pause pauses and goes on\n"
+    "(setting key_pause), F11 full screen, F12 screenshot.\n"
     "  --record FILE  write the run's seed and keys to FILE (replay: helixmere-sim --keys FILE --trace)\n"
     "  --trace FILE   write one JSON line per frame to FILE, as helixmere-sim --trace prints them\n"
     "  --help         show this help and exit\n"

@@ -2,7 +2,8 @@
 
 // The game program around the game: the player's settings applied, the keys sampled once per
 // frame (so a recorded run replays exactly in the simulator), --record and --trace, F12
-// screenshots, pause on focus loss, and the test gamepad. Header-only, as the game program is.
+// screenshots, the pause key and pause on focus loss (with the window's "PAUSED" notice), and the
+// test gamepad. Header-only, as the game program is.
 
 #include <array>
 #include <chrono>
@@ -75,6 +76,7 @@ public:
         SetTitleObserver([this] { return OnTitle(); });
         if (settings_.soundEffects && sound) cues_ = std::make_unique<CSoundEffectCues>(sound.get());
         SetGameStartObserver([this] {
+            inTitle_ = false;
             SampleFrameKeys();
             if (cues_) cues_->GameStarted(Player());
         });
@@ -105,12 +107,22 @@ public:
             SaveScreenshot();
             return 0;
         }
+        if (message == wnd::WM_KEYDOWN && wParam == wnd::VK_PAUSE) {
+            // The title screen waits for space of its own; the pause key pauses play.
+            if (!inTitle_) {
+                pausedByKey_ = !pausedByKey_;
+                Pause(pausedByKey_);
+                ShowPausedNotice();
+            }
+            return 0;
+        }
         if (message == wnd::WM_ACTIVATEAPP && settings_.pauseOnFocusLoss) {
             // Through the shell's own pause: no frames, the frame timer stopped.
             const bool lost = wParam == 0;
             if (lost != pausedForFocus_) {
                 pausedForFocus_ = lost;
                 Pause(lost);
+                ShowPausedNotice();
             }
             return 0;
         }
@@ -118,6 +130,13 @@ public:
     }
 
 private:
+    // The notice shows while the pause key or the focus loss holds the game.
+    void ShowPausedNotice() {
+        if (window == nullptr) return;
+        window->SetPausedNotice(pausedByKey_ || pausedForFocus_);
+        window->Repaint();
+    }
+
     void SampleFrameKeys() {
         if (frameKeys_ == nullptr) return;
         frameKeys_->Sample();
@@ -126,10 +145,13 @@ private:
     }
 
     bool OnTitle() {
+        inTitle_ = true;
         RestoreTitle();
         DriveTestPad(frame_);
-        // The title screen reads space only; the other keys keep the state of the last frame.
-        if (frameKeys_ != nullptr) frameKeys_->Sample(wnd::VK_SPACE);
+        // The title screen reads space only, and only whether it is held: a press that has been
+        // let go again (typed into the score dialog, say) starts no game. The other keys keep the
+        // state of the last frame.
+        if (frameKeys_ != nullptr) frameKeys_->SampleHeld(wnd::VK_SPACE);
         return true;
     }
 
@@ -142,7 +164,8 @@ private:
             writer_.Field("frame", frame_);
             WriteTrace(writer_, CTraceOptions{});
             writer_.EndObject();
-            trace_ << writer_.Text() << '\n';
+            // Each frame's line whole, as soon as the frame is done.
+            trace_ << writer_.Text() << '\n' << std::flush;
         }
         ++frame_;
         DriveTestPad(frame_);
@@ -201,5 +224,7 @@ private:
     std::unique_ptr<CTestGamepad> testPad_;
     std::unique_ptr<CSoundEffectCues> cues_;
     bool pausedForFocus_ = false;
+    bool pausedByKey_ = false;
+    bool inTitle_ = false;
     std::optional<std::chrono::steady_clock::time_point> noticeUntil_;
 };

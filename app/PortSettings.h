@@ -172,6 +172,8 @@ inline constexpr PortSetting kPortSettings[] = {
     portsettings::Keys<wnd::VK_DOWN>("key_down", "Down", "the keys that steer down"),
     portsettings::Keys<wnd::VK_SHIFT>("key_fire", "Left Shift, Right Shift", "the fire keys"),
     portsettings::Keys<wnd::VK_SPACE>("key_bomb", "Space", "the key that starts a game and launches the bomb"),
+    portsettings::Keys<wnd::VK_PAUSE>("key_pause", "P, Pause",
+                                      "the keys that pause the game and let it go on (the gamepad's Back button too)"),
 };
 
 // The row of `key`, or nullptr.

@@ -1,82 +1,40 @@
-// The full-stage replay as helixmere-sim runs it (`--keys tests/replay/full_stage.keys --frames
-// 24000 --invincible`): the real game on the headless platform and the recording device, keys
-// from the script, the title screen started with space. Loading is not timed; frames_per_second
-// is the figure to compare (game frames of the run per second of the run), the median of the
-// repetitions the one to quote.
+// The simulator's speed on two 24,000-frame key scripts, played as helixmere-sim plays them
+// (`--keys FILE --frames 24000 --invincible`): the real game on the headless platform and the
+// headless device, the title screen started with space. Loading is not timed.
 //
-// Each replay runs in a child process of its own: the scene's entities live until the process
-// ends, so a second game in one process would not be the same run.
+// - FullStage: tests/replay/full_stage.keys.
+// - HeavyFire: bench/heavy_fire.keys (fire tapped every other frame, weaving, a bomb tried every
+//   50 frames); its frames from 9,000 on are the ending, with no formation member alive, and
+//   give the cost of an empty frame.
+//
+// frames_per_second of the `_median` line is the figure (frames_per_cpu_second is steadier on
+// a busy machine), empty_frame_us the mean time of one ending frame; the `goal_` counters are
+// the figures aimed at. Each replay runs in a child process of its own.
 //
 // Run from the repository root (the game reads data/ under the working directory); when data/
 // is not there, the repository this file belongs to is used.
 
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <ctime>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <sstream>
+#include <ctime>
 #include <string>
 
 #include "bench/BenchSupport.h"
-#include "game/GameApp.h"
-#include "platform/window/HeadlessPlatform.h"
-#include "platform/window/KeyScript.h"
 
 namespace {
 
 constexpr int64_t kReplayFrames = 24000;
+constexpr int64_t kEndingFrom = 9000;  // heavy fire: nothing alive from here on
 
-
-// One loaded game that plays the replay when Play() is called, with the simulator's observers.
-class ReplayGame {
-public:
-    ReplayGame(const wnd::KeyScript& script, int64_t frames) : script_(script), frames_(frames) {
-        wnd::HeadlessPlatform headless = wnd::MakeHeadlessPlatform(nullptr);
-        windows_ = headless.windows;
-        headless.platform.createGraphics = wnd::RecordingGraphicsMaker(gfx::RecordMode::Off);  // as helixmere-sim runs
-        app_ = std::make_unique<CGameApp>(std::move(headless.platform), benchsupport::BenchGameOptions());
-        app_->SetTitleObserver([this] {
-            windows_->keys.SetHeld(wnd::VK_SPACE, true);
-            return true;
-        });
-        app_->SetGameStartObserver([this] { script_.HoldKeys(frame_, &windows_->keys); });
-        app_->SetFrameObserver([this] {
-            ++frame_;
-            if (frame_ >= frames_) windows_->PostMessage(app_->GetWindow(), wnd::WM_CLOSE, 0, 0);
-            else script_.HoldKeys(frame_, &windows_->keys);
-        });
-        loaded_ = gfx::Succeeded(app_->Create());
-    }
-
-    bool Loaded() const { return loaded_; }
-    // Plays the run; returns the number of game frames played.
-    int64_t Play() {
-        script_.HoldKeys(0, &windows_->keys);
-        app_->Run();
-        return frame_;
-    }
-
-private:
-    const wnd::KeyScript& script_;
-    int64_t frames_;
-    int64_t frame_ = 0;
-    wnd::HeadlessWindowSystem* windows_ = nullptr;
-    std::unique_ptr<CGameApp> app_;
-    bool loaded_ = false;
-};
-
-// What a child reports: the frames it played, the seconds they took (negative: no load) and
-// the processor seconds they used.
+// What a child reports: the frames it played, the seconds they took (negative: no load), the
+// processor seconds they used and the seconds of the ending frames.
 struct ReplayResult {
     int64_t frames = 0;
     double seconds = -1;
     double cpuSeconds = 0;
+    double endingSeconds = 0;
 };
 
 double ProcessCpuSeconds() {
@@ -85,55 +43,32 @@ double ProcessCpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// Loads and plays one replay in a child process.
-bool RunReplayInChild(const wnd::KeyScript& script, ReplayResult* result) {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    const pid_t child = fork();
-    if (child < 0) {
-        close(fds[0]);
-        close(fds[1]);
-        return false;
-    }
-    if (child == 0) {
-        close(fds[0]);
-        ReplayResult played;
-        ReplayGame game(script, kReplayFrames);
-        if (game.Loaded()) {
-            const auto start = std::chrono::steady_clock::now();
-            const double cpuStart = ProcessCpuSeconds();
-            played.frames = game.Play();
-            played.cpuSeconds = ProcessCpuSeconds() - cpuStart;
-            played.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        }
-        const bool written = write(fds[1], &played, sizeof played) == static_cast<ssize_t>(sizeof played);
-        _exit(written ? 0 : 1);
-    }
-    close(fds[1]);
-    const bool read_ = read(fds[0], result, sizeof *result) == static_cast<ssize_t>(sizeof *result);
-    close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return read_ && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+ReplayResult PlayOnce(const wnd::KeyScript& script) {
+    using Clock = std::chrono::steady_clock;
+    ReplayResult played;
+    Clock::time_point frameEnd{};
+    benchsupport::ScriptedGame game(script, kReplayFrames, [&](int64_t frame) {
+        const Clock::time_point now = Clock::now();
+        if (frame > kEndingFrom) played.endingSeconds += std::chrono::duration<double>(now - frameEnd).count();
+        frameEnd = now;
+    });
+    if (!game.Loaded()) return played;
+    const auto start = Clock::now();
+    const double cpuStart = ProcessCpuSeconds();
+    played.frames = game.Play();
+    played.cpuSeconds = ProcessCpuSeconds() - cpuStart;
+    played.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return played;
 }
 
-void BM_FullStageReplay(benchmark::State& state) {
-    std::string error;
+void Replay(benchmark::State& state, const std::string& keys, double goalFramesPerSecond, bool ending) {
     wnd::KeyScript script;
-    if (!benchsupport::EnterDataRoot()) {
-        state.SkipWithError("no data/ directory: run from the repository root");
-        return;
-    }
-    if (!benchsupport::ReadReplayKeys(&script, &error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    if (!benchsupport::ReadScriptOrSkip(state, keys, &script)) return;
     int64_t played = 0;
-    double seconds = 0;
-    double cpuSeconds = 0;
+    double seconds = 0, cpuSeconds = 0, endingSeconds = 0;
     for (auto _ : state) {
         ReplayResult result;
-        if (!RunReplayInChild(script, &result)) {
+        if (!benchsupport::RunInChild<ReplayResult>([&] { return PlayOnce(script); }, &result)) {
             state.SkipWithError("the replay process failed");
             return;
         }
@@ -149,12 +84,24 @@ void BM_FullStageReplay(benchmark::State& state) {
         played += result.frames;
         seconds += result.seconds;
         cpuSeconds += result.cpuSeconds;
+        endingSeconds += result.endingSeconds;
     }
     state.counters["frames_per_second"] = static_cast<double>(played) / seconds;
     // The same per processor second: steadier on a busy machine.
     state.counters["frames_per_cpu_second"] = static_cast<double>(played) / cpuSeconds;
+    state.counters["goal_frames_per_second"] = goalFramesPerSecond;
+    if (ending) {
+        const double endingFrames = static_cast<double>(state.iterations()) * (kReplayFrames - 1 - kEndingFrom);
+        state.counters["empty_frame_us"] = endingSeconds * 1e6 / endingFrames;
+        state.counters["goal_empty_frame_us"] = 10;
+    }
 }
+
+void BM_FullStageReplay(benchmark::State& state) { Replay(state, "tests/replay/full_stage.keys", 40000, false); }
+void BM_HeavyFireReplay(benchmark::State& state) { Replay(state, "bench/heavy_fire.keys", 20000, true); }
+
 // One replay per iteration and a few repetitions: the median is the figure.
 BENCHMARK(BM_FullStageReplay)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_HeavyFireReplay)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Hits of the player's shots against the formations' members, and of the player against them:
 // strict box tests on x and z, damage and score by shot class, sparks, explosions.
 
+#include <algorithm>
 #include <array>
+#include <limits>
 #include <vector>
 
 #include "scene/GameContext.h"
@@ -26,72 +28,118 @@ int32_t DamageOf(const CEntity* shot) {
     }
 }
 
-// The matrix whose fourth row is the target's position.
-// A target's position is its own matrix; an animated part (kind 2) is placed by its world matrix.
-gfx::Matrix TargetMatrix(CEntity* target) {
-    if (target->kind == EntityKind::Animated) {
-        if (auto* animated = dynamic_cast<CAnimatedEntity*>(target)) {
-            gfx::Matrix world;
-            animated->GetWorldMatrix(&world);
-            return world;
-        }
-    }
-    return target->transform;
+// A target's box on x and z. A target's position is its own matrix; an animated part (kind 2)
+// is placed by its world matrix.
+struct HitBox {
+    float x, z, halfWidth, halfDepth;
+};
+
+HitBox TargetBox(const CEntity* target) {
+    const gfx::Matrix& placed = target->kind == EntityKind::Animated ? target->HitPlacement() : target->transform;
+    return {placed.m[3][0], placed.m[3][2], target->hitWidth * 0.5f, target->hitDepth * 0.5f};
 }
 
 // The matrix whose fourth row is the shot's position. A shot that has not moved yet has no hit
 // matrix; its own transform stands in.
-const gfx::Matrix& ShotMatrix(CEntity* shot) { return shot->hitMatrix ? *shot->hitMatrix : shot->transform; }
+const gfx::Matrix& ShotMatrix(const CEntity* shot) { return shot->hitMatrix ? *shot->hitMatrix : shot->transform; }
+
+// Strictly inside the box.
+bool Inside(const HitBox& box, float sx, float sz) {
+    return box.x - box.halfWidth < sx && sx < box.x + box.halfWidth && box.z - box.halfDepth < sz &&
+           sz < box.z + box.halfDepth;
+}
 
 void StartAll(CEffectList& effects, const gfx::Matrix& at, float dx, float dy, float dz) {
     for (auto& sprite : effects) sprite->Start(at, dx, dy, dz);
 }
 
-// A shot in flight and the score of a hit by its list.
-struct LiveShot {
-    CEntity* shot;
-    int32_t score;
-};
+// A shot inside the target's box: damage, sparks or the target's destruction.
+void ApplyShotHit(CEntity* shot, CEntity* target, const gfx::Matrix& at) {
+    target->hitPoints -= DamageOf(shot);
+    if (target->hitPoints < 0 && target->alive == 1) {
+        // Animated parts lose hit points but are never removed by shots.
+        if (target->kind == EntityKind::Animated) return;
+        StartAll(target->destroyEffects, at, 1.5f, 1.5f, 1.5f);
+        target->running = 0;
+        target->alive = 0;
+        return;
+    }
+    StartAll(shot->hitEffects, at, 0.25f, 1.5f, 0.25f);
+}
 
 // The player's shots alive when first asked for, in list order. Only those can hit: hits only
-// ever take shots out of play.
+// ever take shots out of play. The list's storage is the stage's, reused from call to call.
 class LiveShots {
 public:
-    explicit LiveShots(CPlayer& ship) : ship_(ship) {}
+    LiveShots(CPlayer& ship, std::vector<CLiveShot>& storage) : ship_(ship), shots_(storage) {}
 
-    const std::vector<LiveShot>& Get() {
+    std::vector<CLiveShot>& Get() {
         if (gathered_) return shots_;
+        shots_.clear();
+        minX_ = minZ_ = std::numeric_limits<float>::infinity();
+        maxX_ = maxZ_ = -std::numeric_limits<float>::infinity();
         const std::array<const std::vector<CEntity*>*, 4> lists = {&ship_.Members(), &ship_.TwinShots(),
                                                                    &ship_.WideShots(), &ship_.BombMissiles()};
         for (size_t list = 0; list < lists.size(); ++list)
             for (CEntity* shot : *lists[list])
-                if (shot->alive == 1) shots_.push_back({shot, kScorePerHit[list]});
+                if (shot->alive == 1) {
+                    const gfx::Matrix& at = ShotMatrix(shot);
+                    shots_.push_back({shot, &at, at.m[3][0], at.m[3][2], kScorePerHit[list], true});
+                    minX_ = std::min(minX_, at.m[3][0]);
+                    maxX_ = std::max(maxX_, at.m[3][0]);
+                    minZ_ = std::min(minZ_, at.m[3][2]);
+                    maxZ_ = std::max(maxZ_, at.m[3][2]);
+                }
         gathered_ = true;
         return shots_;
     }
 
+    // False when no shot can be strictly inside the box: all of them lie beyond one of its sides.
+    bool MayHit(const HitBox& box) {
+        Get();
+        return !(box.x + box.halfWidth <= minX_ || box.x - box.halfWidth >= maxX_ || box.z + box.halfDepth <= minZ_ ||
+                 box.z - box.halfDepth >= maxZ_);
+    }
+
 private:
     CPlayer& ship_;
-    std::vector<LiveShot> shots_;
+    std::vector<CLiveShot>& shots_;
     bool gathered_ = false;
+    float minX_ = 0, maxX_ = 0, minZ_ = 0, maxZ_ = 0;  // the gathered shots' extent
 };
+
+// One member's hits: the player's shots against it (enemies and animated parts), it against the
+// player.
+void ResolveOneMember(CStageTimeline& stage, CEntity* member, LiveShots& shots) {
+    // Nothing a hit does moves the member: its box holds for every shot and the player.
+    const HitBox box = TargetBox(member);
+    if ((member->kind == EntityKind::Shootable || member->kind == EntityKind::Animated) && shots.MayHit(box)) {
+        for (CLiveShot& live : shots.Get()) {
+            if (!live.inPlay || !Inside(box, live.x, live.z)) continue;
+            ApplyShotHit(live.shot, member, *live.at);
+            live.shot->alive = 0;
+            live.inPlay = false;
+            GameContext().score += live.score;
+        }
+    }
+    // A bullet vanishes on contact; enemies stay.
+    if (stage.PlayerHitsBox(member, box.x, box.z) && member->kind == EntityKind::Unshootable) member->alive = 0;
+}
 
 void ResolveMemberHits(CStageTimeline& stage, CEntity* formation, LiveShots& shots) {
     const std::vector<CEntity*>& members = formation->Members();
-    for (CEntity* member : members) {
-        if (member->alive != 1) continue;
-        if (member->kind == EntityKind::Shootable || member->kind == EntityKind::Animated) {
-            for (const LiveShot& live : shots.Get()) {
-                if (live.shot->alive != 1) continue;
-                if (stage.ShotHits(live.shot, member)) {
-                    live.shot->alive = 0;
-                    GameContext().score += live.score;
-                }
-            }
-        }
-        // A bullet vanishes on contact; enemies stay.
-        if (stage.PlayerHits(member) && member->kind == EntityKind::Unshootable) member->alive = 0;
+    // Only alive members are tested, and only trees with an alive member are walked: the index
+    // visits exactly those, in list order, seeing every change made on the way.
+    if (const CLiveMembers* live = CLiveMembers::Of(formation)) {
+        if (!live->AnyAlive()) return;
+        for (size_t i = live->NextAlive(0); i < members.size(); i = live->NextAlive(i + 1))
+            ResolveOneMember(stage, members[i], shots);
+        for (size_t i = live->NextAliveBelow(0); i < members.size(); i = live->NextAliveBelow(i + 1))
+            ResolveMemberHits(stage, members[i], shots);
+        return;
     }
+    for (CEntity* member : members)
+        if (member->alive == 1) ResolveOneMember(stage, member, shots);
     // Members that are gone still have their own members walked.
     for (CEntity* member : members) {
         if (member->memberDepth != 0) ResolveMemberHits(stage, member, shots);
@@ -101,6 +149,7 @@ void ResolveMemberHits(CStageTimeline& stage, CEntity* formation, LiveShots& sho
 }  // namespace
 
 bool CStageTimeline::AnyMemberAlive(CEntity* formation) {
+    if (const CLiveMembers* live = CLiveMembers::Of(formation)) return live->AnyAlive();
     for (CEntity* member : formation->Members()) {
         if (member->alive == 1) return true;
         if (member->memberDepth > 0 && AnyMemberAlive(member)) return true;
@@ -109,35 +158,20 @@ bool CStageTimeline::AnyMemberAlive(CEntity* formation) {
 }
 
 bool CStageTimeline::ShotHits(CEntity* shot, CEntity* target) {
-    const gfx::Matrix targetMatrix = TargetMatrix(target);
-    const float tx = targetMatrix.m[3][0];
-    const float tz = targetMatrix.m[3][2];
-    const float hw = target->hitWidth * 0.5f;
-    const float hd = target->hitDepth * 0.5f;
     const gfx::Matrix& at = ShotMatrix(shot);
-    const float sx = at.m[3][0];
-    const float sz = at.m[3][2];
-    if (!(tx - hw < sx && sx < tx + hw && tz - hd < sz && sz < tz + hd)) return false;
-
-    target->hitPoints -= DamageOf(shot);
-    if (target->hitPoints < 0 && target->alive == 1) {
-        // Animated parts lose hit points but are never removed by shots.
-        if (target->kind == EntityKind::Animated) return true;
-        StartAll(target->destroyEffects, at, 1.5f, 1.5f, 1.5f);
-        target->running = 0;
-        target->alive = 0;
-        return true;
-    }
-    StartAll(shot->hitEffects, at, 0.25f, 1.5f, 0.25f);
+    if (!Inside(TargetBox(target), at.m[3][0], at.m[3][2])) return false;
+    ApplyShotHit(shot, target, at);
     return true;
 }
 
 bool CStageTimeline::PlayerHits(CEntity* target) {
+    const HitBox box = TargetBox(target);
+    return PlayerHitsBox(target, box.x, box.z);
+}
+
+bool CStageTimeline::PlayerHitsBox(CEntity* target, float tx, float tz) {
     CPlayer* ship = player.get();
     if (ship == nullptr) return false;
-    const gfx::Matrix targetMatrix = TargetMatrix(target);
-    const float tx = targetMatrix.m[3][0];
-    const float tz = targetMatrix.m[3][2];
     const float hw = target->hitWidth * 0.5f;
     const float hd = target->hitDepth * 0.5f;
     const float px = ship->X();
@@ -170,6 +204,6 @@ bool CStageTimeline::PlayerHits(CEntity* target) {
 void CStageTimeline::ResolveHits(CEntity* formation) {
     CPlayer* ship = player.get();
     if (ship == nullptr) return;
-    LiveShots shots(*ship);
+    LiveShots shots(*ship, liveShots);
     ResolveMemberHits(*this, formation, shots);
 }

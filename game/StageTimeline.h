@@ -9,11 +9,22 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/graphics/Device.h"
 
 class CEntity;
 class CPlayer;
+
+// A shot in flight, where it is (hits move no shot), whether it is still in play (only hits
+// take it out while they are resolved) and the score of a hit by its list.
+struct CLiveShot {
+    CEntity* shot;
+    const gfx::Matrix* at;
+    float x, z;
+    int32_t score;
+    bool inPlay;
+};
 
 class CStageTimeline {
 public:
@@ -48,6 +59,8 @@ public:
     bool ShotHits(CEntity* shot, CEntity* target);
     // Box test of the player against a target and its consequences (cost, sparks, destruction).
     bool PlayerHits(CEntity* target);
+    // The same with the target's position on x and z already known.
+    bool PlayerHitsBox(CEntity* target, float x, float z);
 
     void ReleaseFormationsVolatile();
     void ReleaseFormationsContent();
@@ -58,6 +71,8 @@ public:
     std::unique_ptr<CPlayer> player;
     size_t runningCursor = 0;  // index into the formation list
     size_t aliveCursor = 0;
+    // The shots ResolveHits gathers, kept so that a frame allocates nothing.
+    std::vector<CLiveShot> liveShots;
 
 private:
     static void StepCursor(size_t& cursor, int32_t frameCounter);

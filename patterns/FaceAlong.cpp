@@ -19,6 +19,18 @@ float FaceAlongHeading(float dx, float dz) {
     return theta;
 }
 
+float TurnToward(float a, float theta, float step) {
+    const bool turnUp = theta > a ? theta - a < 3.14f : !(a - theta < 3.14f);
+    if (turnUp) {
+        a = a + step;
+        if (a > 6.28f) a = a - 6.28f;
+    } else {
+        a = a - step;
+        if (a < 0.0f) a = a + 6.28f;
+    }
+    return a;
+}
+
 void FaceAlong(CEntity* entity, float dx, float dz) {
     const float theta = FaceAlongHeading(dx, dz);
     gfx::MatrixRotationY(&entity->transform, -(theta + 1.57f));

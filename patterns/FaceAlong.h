@@ -9,6 +9,10 @@ class CEntity;
 // the branch for positive dx.
 float FaceAlongHeading(float dx, float dz);
 
+// The heading `a` turned by `step` toward the heading `theta` along the shorter way round,
+// kept within 0 to 6.28.
+float TurnToward(float a, float theta, float step);
+
 // Replaces the entity's whole transform by the rotation about the vertical axis that points its
 // local -z axis along (dx, dz). The position row is cleared: the caller writes x and z back.
 void FaceAlong(CEntity* entity, float dx, float dz);

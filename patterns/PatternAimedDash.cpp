@@ -32,3 +32,11 @@ void CPatternAimedDash::Apply(CEntity* e, int32_t) {
         e->alive = 0;
     }
 }
+
+void DashAnewFrom(CEntity* entity, int32_t clock, int32_t from, float x0, float z0, int32_t arg) {
+    if (clock == from) entity->patternStarted = 0;
+    entity->X() = x0;
+    entity->Z() = z0;
+    ApplyPattern<CPatternAimedDash>(entity, arg);
+    if (entity->Z() < -15.0f) entity->alive = 0;
+}

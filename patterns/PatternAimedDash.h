@@ -14,3 +14,7 @@ public:
 private:
     void Init(CEntity* entity);
 };
+
+// A dash that aims anew at clock `from`: re-armed when `clock` is `from`, put back at (x0, z0),
+// the frame's starting point, then flown one step and retired below z = -15.
+void DashAnewFrom(CEntity* entity, int32_t clock, int32_t from, float x0, float z0, int32_t arg);

@@ -6,7 +6,6 @@
 #include "patterns/PatternPartSpray.h"
 #include "patterns/PatternPartVolley.h"
 #include "scene/AnimatedEntity.h"
-#include "scene/Random.h"
 
 namespace {
 
@@ -18,42 +17,13 @@ void HideBullets(const std::vector<CEntity*>& members, size_t from, size_t to) {
 }
 
 void RunVolleyGun(CAnimatedEntity* part, const std::vector<CEntity*>& members) {
-    if (part->alive == 1 && part->groupFrame == 0 && part->phase != 2) {
-        if (SharedRandom().Rand() % 2 == 0) {
-            part->patternStarted = 0;
-            part->mode = 1;
-        }
-        part->groupFrame = 200;
-    }
-    if (part->groupFrame > 0) {
-        if (part->mode == 1 && part->alive == 1) {
-            CPatternPartVolley volley;
-            part->Accept(&volley, 0);
-        } else {
-            HideBullets(members, kFirstVolleyBullet, members.size());
-        }
-        part->groupFrame -= 1;
-    }
+    RunGun<CPatternPartVolley>(part, part->groupFrame, true, 200, 200,
+                               [&] { HideBullets(members, kFirstVolleyBullet, members.size()); });
 }
 
 void RunSprayGun(CAnimatedEntity* part, const std::vector<CEntity*>& members) {
-    if (part->alive == 1 && part->volleyTimer == 0 && part->phase != 2) {
-        if (SharedRandom().Rand() % 2 == 0) {
-            part->patternStarted = 0;
-            part->volleyTimer = 500;
-        } else {
-            part->volleyTimer = 200;
-        }
-    }
-    if (part->volleyTimer > 0) {
-        if (part->alive == 1) {
-            CPatternPartSpray spray;
-            part->Accept(&spray, 0);
-        } else {
-            HideBullets(members, 0, kFirstVolleyBullet);
-        }
-        part->volleyTimer -= 1;
-    }
+    RunGun<CPatternPartSpray>(part, part->volleyTimer, false, 500, 200,
+                              [&] { HideBullets(members, 0, kFirstVolleyBullet); });
 }
 
 }  // namespace
@@ -74,7 +44,7 @@ void CPatternBossCentrePart::Apply(CEntity* entity, int32_t) {
         part->morphEnabled = 0;
         part->SetAnimationTime(static_cast<float>((c - 580) / 5));
     } else {
-        const std::vector<CEntity*> members = part->Members();
+        const std::vector<CEntity*>& members = part->Members();
         RunVolleyGun(part, members);
         RunSprayGun(part, members);
     }

@@ -55,7 +55,7 @@ void CPatternBossSpinner::Init(CEntity* group, CEntity* boss) {
 }
 
 void CPatternBossSpinner::Apply(CEntity* group, int32_t arg) {
-    const std::vector<CEntity*> members = group->Members();
+    const std::vector<CEntity*>& members = group->Members();
     CEntity* boss = members.empty() ? nullptr : members.front();
     if (group->memberFrame == 0) Init(group, boss);
     if (boss == nullptr) {
@@ -91,11 +91,7 @@ void CPatternBossSpinner::Apply(CEntity* group, int32_t arg) {
         ApplyToBoss<CPatternEscortScript>(boss, arg);
     } else {
         // The dash aims anew at the player's position of this frame.
-        if (c == 1560) boss->patternStarted = 0;
-        boss->X() = x0;
-        boss->Z() = z0;
-        ApplyToBoss<CPatternAimedDash>(boss, arg);
-        if (boss->Z() < -15.0f) boss->alive = 0;
+        DashAnewFrom(boss, c, 1560, x0, z0, arg);
         ApplyToBoss<CShotBossOuterRing>(boss, arg);
         ApplyToBoss<CPatternEscortScript>(boss, arg);
     }

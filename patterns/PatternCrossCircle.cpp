@@ -8,7 +8,7 @@ void CPatternCrossCircle::Init(CEntity* group) { EnterInPairs(group, 10, 8.0f, 1
 
 void CPatternCrossCircle::Apply(CEntity* group, int32_t arg) {
     if (group->memberFrame == 0) Init(group);
-    const std::vector<CEntity*> members = group->Members();
+    const std::vector<CEntity*>& members = group->Members();
     for (size_t i = 0; i < members.size(); ++i) {
         CEntity* m = members[i];
         const bool even = i % 2 == 0;

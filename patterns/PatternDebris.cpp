@@ -17,10 +17,10 @@ float DrawTilt() { return static_cast<float>(SharedRandom().Rand() % 360) * 0.01
 float DrawLeftX() { return static_cast<float>(SharedRandom().Rand() % 15) - 15.0f; }
 
 // The part of the layout every falling formation shares. Returns the members.
-std::vector<CEntity*> InitFall(CEntity* group) {
+const std::vector<CEntity*>& InitFall(CEntity* group) {
     group->patternStarted = 1;
     group->groupFrame = 0;
-    std::vector<CEntity*> members = group->Members();
+    const std::vector<CEntity*>& members = group->Members();
     for (size_t i = 0; i < members.size(); ++i) {
         CEntity* m = members[i];
         m->memberFrame = -5 * static_cast<int32_t>(i);
@@ -80,7 +80,7 @@ void CPatternRain::Apply(CEntity* group, int32_t) {
 
 void CPatternDebrisRecycle::Apply(CEntity* group, int32_t) {
     if (group->memberFrame == 0) {
-        const std::vector<CEntity*> members = InitFall(group);
+        const std::vector<CEntity*>& members = InitFall(group);
         for (size_t i = 0; i < members.size(); ++i) {
             CEntity* m = members[i];
             if (i < kFirstStraightMember) {
@@ -94,7 +94,7 @@ void CPatternDebrisRecycle::Apply(CEntity* group, int32_t) {
             }
         }
     }
-    const std::vector<CEntity*> members = group->Members();
+    const std::vector<CEntity*>& members = group->Members();
     for (size_t i = 0; i < members.size(); ++i) {
         CEntity* m = members[i];
         if (m->memberFrame >= 0) {

@@ -49,7 +49,7 @@ void CPatternFinalBoss::Apply(CEntity* group, int32_t) {
         velocity.z = static_cast<float>(SharedRandom().Rand() % 20 - 10) * 0.01f;
     }
 
-    const std::vector<CEntity*> members = group->Members();
+    const std::vector<CEntity*>& members = group->Members();
     const int32_t count = std::min<int32_t>(kMembers, static_cast<int32_t>(members.size()));
     int32_t strength = 0;
     for (int32_t i = 0; i < count; ++i) {

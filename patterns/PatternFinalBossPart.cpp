@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "scene/AnimatedEntity.h"
+#include "scene/Random.h"
 
 float FlashBlend(int32_t swingTimer, bool centre) {
     int32_t t = swingTimer;
@@ -55,3 +56,14 @@ void BeginPartFrame(CAnimatedEntity* part, const FinalBossPartLayout& layout) {
 }
 
 CAnimatedEntity* AsBossPart(CEntity* entity) { return dynamic_cast<CAnimatedEntity*>(entity); }
+
+void ArmGun(CAnimatedEntity* part, int32_t& timer, bool setMode, int32_t headsFrames, int32_t tailsFrames) {
+    if (part->alive != 1 || timer != 0 || part->phase == 2) return;
+    if (SharedRandom().Rand() % 2 == 0) {
+        part->patternStarted = 0;
+        if (setMode) part->mode = 1;
+        timer = headsFrames;
+    } else {
+        timer = tailsFrames;
+    }
+}

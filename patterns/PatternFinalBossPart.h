@@ -6,7 +6,8 @@
 
 #include <cstdint>
 
-class CAnimatedEntity;
+#include "scene/AnimatedEntity.h"
+
 class CEntity;
 
 struct FinalBossPartLayout {
@@ -34,6 +35,28 @@ void FlashWeights(float s, float weights[4]);
 
 // Steps 1 to 4 of every part frame: start step, key-mesh drawing off, wander, attack flash.
 void BeginPartFrame(CAnimatedEntity* part, const FinalBossPartLayout& layout);
+
+// The coin toss that arms one of a part's guns: when the part is alive, outside the destruction
+// phase and the gun's `timer` has run out, heads re-arms the gun's pattern (and, with `setMode`,
+// selects the gun by mode 1) for `headsFrames`, tails leaves it idle for `tailsFrames`.
+void ArmGun(CAnimatedEntity* part, int32_t& timer, bool setMode, int32_t headsFrames, int32_t tailsFrames);
+
+// One frame of a part's gun: armed as ArmGun arms it, then while `timer` runs the gun pattern
+// fires when the part is alive (and, for a gun selected by mode, its mode is 1), else `hide`
+// hides the gun's bullets; the timer counts down.
+template <class Gun, class Hide>
+void RunGun(CAnimatedEntity* part, int32_t& timer, bool byMode, int32_t headsFrames, int32_t tailsFrames,
+            Hide hide) {
+    ArmGun(part, timer, byMode, headsFrames, tailsFrames);
+    if (timer <= 0) return;
+    if ((!byMode || part->mode == 1) && part->alive == 1) {
+        Gun gun;
+        part->Accept(&gun, 0);
+    } else {
+        hide();
+    }
+    timer -= 1;
+}
 
 // The animated part behind a member of the boss, or null for an entity that is not animated.
 CAnimatedEntity* AsBossPart(CEntity* entity);

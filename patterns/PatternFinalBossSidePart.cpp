@@ -4,7 +4,6 @@
 
 #include "patterns/ShotBarrage.h"
 #include "scene/AnimatedEntity.h"
-#include "scene/Random.h"
 
 namespace {
 
@@ -31,31 +30,16 @@ float Sweep(int32_t swingTimer) {
 }
 
 void RunGunCycle(CAnimatedEntity* part, const std::vector<CEntity*>& members) {
-    if (part->alive == 1 && part->groupFrame == 0 && part->phase != 2) {
-        if (SharedRandom().Rand() % 2 == 0) {
-            part->patternStarted = 0;
-            part->mode = 1;
-            part->groupFrame = 400;
-        } else {
-            part->groupFrame = 200;
-        }
-    }
-    if (part->groupFrame > 0) {
-        if (part->mode == 1 && part->alive == 1) {
-            CShotBarrage barrage;
-            part->Accept(&barrage, 0);
-        } else {
-            for (CEntity* m : members) m->alive = 0;
-        }
-        part->groupFrame -= 1;
-    }
+    RunGun<CShotBarrage>(part, part->groupFrame, true, 400, 200, [&] {
+        for (CEntity* m : members) m->alive = 0;
+    });
 }
 
 }  // namespace
 
 void ApplySidePart(CAnimatedEntity* part, const SidePartLayout& layout) {
     BeginPartFrame(part, layout.part);
-    const std::vector<CEntity*> members = part->Members();
+    const std::vector<CEntity*>& members = part->Members();
     const int32_t c = part->memberFrame;
     if (c < 280) {
         part->morphEnabled = 0;

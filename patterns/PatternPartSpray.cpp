@@ -1,7 +1,9 @@
 #include "patterns/PatternPartSpray.h"
 
 #include <algorithm>
+#include <span>
 
+#include "patterns/MemberMotion.h"
 #include "patterns/ShotBossSteps.h"
 #include "scene/Entity.h"
 #include "scene/Random.h"
@@ -41,17 +43,10 @@ void Launch(CEntity* b, int32_t i, float wx, float wz) {
 }  // namespace
 
 void CPatternPartSpray::Apply(CEntity* part, int32_t) {
-    std::vector<CEntity*> bullets = part->Members();
-    bullets.resize(std::min(bullets.size(), kSprayBullets));
+    const std::vector<CEntity*>& members = part->Members();
+    const std::span<CEntity* const> bullets(members.data(), std::min(members.size(), kSprayBullets));
 
-    if (part->patternStarted == 0) {
-        part->patternStarted = 1;
-        int32_t i = 0;
-        for (CEntity* b : bullets) {
-            b->memberFrame = -3 * (i / 2);
-            ++i;
-        }
-    }
+    StaggerOnce(part, bullets, 3, 2);
 
     const gfx::Matrix w = PartWorld(part);
     int32_t i = 0;
@@ -67,13 +62,7 @@ void CPatternPartSpray::Apply(CEntity* part, int32_t) {
             b->Y() = w.m[3][1] + 2.0f;
             b->velocityZ = -0.25f;
         } else if (c >= 5) {
-            const float x = b->X(), z = b->Z();
-            if (-16.0f < z && z < 16.0f && -18.0f < x && x < 18.0f) {
-                b->X() = x + b->velocityX;
-                b->Z() = z + b->velocityZ;
-            } else {
-                b->alive = 0;
-            }
+            FlyInside(b, 18.0f, 16.0f);
         }
     }
 }

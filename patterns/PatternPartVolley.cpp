@@ -1,10 +1,12 @@
 #include "patterns/PatternPartVolley.h"
 
 #include <algorithm>
+#include <span>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
 
+#include "patterns/MemberMotion.h"
 #include "patterns/ShotBossSteps.h"
 #include "scene/Entity.h"
 
@@ -41,17 +43,11 @@ void Spread(CEntity* b, int32_t r) {
 
 void CPatternPartVolley::Apply(CEntity* part, int32_t) {
     // A part with 256 members or fewer has no volley bullets.
-    std::vector<CEntity*> bullets = part->Members();
-    bullets.erase(bullets.begin(), bullets.begin() + static_cast<std::ptrdiff_t>(std::min(bullets.size(), kFirstVolleyBullet)));
+    const std::vector<CEntity*>& members = part->Members();
+    const size_t first = std::min(members.size(), kFirstVolleyBullet);
+    const std::span<CEntity* const> bullets(members.data() + first, members.size() - first);
 
-    if (part->patternStarted == 0) {
-        part->patternStarted = 1;
-        int32_t j = 0;
-        for (CEntity* b : bullets) {
-            b->memberFrame = -20 * (j / 6);
-            ++j;
-        }
-    }
+    StaggerOnce(part, bullets, 20, 6);
 
     const gfx::Matrix w = PartWorld(part);
     int32_t j = 0;
@@ -70,13 +66,7 @@ void CPatternPartVolley::Apply(CEntity* part, int32_t) {
         } else {
             // Until the aim at 55 a bullet keeps the velocity of its previous flight.
             if (c == 55) AimAtPlayer(b->X(), b->Z(), 2.0, &b->velocityX, &b->velocityZ);
-            const float x = b->X(), z = b->Z();
-            if (-20.0f < z && z < 20.0f && -22.0f < x && x < 22.0f) {
-                b->X() = x + b->velocityX;
-                b->Z() = z + b->velocityZ;
-            } else {
-                b->alive = 0;
-            }
+            FlyInside(b, 22.0f, 20.0f);
         }
     }
 }

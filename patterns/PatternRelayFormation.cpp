@@ -27,7 +27,7 @@ float Distance(float x0, float z0, float x1, float z1) {
 // Launches the carrier's spark at counter 100, switches the spark and its partner to attack
 // when the spark has reached its aim point, and flies the spark.
 void HandleSpark(const std::vector<CEntity*>& members, size_t i, CEntity* carrier) {
-    const std::vector<CEntity*> sparks = carrier->Members();
+    const std::vector<CEntity*>& sparks = carrier->Members();
     if (sparks.empty()) return;
     CEntity* s = sparks.front();
     CEntity* partner = i + kPartnerOffset < members.size() ? members[i + kPartnerOffset] : nullptr;
@@ -102,15 +102,7 @@ void HomeToSlot(CEntity* m) {
         return;
     }
     const float theta = FaceAlongHeading(dx, dz);
-    float a = m->orbitAngle;
-    const bool turnUp = theta > a ? theta - a < 3.14f : !(a - theta < 3.14f);
-    if (turnUp) {
-        a = a + 0.157f;
-        if (a > 6.28f) a = a - 6.28f;
-    } else {
-        a = a - 0.157f;
-        if (a < 0.0f) a = a + 6.28f;
-    }
+    const float a = TurnToward(m->orbitAngle, theta, 0.157f);
     m->orbitAngle = a;
     m->X() = m->X() + m->orbitRadius * static_cast<float>(std::cos(static_cast<double>(a)));
     m->Z() = m->Z() + m->orbitRadius * static_cast<float>(std::sin(static_cast<double>(a)));
@@ -192,7 +184,7 @@ void CPatternRelayFormation::Init(const std::vector<CEntity*>& members, CEntity*
 }
 
 void CPatternRelayFormation::Apply(CEntity* group, int32_t) {
-    const std::vector<CEntity*> members = group->Members();
+    const std::vector<CEntity*>& members = group->Members();
     if (group->memberFrame == 0) Init(members, group);
     for (size_t i = 0; i < members.size(); ++i) {
         CEntity* m = members[i];

@@ -4,7 +4,7 @@
 #include "scene/Random.h"
 
 void CPatternRowDrift::Apply(CEntity* group, int32_t) {
-    const std::vector<CEntity*> members = group->Members();
+    const std::vector<CEntity*>& members = group->Members();
     // The row's ends decide the move; a group without members has none and is left alone.
     if (members.empty()) return;
 

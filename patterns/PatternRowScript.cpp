@@ -36,19 +36,24 @@ void StartDive(CEntity* group, int32_t firstFrame, int32_t step) {
 
 void PlaceRow(CEntity* group) { PlaceRowAt(group, 5.0f, 3.0f); }
 
-void CPatternRowScript::Apply(CEntity* group, int32_t arg) {
+int32_t RunRowOpening(CEntity* group, int32_t arg, int32_t swayFrom, int32_t diveFrom) {
     if (group->memberFrame == 0) PlaceRow(group);
     group->memberFrame += 1;
     const int32_t t = group->memberFrame;
-    if (t < 500) {
+    if (t < swayFrom) {
         ApplySubPattern<CPatternRandomDrift>(group, arg);
-    } else if (t < 750) {
-        if (t == 500) group->patternStarted = 0;
+    } else if (t < diveFrom) {
+        if (t == swayFrom) group->patternStarted = 0;
         ApplySubPattern<CPatternSwayLaunch>(group, arg);
-    } else {
-        if (t == 750) StartDive(group, 150, 2);
-        ApplySubPattern<CPatternDiveAway>(group, arg);
     }
+    return t;
+}
+
+void CPatternRowScript::Apply(CEntity* group, int32_t arg) {
+    const int32_t t = RunRowOpening(group, arg, 500, 750);
+    if (t < 750) return;
+    if (t == 750) StartDive(group, 150, 2);
+    ApplySubPattern<CPatternDiveAway>(group, arg);
 }
 
 void CPatternRowDriftDive::Apply(CEntity* group, int32_t arg) {

@@ -23,6 +23,11 @@ public:
 // Lays the members out in a row from x = 5 leftward, two apart, at z = 3.
 void PlaceRow(CEntity* group);
 
+// The opening phases of a row script: the row is placed when the clock is 0, the clock advances,
+// then the group wanders until `swayFrom` and sways and fires (re-armed at swayFrom) until
+// `diveFrom`. Returns the advanced clock; from diveFrom on the caller runs its own dive.
+int32_t RunRowOpening(CEntity* group, int32_t arg, int32_t swayFrom, int32_t diveFrom);
+
 // Applies a sub-pattern of type P to the group.
 template <class P>
 void ApplySubPattern(CEntity* target, int32_t arg) {

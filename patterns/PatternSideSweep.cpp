@@ -13,7 +13,7 @@ void BeginDive(CEntity* m) {
     m->memberFrame = 130;
     m->groupFrame = 0;
     m->velocityX = m->velocityX * 0.25f;
-    const std::vector<CEntity*> bullets = m->Members();
+    const std::vector<CEntity*>& bullets = m->Members();
     for (size_t j = 0; j < bullets.size(); ++j) {
         CEntity* b = bullets[j];
         b->memberFrame = 0;

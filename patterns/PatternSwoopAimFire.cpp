@@ -16,24 +16,20 @@ void FaceAlongAimed(CEntity* entity, float dx, float dz) {
 }
 
 void CPatternSwoopAimFire::Init(CEntity* group) {
-    group->patternStarted = 1;
-    group->groupFrame = 0;
-    const std::vector<CEntity*> members = group->Members();
-    for (size_t i = 0; i < members.size(); ++i) {
-        CEntity* m = members[i];
+    StartMembers(group, [](CEntity* m, size_t i) {
         const float fk = static_cast<float>(4 * static_cast<int32_t>(i / 2));
         m->memberFrame = -15 * static_cast<int32_t>(i);
         m->X() = i % 2 == 0 ? fk - 2.0f : 2.0f - fk;
         m->velocityX = 0.0f;
         m->Z() = static_cast<float>(3 * static_cast<int32_t>(i)) + 15.0f;
         m->velocityZ = -0.6f;
-    }
+    });
 }
 
 void CPatternSwoopAimFire::Apply(CEntity* group, int32_t arg) {
     if (group->memberFrame == 0) Init(group);
     const gfx::Vector3& aim = GameContext().aimPosition;
-    const std::vector<CEntity*> members = group->Members();
+    const std::vector<CEntity*>& members = group->Members();
     for (size_t i = 0; i < members.size(); ++i) {
         CEntity* m = members[i];
         const int32_t c = m->memberFrame;
@@ -56,11 +52,7 @@ void CPatternSwoopAimFire::Apply(CEntity* group, int32_t arg) {
                 ApplyPattern<CShotEscortSpiral>(m, arg);
             } else {
                 // The dash aims anew at frame 460, whatever ran on the member before.
-                if (c == 460) m->patternStarted = 0;
-                m->X() = x0;
-                m->Z() = z0;
-                ApplyPattern<CPatternAimedDash>(m, arg);
-                if (m->Z() < -15.0f) m->alive = 0;
+                DashAnewFrom(m, c, 460, x0, z0, arg);
                 ApplyPattern<CShotEscortSpiral>(m, arg);
             }
         }

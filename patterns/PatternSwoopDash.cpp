@@ -5,11 +5,7 @@
 #include "scene/Entity.h"
 
 void CPatternSwoopDash::Init(CEntity* group) {
-    group->patternStarted = 1;
-    group->groupFrame = 0;
-    const std::vector<CEntity*> members = group->Members();
-    for (size_t i = 0; i < members.size(); ++i) {
-        CEntity* m = members[i];
+    StartMembers(group, [](CEntity* m, size_t i) {
         const float fi = static_cast<float>(i);
         m->memberFrame = -5 * static_cast<int32_t>(i);
         if (i % 2 == 0) {
@@ -21,7 +17,7 @@ void CPatternSwoopDash::Init(CEntity* group) {
         }
         m->Z() = 14.0f;
         m->velocityZ = -0.5f;
-    }
+    });
 }
 
 void CPatternSwoopDash::Apply(CEntity* group, int32_t arg) {

@@ -5,23 +5,19 @@
 #include "scene/Entity.h"
 
 void CPatternSwoopSpin::Init(CEntity* group) {
-    group->patternStarted = 1;
-    group->groupFrame = 0;
-    const std::vector<CEntity*> members = group->Members();
-    for (size_t i = 0; i < members.size(); ++i) {
-        CEntity* m = members[i];
+    StartMembers(group, [](CEntity* m, size_t i) {
         m->transform = gfx::Matrix::Identity();
         m->memberFrame = -15 * static_cast<int32_t>(i);
         m->X() = i % 2 == 0 ? 2.0f : -2.0f;
         m->velocityX = 0.0f;
         m->Z() = 17.0f;
         m->velocityZ = -0.6f;
-    }
+    });
 }
 
 void CPatternSwoopSpin::Apply(CEntity* group, int32_t arg) {
     if (group->memberFrame == 0) Init(group);
-    const std::vector<CEntity*> members = group->Members();
+    const std::vector<CEntity*>& members = group->Members();
     for (size_t i = 0; i < members.size(); ++i) {
         CEntity* m = members[i];
         const int32_t c = m->memberFrame;

@@ -6,7 +6,7 @@
 #include "scene/Entity.h"
 
 void CShotBarrage::Apply(CEntity* part, int32_t) {
-    const std::vector<CEntity*> bullets = RingRun(part->Members(), 12);
+    const std::span<CEntity* const> bullets = RingRun(part->Members(), 12);
     const gfx::Matrix w = PartWorld(part);
     const float wx = w.m[3][0], wy = w.m[3][1], wz = w.m[3][2];
 

@@ -4,22 +4,8 @@
 #include "scene/Entity.h"
 
 void CShotBossOuterRing::Apply(CEntity* boss, int32_t) {
-    const std::vector<CEntity*> ring = RingRun(boss->Members(), 12);
-    if (boss->patternStarted == 0) {
-        boss->patternStarted = 1;
-        boss->groupFrame = 0;
-        int32_t k = 0;
-        for (CEntity* m : ring) {
-            m->alive = 0;
-            m->memberFrame = 0;
-            m->X() = boss->X();
-            m->Y() = boss->Y();
-            m->Z() = boss->Z();
-            m->orbitAngle = static_cast<float>(k) * kRingStep + boss->orbitAngle;
-            m->orbitRadius = 0.25f;
-            ++k;
-        }
-    }
+    const std::span<CEntity* const> ring = RingRun(boss->Members(), 12);
+    if (boss->patternStarted == 0) GatherRing(boss, ring, 0.25f, false);
 
     const int32_t c = boss->memberFrame;
     for (CEntity* m : ring) {

@@ -22,25 +22,11 @@ float CosF(float a) { return static_cast<float>(std::cos(static_cast<double>(a))
 }  // namespace
 
 void CShotBossRing::Init(CEntity* boss, const std::vector<CEntity*>& members) {
-    boss->patternStarted = 1;
-    boss->groupFrame = 0;
-    int32_t k = 0;
-    for (CEntity* m : members) {
-        m->alive = 0;
-        m->memberFrame = 0;
-        m->X() = boss->X();
-        m->Y() = boss->Y();
-        m->Z() = boss->Z();
-        float angle = static_cast<float>(k) * kRingStep + boss->orbitAngle;
-        if (angle >= 6.28f) angle -= 6.28f;
-        m->orbitAngle = angle;
-        m->orbitRadius = 0.21f;
-        ++k;
-    }
+    GatherRing(boss, members, 0.21f, true);
 }
 
 void CShotBossRing::Apply(CEntity* boss, int32_t) {
-    const std::vector<CEntity*> members = boss->Members();
+    const std::vector<CEntity*>& members = boss->Members();
     if (boss->patternStarted == 0) Init(boss, members);
 
     int32_t k = 0;

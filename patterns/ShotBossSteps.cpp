@@ -29,11 +29,38 @@ void SpiralStep(CEntity* member) {
     member->orbitRadius -= 0.005f;
 }
 
-std::vector<CEntity*> RingRun(const std::vector<CEntity*>& members, size_t first) {
+std::span<CEntity* const> RingRun(const std::vector<CEntity*>& members, size_t first) {
     if (members.size() <= first) return {};
     const size_t last = std::min(members.size(), first + 12);
-    return std::vector<CEntity*>(members.begin() + static_cast<std::ptrdiff_t>(first),
-                                 members.begin() + static_cast<std::ptrdiff_t>(last));
+    return std::span<CEntity* const>(members.data() + first, last - first);
+}
+
+void GatherRing(CEntity* boss, std::span<CEntity* const> ring, float speed, bool wrap) {
+    boss->patternStarted = 1;
+    boss->groupFrame = 0;
+    int32_t k = 0;
+    for (CEntity* m : ring) {
+        m->alive = 0;
+        m->memberFrame = 0;
+        m->X() = boss->X();
+        m->Y() = boss->Y();
+        m->Z() = boss->Z();
+        float angle = static_cast<float>(k) * kRingStep + boss->orbitAngle;
+        if (wrap && angle >= 6.28f) angle -= 6.28f;
+        m->orbitAngle = angle;
+        m->orbitRadius = speed;
+        ++k;
+    }
+}
+
+void StaggerOnce(CEntity* part, std::span<CEntity* const> bullets, int32_t delay, int32_t perWave) {
+    if (part->patternStarted != 0) return;
+    part->patternStarted = 1;
+    int32_t i = 0;
+    for (CEntity* b : bullets) {
+        b->memberFrame = -delay * (i / perWave);
+        ++i;
+    }
 }
 
 gfx::Matrix PartWorld(CEntity* part) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/graphics/Types.h"
@@ -31,7 +32,15 @@ void FaceAsKeepingPlace(CEntity* member, const CEntity* boss);
 void SpiralStep(CEntity* member);
 
 // The members [first, first + 12) that exist in the list.
-std::vector<CEntity*> RingRun(const std::vector<CEntity*>& members, size_t first);
+std::span<CEntity* const> RingRun(const std::vector<CEntity*>& members, size_t first);
+
+// Starts a boss ring: the boss's pattern and clock start, and member k of the ring, hidden with
+// its counter at 0, sits on the boss with the heading k ring steps past the boss's (brought
+// below 6.28 when `wrap`) and the speed `speed`.
+void GatherRing(CEntity* boss, std::span<CEntity* const> ring, float speed, bool wrap);
+
+// On the part's first application only: holds bullet i back by delay * (i / perWave) frames.
+void StaggerOnce(CEntity* part, std::span<CEntity* const> bullets, int32_t delay, int32_t perWave);
 
 // The world matrix of a final boss part (an animated entity), whose fourth row is its position;
 // for any other entity its transform.

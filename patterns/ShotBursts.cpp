@@ -49,7 +49,7 @@ constexpr float kEscortOffsets[4] = {3.6633334f, 5.7566667f, 4.186667f, 5.233333
 }  // namespace
 
 void CShotRadialBurst::Apply(CEntity* enemy, int32_t) {
-    const std::vector<CEntity*> members = enemy->Members();
+    const std::vector<CEntity*>& members = enemy->Members();
     StartLivingOnce(enemy, members, [enemy](CEntity* m, int32_t k) {
         if (m->memberFrame == 0) TakePosition(m, enemy);
         m->orbitRadius = 0.2f;
@@ -77,7 +77,7 @@ void CShotRadialBurst::Apply(CEntity* enemy, int32_t) {
 }
 
 void CShotFan::Apply(CEntity* enemy, int32_t) {
-    const std::vector<CEntity*> members = enemy->Members();
+    const std::vector<CEntity*>& members = enemy->Members();
     StartLivingOnce(enemy, members, [enemy](CEntity* m, int32_t k) {
         m->alive = 1;
         m->X() = enemy->X();
@@ -101,7 +101,7 @@ void CShotFan::Apply(CEntity* enemy, int32_t) {
 }
 
 void CShotEscortSpiral::Apply(CEntity* enemy, int32_t arg) {
-    const std::vector<CEntity*> members = enemy->Members();
+    const std::vector<CEntity*>& members = enemy->Members();
     if (enemy->patternStarted == 0) {
         enemy->patternStarted = 1;
         enemy->groupFrame = 0;

@@ -4,6 +4,7 @@
 
 #include "scene/GameContext.h"
 #include "patterns/FaceAlong.h"
+#include "patterns/MemberMotion.h"
 #include "scene/Entity.h"
 
 namespace {
@@ -22,15 +23,7 @@ void AimOnce(CEntity* bullet, double scale) {
 }
 
 // Moves the bullet by its velocity while it is inside the field, else retires it in place.
-void FlyInsideField(CEntity* bullet) {
-    const float x = bullet->X(), z = bullet->Z();
-    if (-16.0f < z && z < 16.0f && -30.0f < x && x < 30.0f) {
-        bullet->X() = x + bullet->velocityX;
-        bullet->Z() = z + bullet->velocityZ;
-    } else {
-        bullet->alive = 0;
-    }
-}
+void FlyInsideField(CEntity* bullet) { FlyInside(bullet, 30.0f, 16.0f); }
 
 }  // namespace
 
@@ -60,16 +53,7 @@ void CShotHoming::Apply(CEntity* bullet, int32_t) {
     const float dz = aim.z - bullet->Z();
     if (bullet->memberFrame < 110) {
         const float theta = FaceAlongHeading(dx, dz);
-        float a = bullet->orbitAngle;
-        // Turn by a fixed step along the shorter way round.
-        const bool turnUp = theta > a ? theta - a < 3.14f : !(a - theta < 3.14f);
-        if (turnUp) {
-            a = a + 0.0471f;
-            if (a > 6.28f) a = a - 6.28f;
-        } else {
-            a = a - 0.0471f;
-            if (a < 0.0f) a = a + 6.28f;
-        }
+        const float a = TurnToward(bullet->orbitAngle, theta, 0.0471f);
         bullet->orbitAngle = a;
         bullet->orbitCos = static_cast<float>(std::cos(static_cast<double>(a)));
         bullet->orbitSin = static_cast<float>(std::sin(static_cast<double>(a)));

@@ -4,7 +4,7 @@
 #include "scene/Entity.h"
 
 void RunWeaveStep(CEntity* group, const WeaveRule& rule) {
-    const std::vector<CEntity*> members = group->Members();
+    const std::vector<CEntity*>& members = group->Members();
     const bool clock = rule.trigger == WeaveRule::Trigger::Clock;
     if (clock ? group->memberFrame == 0 : group->patternStarted == 0) {
         group->patternStarted = 1;

@@ -29,7 +29,8 @@ class MessageBoxes;
 // Error texts of Load (the mesh loader's texts pass through unchanged).
 inline constexpr const char kErrorFileObject[] = "Xファイルインスタンスの作成に失敗";
 inline constexpr const char kErrorTemplates[] = "D3DRMテンプレートの登録に失敗";
-inline constexpr const char kErrorEnumObject[] = "列挙オブジェクトの作成に失敗\nファイルがないか無効な可能性があります。";
+inline constexpr const char kErrorEnumObject[] =
+    "列挙オブジェクトの作成に失敗\nファイルがないか無効な可能性があります。";
 
 // Bytes per vertex of the key meshes (position, normal, diffuse colour).
 constexpr uint32_t kKeyVertexSize = 28;
@@ -59,6 +60,7 @@ public:
     // morphEnabled is not 0; returns the number of triangles drawn. The matrix is not used.
     int32_t RenderModel(gfx::Device* renderDevice, const gfx::Matrix* matrix) override;
     virtual void GetWorldMatrix(gfx::Matrix* out) const;
+    const gfx::Matrix& HitPlacement() const override { return world; }
     virtual void SetWorldMatrix(const gfx::Matrix& in);
     // world = world x m (m applied after the world matrix).
     virtual void MultiplyWorld(const gfx::Matrix& m);

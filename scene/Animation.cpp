@@ -18,6 +18,17 @@ VectorKey Interpolate(const std::vector<VectorKey>& keys, const KeySpan& s) {
     return {0, a.x + (b.x - a.x) * s.f, a.y + (b.y - a.y) * s.f, a.z + (b.z - a.z) * s.f};
 }
 
+// The matrix that `build` makes from the keys interpolated at time t; the default matrix when
+// there are no keys.
+template <class Build>
+gfx::Matrix VectorKeyMatrix(const std::vector<VectorKey>& keys, float t, Build build) {
+    gfx::Matrix m;
+    if (keys.empty()) return m;
+    const VectorKey v = Interpolate(keys, SampleKeys(keys, t));
+    build(&m, v.x, v.y, v.z);
+    return m;
+}
+
 }  // namespace
 
 void CAnimation::Load(const xfile::DataObject& data, TRefList<CAnimFrame>& frames) {
@@ -86,20 +97,10 @@ gfx::Matrix CAnimation::MatrixKey(float t) const {
     return (s.sameTime || s.f <= 0.5f) ? matrixKeys[s.p].matrix : matrixKeys[s.n].matrix;
 }
 
-gfx::Matrix CAnimation::ScaleKey(float t) const {
-    gfx::Matrix m;
-    if (scaleKeys.empty()) return m;
-    const VectorKey v = Interpolate(scaleKeys, SampleKeys(scaleKeys, t));
-    gfx::MatrixScaling(&m, v.x, v.y, v.z);
-    return m;
-}
+gfx::Matrix CAnimation::ScaleKey(float t) const { return VectorKeyMatrix(scaleKeys, t, gfx::MatrixScaling); }
 
 gfx::Matrix CAnimation::PositionKey(float t) const {
-    gfx::Matrix m;
-    if (positionKeys.empty()) return m;
-    const VectorKey v = Interpolate(positionKeys, SampleKeys(positionKeys, t));
-    gfx::MatrixTranslation(&m, v.x, v.y, v.z);
-    return m;
+    return VectorKeyMatrix(positionKeys, t, gfx::MatrixTranslation);
 }
 
 gfx::Matrix CAnimation::RotationKey(float t) const {

@@ -19,12 +19,13 @@ void SetPoint(gfx::Matrix& point, float x, float z) {
 }
 
 void FireMissile(CShooter* shooter) {
-    const std::vector<CEntity*> missiles = shooter->BombMissiles();
+    const std::vector<CEntity*>& missiles = shooter->BombMissiles();
     const size_t start = static_cast<size_t>(MissileBandStart(shooter->phase));
     const size_t end = std::min(missiles.size(), start + kBandSize);
     for (size_t i = start; i < end; ++i) {
+        if (missiles[i]->alive != 0) continue;
         auto* missile = dynamic_cast<CShotEntity*>(missiles[i]);
-        if (missile == nullptr || missile->alive != 0) continue;
+        if (missile == nullptr) continue;
         const int32_t k = static_cast<int32_t>(i - start);
         const float x = shooter->X();
         const float z = shooter->Z();
@@ -37,8 +38,7 @@ void FireMissile(CShooter* shooter) {
         const int32_t r2 = SharedRandom().Rand() % 50;
         const int32_t r3 = SharedRandom().Rand() % 100;
         SetPoint(missile->controlPoints[0], x, z);
-        SetPoint(missile->controlPoints[1], x - static_cast<float>(r1) + 12.5f,
-                 z - 7.5f - static_cast<float>(k / 2));
+        SetPoint(missile->controlPoints[1], x - static_cast<float>(r1) + 12.5f, z - 7.5f - static_cast<float>(k / 2));
         SetPoint(missile->controlPoints[2], x - static_cast<float>(r2) + 25.0f, 10.0f);
         SetPoint(missile->controlPoints[3], x - static_cast<float>(r3) + 50.0f, 20.0f);
         return;

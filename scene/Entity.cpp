@@ -28,21 +28,36 @@ void CEntity::SetMemberHitBox(float width, float depth) {
     }
 }
 
+namespace {
+
+void RenderMember(gfx::Device* device, const gfx::Matrix* matrix, CEntity* member) {
+    if (member->alive == 1) {
+        if (member->kind != EntityKind::Animated) {
+            member->CSceneFile::Render(device, matrix);
+        } else {
+            member->RenderModel(device, matrix);
+        }
+    }
+    for (auto& sprite : member->destroyEffects) {
+        if (sprite->active == 1) sprite->DrawByMode(device, 1);
+    }
+}
+
+}  // namespace
+
 void RenderMembers(gfx::Device* device, const gfx::Matrix* matrix, CEntity* entity) {
     if (entity->memberDepth == 0) return;
     const std::vector<CEntity*>& members = entity->Members();
-    for (CEntity* member : members) {
-        if (member->alive == 1) {
-            if (member->kind != EntityKind::Animated) {
-                member->CSceneFile::Render(device, matrix);
-            } else {
-                member->RenderModel(device, matrix);
-            }
-        }
-        for (auto& sprite : member->destroyEffects) {
-            if (sprite->active == 1) sprite->DrawByMode(device, 1);
-        }
+    // The index skips members that are neither alive nor carry destroy effects, and trees
+    // without either: for them the walk below draws nothing.
+    if (const CLiveMembers* live = CLiveMembers::Of(entity)) {
+        for (size_t i = live->NextToDraw(0); i < members.size(); i = live->NextToDraw(i + 1))
+            RenderMember(device, matrix, members[i]);
+        for (size_t i = live->NextTreeToDraw(0); i < members.size(); i = live->NextTreeToDraw(i + 1))
+            RenderMembers(device, matrix, members[i]);
+        return;
     }
+    for (CEntity* member : members) RenderMember(device, matrix, member);
     for (CEntity* member : members)
         if (member->memberDepth != 0) RenderMembers(device, matrix, member);
 }

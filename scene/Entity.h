@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "scene/EffectList.h"
+#include "scene/LiveMembers.h"
 #include "scene/SceneFile.h"
 
 // What an entity is to the hit rules; the values are the kind numbers of the stage data.
@@ -42,6 +43,9 @@ public:
     // number of triangles drawn; resets its animation state at a stage restart (ResetMembers).
     virtual int32_t RenderModel(gfx::Device* device, const gfx::Matrix* matrix);
     virtual void ResetAnimationState();
+    // The matrix whose fourth row places the entity for hit tests when it is an animated part
+    // (kind 2): its own transform, or the animated entity's world matrix.
+    virtual const gfx::Matrix& HitPlacement() const { return transform; }
 
     // Sets hitWidth and hitDepth of every member.
     void SetMemberHitBox(float width, float depth);
@@ -63,9 +67,9 @@ public:
     float velocityY = 0;
     float velocityZ = 0;
     int32_t running = 0;
-    int32_t alive = 0;
+    CAliveFlag alive = 0;
     EntityKind kind = EntityKind::Unshootable;
-    int32_t memberDepth = 0;
+    CMemberDepth memberDepth = 0;
     float orbitAngle = 0;
     float orbitSin = 0;
     float orbitCos = 0;
@@ -73,6 +77,7 @@ public:
     CEffectList hitEffects;
     CEffectList destroyEffects;
     gfx::Matrix* hitMatrix = nullptr;  // not owned
+    CLiveMembersSlot liveMembers;      // which members are alive (scene/LiveMembers.h)
 };
 
 // Draws what the entity holds (not the entity itself): its alive members, the running destroy

@@ -12,8 +12,10 @@ void RetireShot(CEntity* shot) {
 
 void FlyAlongCurves(const std::vector<CEntity*>& shots, float step) {
     for (CEntity* entity : shots) {
+        // Most shots are out of play: they are passed over before the type is looked at.
+        if (entity->alive != 1) continue;
         auto* shot = dynamic_cast<CShotEntity*>(entity);
-        if (shot == nullptr || shot->alive != 1) continue;
+        if (shot == nullptr) continue;
         const float t = shot->curveT;
         const float u = 1.0f - t;
         const float w0 = u * u * u;

@@ -17,7 +17,8 @@ gfx::Result CSceneFile::Create(gfx::Device* device, const char* fileName, xfile:
     }
     for (const xfile::DataObject* object : document->Objects()) {
         if (gfx::Failed(LoadFrame(device, *object, this))) {
-            if (error) *error = {object->Offset(), "could not load " + object->TypeName() + " \"" + object->Name() + "\""};
+            if (error)
+                *error = {object->Offset(), "could not load " + object->TypeName() + " \"" + object->Name() + "\""};
             return gfx::kFail;
         }
     }
@@ -54,6 +55,8 @@ gfx::Result CSceneFile::LoadMesh(gfx::Device* device, const xfile::DataObject& o
 }
 
 gfx::Result CSceneFile::Render(gfx::Device* device, const gfx::Matrix* matrix) {
+    // A frame tree's drawing changes nothing but the device.
+    if (!device->Draws()) return gfx::kOk;
     gfx::Matrix saved;
     if (matrix != nullptr) {
         saved = *matrix;
@@ -72,4 +75,3 @@ gfx::Result CSceneFile::Render(gfx::Device* device, const gfx::Matrix* matrix) {
     device->SetTransform(gfx::TransformType::World, saved);
     return gfx::kOk;
 }
-

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs, only the missing ones, after saying which and why.
-#   scripts/install-deps.sh run    build and play the game (what ./run.sh needs)
-#   scripts/install-deps.sh test   the above, plus the test and benchmark tools (./test.sh)
+#   scripts/install-deps.sh run    build and play the game alone (what ./run.sh needs)
+#   scripts/install-deps.sh build  the above, plus what the ranking server and the developer
+#                                  tools need (a full build without tests)
+#   scripts/install-deps.sh test   all of it, plus the test, benchmark and packaging tools (./test.sh)
 #   scripts/install-deps.sh --list TASK   print the packages of TASK and exit
 # On a system without apt-get it names the packages and stops without installing anything.
 set -euo pipefail
 
-usage() { echo "usage: scripts/install-deps.sh [--list] run|test" >&2; exit 2; }
+usage() { echo "usage: scripts/install-deps.sh [--list] run|build|test" >&2; exit 2; }
 
 list_only=0
 if [ "${1:-}" = "--list" ]; then list_only=1; shift; fi
@@ -14,20 +16,24 @@ task="${1:-}"
 [ $# -eq 1 ] || usage
 
 # Each group: the reason shown before installing, then its packages.
-build_why="to configure and build the game, its tools and the ranking server"
+build_why="to configure and build the game"
 build=(build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev libegl-dev libgl-dev
-  libstb-dev libimgui-dev libfreetype-dev libfontconfig-dev zlib1g-dev
-  libmicrohttpd-dev libpq-dev libsqlite3-dev libsmf-dev libsndfile1-dev)
-play_why="fonts for the menus and dialogs, and the General MIDI soundfont for the music"
-play=(fonts-liberation fonts-ipafont-gothic timgm6mb-soundfont)
-test_why="to build and run the tests, benchmarks and fuzz targets (GoogleTest, Google Benchmark, clang, ccache for rebuilds, Xvfb and xdotool for window tests, validators for the installed files, the PostgreSQL server for the ranking store tests, Chromium for the ranking page's browser tests)"
+  libstb-dev libimgui-dev libfreetype-dev libfontconfig-dev zlib1g-dev)
+play_why="fonts for the menus and dialogs, the General MIDI soundfont for the music, xdg-open for the menu's web pages"
+play=(fonts-liberation fonts-ipafont-gothic timgm6mb-soundfont xdg-utils)
+extra_why="to build the ranking server (HTTP, SQLite, PostgreSQL client) and the asset generator (MIDI, WAVE)"
+extra=(libmicrohttpd-dev libpq-dev libsqlite3-dev libsmf-dev libsndfile1-dev)
+test_why="to build and run the tests, benchmarks and fuzz targets (GoogleTest, Google Benchmark, clang, ccache for rebuilds, Xvfb and xdotool for window tests, validators for the installed files and man pages, the PostgreSQL server for the ranking store tests, Chromium for the ranking page's browser tests)"
 test=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev ccache
-  xvfb xauth xdotool desktop-file-utils appstream postgresql chromium)
+  xvfb xauth xdotool desktop-file-utils appstream groff-base postgresql chromium)
+package_why="to build the Debian packages and check them (dpkg-buildpackage, debhelper, lintian) and the ranking server's systemd unit"
+package=(dpkg-dev debhelper lintian fakeroot systemd)
 
 case "$task" in
   run) groups=(build play) ;;
-  test) groups=(build play test) ;;
+  build) groups=(build play extra) ;;
+  test) groups=(build play extra test package) ;;
   *) usage ;;
 esac
 

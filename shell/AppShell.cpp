@@ -211,6 +211,11 @@ wnd::LResult CAppShell::HandleMessage(wnd::Window* w, uint32_t message, wnd::WPa
         windows->DestroyWindow(w);
         windows->PostQuitMessage(0);
         return 0;
+    case wnd::WM_ENTERMENULOOP:
+    case wnd::WM_EXITMENULOOP:
+        // No frame runs while a drop-down of the menu bar is open, and the frame timer stands.
+        Pause(message == wnd::WM_ENTERMENULOOP);
+        return 0;
     case wnd::WM_COMMAND:
         if (wnd::LoWord(wParam) == kCommandExit) {
             windows->SendMessage(w, wnd::WM_CLOSE, 0, 0);
@@ -273,8 +278,15 @@ int32_t CAppShell::Run() {
         const double now = static_cast<double>(clock->Milliseconds()) * 0.04;
         if (now - static_cast<double>(lastFrameTime) > 1.0) {
             if (ready && active && Failed(PresentFrame())) {
-                failed = true;
-                windows->SendMessage(window, wnd::WM_CLOSE, 0, 0);
+                // A frame that ends because the window was closed inside it (the title screen's
+                // own loop took the close) is a normal end; any other failure is not.
+                if (window != nullptr && window->IsAlive()) {
+                    failed = true;
+                    windows->SendMessage(window, wnd::WM_CLOSE, 0, 0);
+                }
+            } else if (ready && !active && window != nullptr && window->WantsRepaint()) {
+                // Paused: no frame, but the window still shows what changed over its picture.
+                window->Repaint();
             }
             lastFrameTime = static_cast<float>(now);
         } else {

@@ -84,8 +84,8 @@ public:
     virtual Result CaptureStateBlock(uint32_t handle) = 0;
     virtual Result DeleteStateBlock(uint32_t handle) = 0;
 
-    virtual Result CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
-                                 Format format, Pool pool, std::shared_ptr<Texture>* texture) = 0;
+    virtual Result CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format,
+                                 Pool pool, std::shared_ptr<Texture>* texture) = 0;
     virtual Result CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool,
                                       std::shared_ptr<VertexBuffer>* buffer) = 0;
     virtual Result CreateIndexBuffer(uint32_t length, uint32_t usage, Format format, Pool pool,
@@ -94,8 +94,8 @@ public:
     // Vertex shaders: `declaration` is a token list ending in kVsdEnd; `source` is the shader
     // program text (GLSL with inputs v0..v5 and `uniform vec4 c[96]`, output oD0).
     // The handle has kShaderHandleTag set.
-    virtual Result CreateVertexShader(const uint32_t* declaration, std::string_view source,
-                                      uint32_t* handle, uint32_t usage) = 0;
+    virtual Result CreateVertexShader(const uint32_t* declaration, std::string_view source, uint32_t* handle,
+                                      uint32_t usage) = 0;
     virtual Result DeleteVertexShader(uint32_t handle) = 0;
     // Selects either a fixed-function vertex format (FVF bits) or a shader handle.
     virtual Result SetVertexShader(uint32_t fvfOrHandle) = 0;
@@ -106,6 +106,10 @@ public:
     virtual Result DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) = 0;
     virtual Result DrawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint32_t numVertices,
                                         uint32_t startIndex, uint32_t primitiveCount) = 0;
+
+    // False for a device whose draws and state nobody sees (the simulator's headless device):
+    // drawing that changes nothing but the device may then be left out.
+    virtual bool Draws() const { return true; }
 };
 
 }  // namespace gfx

@@ -75,6 +75,7 @@ Result Mesh::CreateFvf(uint32_t faces, uint32_t vertices, uint32_t options, uint
                                   (options & kMesh32Bit) ? Format::Index32 : Format::Index16, pool, &m->indexBuffer_);
     if (Failed(r)) return r;
     m->attributes_.assign(faces, 0);
+    m->FaceRuns();
     *mesh = std::move(m);
     return kOk;
 }
@@ -93,6 +94,7 @@ Result Mesh::LockAttributeBuffer(uint32_t /*flags*/, uint32_t** data) {
 
 Result Mesh::UnlockAttributeBuffer() {
     faceRunsValid_ = false;
+    FaceRuns();
     return kOk;
 }
 
@@ -141,9 +143,14 @@ const std::vector<Mesh::FaceRun>& Mesh::FaceRuns() {
         run.faceCount = face - run.faceStart;
         faceRuns_.push_back(run);
     }
-    // Runs of one id stay in face order, so a subset is drawn in the order of its faces.
-    std::stable_sort(faceRuns_.begin(), faceRuns_.end(),
-                     [](const FaceRun& a, const FaceRun& b) { return a.attribId < b.attribId; });
+    // Runs of one id stay in face order, so a subset is drawn in the order of its faces. An
+    // insertion sort: stable, in place (no buffer to allocate), and there are few runs.
+    for (size_t i = 1; i < faceRuns_.size(); ++i) {
+        const FaceRun run = faceRuns_[i];
+        size_t j = i;
+        for (; j > 0 && faceRuns_[j - 1].attribId > run.attribId; --j) faceRuns_[j] = faceRuns_[j - 1];
+        faceRuns_[j] = run;
+    }
     faceRunsValid_ = true;
     return faceRuns_;
 }
@@ -191,7 +198,8 @@ Result Mesh::CloneMeshFvf(uint32_t options, uint32_t fvf, Device* device, std::s
         }
         copyPart(sv, dv, from.specular, to.specular, 4);
         for (uint32_t t = 0; t < to.texCoordSets && t < from.texCoordSets; ++t) {
-            copyPart(sv, dv, from.texCoord[t], to.texCoord[t], 4 * std::min(from.texCoordFloats[t], to.texCoordFloats[t]));
+            copyPart(sv, dv, from.texCoord[t], to.texCoord[t],
+                     4 * std::min(from.texCoordFloats[t], to.texCoordFloats[t]));
         }
     }
     m->vertexBuffer_->Unlock();
@@ -203,6 +211,8 @@ Result Mesh::CloneMeshFvf(uint32_t options, uint32_t fvf, Device* device, std::s
     r = WriteIndices(m->indexBuffer_.get(), indices);
     if (Failed(r)) return r;
     m->attributes_ = attributes_;
+    m->faceRunsValid_ = false;
+    m->FaceRuns();
     m->attributeTable_ = attributeTable_;
     *clone = std::move(m);
     return kOk;
@@ -221,13 +231,15 @@ Result Mesh::OptimizeInplace(uint32_t flags) {
     std::vector<uint32_t> sortedIndices(indices.size());
     std::vector<uint32_t> sortedAttributes(numFaces_);
     for (uint32_t f = 0; f < numFaces_; ++f) {
-        std::copy_n(indices.begin() + 3 * static_cast<size_t>(order[f]), 3, sortedIndices.begin() + 3 * static_cast<size_t>(f));
+        std::copy_n(indices.begin() + 3 * static_cast<size_t>(order[f]), 3,
+                    sortedIndices.begin() + 3 * static_cast<size_t>(f));
         sortedAttributes[f] = attributes_[order[f]];
     }
     r = WriteIndices(indexBuffer_.get(), sortedIndices);
     if (Failed(r)) return r;
     attributes_ = std::move(sortedAttributes);
     faceRunsValid_ = false;
+    FaceRuns();
 
     attributeTable_.clear();
     for (uint32_t f = 0; f < numFaces_;) {

@@ -33,8 +33,8 @@ uint32_t GetFvfVertexSize(uint32_t fvf);
 class Mesh {
 public:
     // Creates an empty mesh (all indices and attributes zero).
-    static Result CreateFvf(uint32_t faces, uint32_t vertices, uint32_t options, uint32_t fvf,
-                            Device* device, std::shared_ptr<Mesh>* mesh);
+    static Result CreateFvf(uint32_t faces, uint32_t vertices, uint32_t options, uint32_t fvf, Device* device,
+                            std::shared_ptr<Mesh>* mesh);
 
     uint32_t GetNumFaces() const { return numFaces_; }
     uint32_t GetNumVertices() const { return numVertices_; }
@@ -67,8 +67,8 @@ private:
     };
 
     Mesh() = default;
-    // The runs of faces by attribute id (then by first face), found once after every change
-    // of the attributes; used while there is no attribute table.
+    // The runs of faces by attribute id (then by first face), found again as soon as the
+    // attributes change (so that drawing allocates nothing); used while there is no attribute table.
     const std::vector<FaceRun>& FaceRuns();
 
     Device* device_ = nullptr;

@@ -2,7 +2,7 @@
 
 // The platform the simulator and the in-process replays run the game on: no display, a
 // manual clock (paced loops run at full speed), and message boxes kept and echoed to a stream.
-// The graphics interface is the caller's to choose; a recording one is made here.
+// The graphics interface is the caller's to choose; recording and headless ones are made here.
 
 #include <functional>
 #include <memory>
@@ -40,6 +40,15 @@ inline std::function<std::unique_ptr<GraphicsInterface>()> RecordingGraphicsMake
         auto graphics = std::make_unique<RecordingGraphicsInterface>();
         graphics->recordMode = mode;
         graphics->onCreate = onCreate;
+        return graphics;
+    };
+}
+
+// Makes graphics interfaces whose devices draw, record and check nothing: the simulator's.
+inline std::function<std::unique_ptr<GraphicsInterface>()> HeadlessGraphicsMaker() {
+    return [] {
+        auto graphics = std::make_unique<RecordingGraphicsInterface>();
+        graphics->headless = true;
         return graphics;
     };
 }

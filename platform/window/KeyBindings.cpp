@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "platform/window/KeyState.h"
@@ -17,26 +18,32 @@ KeyBindings KeyBindings::Defaults() {
     b.Bind(VK_DOWN, {SDLK_DOWN});
     b.Bind(VK_SHIFT, {SDLK_LSHIFT, SDLK_RSHIFT});
     b.Bind(VK_SPACE, {SDLK_SPACE});
+    b.Bind(VK_PAUSE, {SDLK_p, SDLK_PAUSE});
     return b;
 }
 
+int KeyBindings::IndexOf(int virtualKey) {
+    if (virtualKey == VK_PAUSE) return static_cast<int>(std::size(kTrackedKeys));
+    return KeyStateTable::IndexOf(virtualKey);
+}
+
 void KeyBindings::Bind(int virtualKey, std::vector<int32_t> keyCodes) {
-    const int i = KeyStateTable::IndexOf(virtualKey);
+    const int i = IndexOf(virtualKey);
     if (i >= 0) keys_[static_cast<size_t>(i)] = std::move(keyCodes);
 }
 
 int KeyBindings::VirtualKeyOf(int32_t keyCode) const {
     if (keyCode == 0) return 0;
-    for (int vk : kTrackedKeys) {
-        const auto& codes = keys_[static_cast<size_t>(KeyStateTable::IndexOf(vk))];
-        if (std::find(codes.begin(), codes.end(), keyCode) != codes.end()) return vk;
+    for (size_t i = 0; i < keys_.size(); ++i) {
+        if (std::find(keys_[i].begin(), keys_[i].end(), keyCode) == keys_[i].end()) continue;
+        return i < std::size(kTrackedKeys) ? kTrackedKeys[i] : VK_PAUSE;
     }
     return 0;
 }
 
 const std::vector<int32_t>& KeyBindings::KeysOf(int virtualKey) const {
     static const std::vector<int32_t> none;
-    const int i = KeyStateTable::IndexOf(virtualKey);
+    const int i = IndexOf(virtualKey);
     return i >= 0 ? keys_[static_cast<size_t>(i)] : none;
 }
 

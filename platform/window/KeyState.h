@@ -16,7 +16,8 @@ constexpr int VK_LEFT = 0x25;
 constexpr int VK_UP = 0x26;
 constexpr int VK_RIGHT = 0x27;
 constexpr int VK_DOWN = 0x28;
-// Not tracked in the key state; arrives as WM_KEYDOWN only (the screenshot key).
+// Not tracked in the key state; arrive as WM_KEYDOWN only (the pause and screenshot keys).
+constexpr int VK_PAUSE = 0x13;
 constexpr int VK_F12 = 0x7B;
 
 constexpr uint16_t kKeyHeld = 0x8000;
@@ -86,6 +87,11 @@ public:
     // Samples every tracked key, or one.
     void Sample();
     void Sample(int virtualKey) { frame_.SetHeld(virtualKey, live_.GetAsyncKeyState(virtualKey) != 0); }
+    // Samples one key's held bit alone: a press seen since the last query (and let go again)
+    // does not count as held. The title screen reads its key so.
+    void SampleHeld(int virtualKey) {
+        frame_.SetHeld(virtualKey, (live_.GetAsyncKeyState(virtualKey) & kKeyHeld) != 0);
+    }
     bool IsHeld(int virtualKey) const { return frame_.IsHeld(virtualKey); }
 
 private:

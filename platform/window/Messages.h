@@ -26,6 +26,10 @@ constexpr uint32_t WM_QUIT = 0x0012;
 constexpr uint32_t WM_KEYDOWN = 0x0100;
 constexpr uint32_t WM_KEYUP = 0x0101;
 constexpr uint32_t WM_COMMAND = 0x0111;
+// A drop-down of the menu bar opened (the menu's modal loop begins) and closed again; sent, not
+// posted, around the loop.
+constexpr uint32_t WM_ENTERMENULOOP = 0x0211;
+constexpr uint32_t WM_EXITMENULOOP = 0x0212;
 
 constexpr uint16_t LoWord(WParam w) { return static_cast<uint16_t>(w & 0xFFFF); }
 constexpr uint16_t HiWord(WParam w) { return static_cast<uint16_t>((w >> 16) & 0xFFFF); }

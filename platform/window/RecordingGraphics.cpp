@@ -1,5 +1,7 @@
 #include "platform/window/RecordingGraphics.h"
 
+#include "platform/graphics/HeadlessDevice.h"
+
 namespace wnd {
 
 bool FixedAdapterEnumeration::Has(uint32_t adapter, gfx::DeviceType type) const {
@@ -7,8 +9,7 @@ bool FixedAdapterEnumeration::Has(uint32_t adapter, gfx::DeviceType type) const 
     return type == gfx::DeviceHal ? hasHal : type == gfx::DeviceRef && hasRef;
 }
 
-gfx::Result FixedAdapterEnumeration::GetAdapterIdentifier(uint32_t adapter,
-                                                          gfx::AdapterIdentifier* identifier) const {
+gfx::Result FixedAdapterEnumeration::GetAdapterIdentifier(uint32_t adapter, gfx::AdapterIdentifier* identifier) const {
     if (adapter != 0) return gfx::kInvalidCall;
     *identifier = {"Recording adapter", "recording"};
     return gfx::kOk;
@@ -31,8 +32,7 @@ gfx::Result FixedAdapterEnumeration::EnumAdapterModes(uint32_t adapter, uint32_t
     return gfx::kOk;
 }
 
-gfx::Result FixedAdapterEnumeration::GetDeviceCaps(uint32_t adapter, gfx::DeviceType type,
-                                                   gfx::Caps* caps) const {
+gfx::Result FixedAdapterEnumeration::GetDeviceCaps(uint32_t adapter, gfx::DeviceType type, gfx::Caps* caps) const {
     if (!Has(adapter, type)) return gfx::kNotAvailable;
     *caps = {};
     caps->deviceType = type;
@@ -42,26 +42,23 @@ gfx::Result FixedAdapterEnumeration::GetDeviceCaps(uint32_t adapter, gfx::Device
     return gfx::kOk;
 }
 
-gfx::Result FixedAdapterEnumeration::CheckDeviceType(uint32_t adapter, gfx::DeviceType type, gfx::Format,
-                                                     gfx::Format, bool) const {
+gfx::Result FixedAdapterEnumeration::CheckDeviceType(uint32_t adapter, gfx::DeviceType type, gfx::Format, gfx::Format,
+                                                     bool) const {
     return Has(adapter, type) ? gfx::kOk : gfx::kNotAvailable;
 }
 
 gfx::Result FixedAdapterEnumeration::CheckDeviceFormat(uint32_t adapter, gfx::DeviceType type, gfx::Format,
-                                                       gfx::CheckUsage, gfx::ResourceType,
-                                                       gfx::Format) const {
+                                                       gfx::CheckUsage, gfx::ResourceType, gfx::Format) const {
     return Has(adapter, type) ? gfx::kOk : gfx::kNotAvailable;
 }
 
-gfx::Result FixedAdapterEnumeration::CheckDepthStencilMatch(uint32_t adapter, gfx::DeviceType type,
-                                                            gfx::Format, gfx::Format,
-                                                            gfx::Format) const {
+gfx::Result FixedAdapterEnumeration::CheckDepthStencilMatch(uint32_t adapter, gfx::DeviceType type, gfx::Format,
+                                                            gfx::Format, gfx::Format) const {
     return Has(adapter, type) ? gfx::kOk : gfx::kNotAvailable;
 }
 
 gfx::Result RecordingGraphicsInterface::CreateDevice(uint32_t ordinal, gfx::DeviceType type, Window*,
-                                                     uint32_t behaviourFlags,
-                                                     const PresentParameters& parameters,
+                                                     uint32_t behaviourFlags, const PresentParameters& parameters,
                                                      std::unique_ptr<gfx::Device>* device) {
     creations.push_back({ordinal, type, behaviourFlags, parameters});
     device->reset();
@@ -75,6 +72,11 @@ gfx::Result RecordingGraphicsInterface::CreateDevice(uint32_t ordinal, gfx::Devi
     options.depthBuffer = parameters.enableAutoDepthStencil;
     adapters.GetDeviceCaps(ordinal, type, &options.caps);
     options.mode = recordMode;
+    if (headless) {
+        lastDevice = nullptr;
+        *device = std::make_unique<gfx::HeadlessDevice>(options);
+        return gfx::kOk;
+    }
     auto made = std::make_unique<gfx::RecordingDevice>(options);
     if (onCreate) onCreate(*made);
     lastDevice = made.get();

@@ -45,6 +45,19 @@ void SetIcon(SDL_Window* window, int resourceId, const IconLoader& icons) {
     SDL_FreeSurface(surface);
 }
 
+// "PAUSED" in a small box at the middle of the client area, over the picture.
+void DrawPausedNotice(float top) {
+    const ImGuiViewport* view = ImGui::GetMainViewport();
+    const ImVec2 centre(view->Pos.x + view->Size.x * 0.5f, view->Pos.y + top + (view->Size.y - top) * 0.5f);
+    ImGui::SetNextWindowPos(centre, ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowBgAlpha(0.8f);
+    constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs |
+                                        ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
+                                        ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
+    if (ImGui::Begin("##paused", nullptr, kFlags)) ImGui::TextUnformatted("PAUSED");
+    ImGui::End();
+}
+
 int MenuBarPixels() {
     return static_cast<int>(kOverlayFontPixels + 2.0f * ImGui::GetStyle().FramePadding.y);
 }
@@ -189,6 +202,7 @@ void SdlWindow::DrawOverlay() {
                 if (onCommand_) onCommand_(id);
             });
         }
+        if (pausedNotice_) DrawPausedNotice(static_cast<float>(GetMenu() ? MenuBarPixels() : 0));
         if (modal_ != nullptr) modalContinues_ = (*modal_)();
         popupOpen_ = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
         ImGui::Render();
@@ -251,6 +265,14 @@ void SdlWindow::ProcessEvent(const SDL_Event& event) {
     ImGui::SetCurrentContext(imgui_);
     ImGui_ImplSDL2_ProcessEvent(&event);
     ImGui::SetCurrentContext(previous ? previous : imgui_);
+}
+
+void SdlWindow::SetPausedNotice(bool shown) {
+    if (shown == pausedNotice_) return;
+    pausedNotice_ = shown;
+    // An auto-sized window is hidden on its first frame: a few frames show it settled.
+    constexpr int kFramesToShowNotice = 4;
+    repaintFrames_ = std::max(repaintFrames_, kFramesToShowNotice);
 }
 
 void SdlWindow::BeginModal(const std::function<bool()>* drawFrame) {

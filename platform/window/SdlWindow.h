@@ -64,6 +64,11 @@ public:
     // open, a modal runs or a capture waits.
     bool RepaintRequested() override;
 
+    void SetPausedNotice(bool shown) override;
+    bool WantsRepaint() const override { return repaintFrames_ > 0 || popupOpen_; }
+    // A drop-down of the menu bar was open when the overlay was last drawn.
+    bool MenuOpen() const { return popupOpen_; }
+
     // Feeds an SDL event to the overlay's widgets.
     void ProcessEvent(const SDL_Event& event);
 
@@ -92,6 +97,7 @@ private:
     uint64_t overlayFrames_ = 0;
     int repaintFrames_ = 0;   // frames still to be shown after an event
     bool popupOpen_ = false;  // a menu of the bar was open in the last overlay
+    bool pausedNotice_ = false;
     // Set while a capture waits for the next swap.
     std::vector<uint8_t>* capture_ = nullptr;
     int captureWidth_ = 0, captureHeight_ = 0;

@@ -90,6 +90,13 @@ void SdlWindowSystem::HandleEvent(const SDL_Event& event, bool inModal) {
     case SDL_KEYUP:
         HandleKey(event.key, target, inModal);
         break;
+    case SDL_CONTROLLERBUTTONDOWN:
+        // The pad's Back button is the pause key.
+        if (event.cbutton.button == SDL_CONTROLLER_BUTTON_BACK && !inModal) {
+            if (SdlWindow* main = MainWindow()) PostMessage(main, WM_KEYDOWN, VK_PAUSE, 0);
+        }
+        if (pads_) pads_->HandleEvent(event);
+        break;
     default:
         if (pads_) pads_->HandleEvent(event);
         break;
@@ -111,7 +118,14 @@ void SdlWindowSystem::HandleKey(const SDL_KeyboardEvent& key, SdlWindow* target,
     }
     const int vk = options_.keys.VirtualKeyOf(sym);
     if (vk == 0) return;
+    if (vk == VK_PAUSE) {
+        if (down && key.repeat == 0 && !inModal && target) PostMessage(target, WM_KEYDOWN, VK_PAUSE, 0);
+        return;
+    }
     if (down) {
+        // Keys typed into a dialog or an open menu are theirs: the game never sees them go down
+        // (it does see a key it held go up).
+        if (inModal) return;
         keys_.keyboard.KeyDown(vk);
     } else {
         // The game key stays down while another key bound to it is still held (both Shift keys).
@@ -130,6 +144,31 @@ void SdlWindowSystem::PumpEvents() {
     if (!videoStarted_) return;
     SDL_Event event;
     while (SDL_PollEvent(&event)) HandleEvent(event, false);
+    // A drop-down opened in the last picture: the menu's modal loop runs until it closes.
+    if (!inMenuLoop_) {
+        for (const auto& w : windows_)
+            if (w->IsAlive() && w->MenuOpen()) RunMenuLoop(w.get());
+    }
+}
+
+void SdlWindowSystem::RunMenuLoop(SdlWindow* window) {
+    inMenuLoop_ = true;
+    closeDuringModal_ = false;
+    SendMessage(window, WM_ENTERMENULOOP, 0, 0);
+    // The picture stays and the menu is drawn over it; the item chosen arrives as a command
+    // once the loop has ended.
+    while (window->IsAlive() && window->MenuOpen() && window->HasRepaintHandler()) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) HandleEvent(event, true);
+        const uint64_t before = window->OverlayFrames();
+        window->Repaint();
+        if (window->OverlayFrames() == before) break;  // nothing draws the menu
+        if (window->MenuOpen()) SDL_WaitEventTimeout(nullptr, 25);
+    }
+    SendMessage(window, WM_EXITMENULOOP, 0, 0);
+    if (closeDuringModal_) PostMessage(window, WM_CLOSE, 0, 0);
+    closeDuringModal_ = false;
+    inMenuLoop_ = false;
 }
 
 bool SdlWindowSystem::WaitForEvents(uint32_t timeoutMs) {

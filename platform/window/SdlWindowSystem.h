@@ -3,9 +3,10 @@
 // The window system over SDL: SDL windows with ImGui menu bars, SDL events turned into messages
 // (the close box and quit requests into WM_CLOSE, menu choices into WM_COMMAND, keys into
 // WM_KEYDOWN / WM_KEYUP and the asynchronous key state), waiting on SDL's event queue with a
-// timeout, and modal loops that redraw the owner with the modal's widgets on top. Gamepads feed
-// the same key state as the keyboard. Alt+Enter and F11 switch a window to desktop full screen
-// and back; F12 arrives as WM_KEYDOWN; the focus coming and going as WM_ACTIVATEAPP.
+// timeout, and modal loops that redraw the owner with the modal's widgets on top (a dialog's, or
+// an open drop-down of the menu bar). Gamepads feed the same key state as the keyboard. Alt+Enter
+// and F11 switch a window to desktop full screen and back; F12 and the pause key (the pad's Back
+// button too) arrive as WM_KEYDOWN; the focus coming and going as WM_ACTIVATEAPP.
 
 #include <memory>
 #include <vector>
@@ -50,6 +51,10 @@ private:
     void HandleKey(const SDL_KeyboardEvent& key, SdlWindow* target, bool inModal);
     SdlWindow* FindWindow(uint32_t sdlId) const;
     SdlWindow* MainWindow() const;
+    // The menu bar's modal loop: WM_ENTERMENULOOP, the window redrawn with the open drop-down until
+    // it closes (no message reaches a window procedure, keys do not reach the game), then
+    // WM_EXITMENULOOP.
+    void RunMenuLoop(SdlWindow* window);
 
     bool videoStarted_ = false;
     std::vector<std::unique_ptr<SdlWindow>> windows_;
@@ -59,6 +64,7 @@ private:
     std::unique_ptr<SdlGamepads> pads_;
     IconLoader icons_;
     bool closeDuringModal_ = false;
+    bool inMenuLoop_ = false;
 };
 
 }  // namespace wnd

@@ -94,6 +94,13 @@ public:
         return false;
     }
 
+    // A small "PAUSED" notice over the picture, drawn by the window (the picture itself, which
+    // the game draws, does not change), or none.
+    virtual void SetPausedNotice(bool shown) { (void)shown; }
+    // Whether the window has something new to show although no frame is drawn (a notice, input
+    // its menu bar answers): who holds the frames back redraws it then.
+    virtual bool WantsRepaint() const { return false; }
+
     // What redraws the window's last picture (the device's present); modal loops call it.
     void SetRepaintHandler(std::function<void()> repaint) { repaint_ = std::move(repaint); }
     bool HasRepaintHandler() const { return static_cast<bool>(repaint_); }

@@ -63,6 +63,16 @@ TEST(PortSettingsTest, EachLineAppliesOrGivesOneWarningNamingItAndTheRestStillAp
          {"helixmere.conf:1: expected a whole number from 0 to 100", "helixmere.conf:2: expected true or false",
           "helixmere.conf:3: expected key = value", "helixmere.conf:4: expected stretch, aspect or integer",
           "helixmere.conf:5: unknown key name \"Nowhere\""}},
+        // The pause key: P and Pause by default; a key named replaces both.
+        {"", {}, [](const CPortSettings& s) {
+             return s.keys.VirtualKeyOf(wnd::KeyCodeFromName("P")) == wnd::VK_PAUSE &&
+                    s.keys.VirtualKeyOf(wnd::KeyCodeFromName("Pause")) == wnd::VK_PAUSE;
+         }, {}},
+        {"key_pause = F1\n", {}, [](const CPortSettings& s) {
+             return s.keys.VirtualKeyOf(wnd::KeyCodeFromName("F1")) == wnd::VK_PAUSE &&
+                    s.keys.VirtualKeyOf(wnd::KeyCodeFromName("P")) == 0 &&
+                    s.keys.VirtualKeyOf(wnd::KeyCodeFromName("Space")) == wnd::VK_SPACE;
+         }, {}},
         // An unknown key is warned about and left out.
         {"colour = blue\nmute = on\n", {}, [](const CPortSettings& s) { return s.mute; },
          {"helixmere.conf:1: unknown setting: colour = blue"}},

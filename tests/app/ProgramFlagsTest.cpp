@@ -89,4 +89,12 @@ TEST_F(ProgramFlags, TheGameTakesNoArguments) {
     EXPECT_EQ(o.err, "helixmere: unexpected argument 'level1' (try --help)\n");
 }
 
+// The game's help tells the keys beyond the rules' own, the pause key and its setting among them.
+TEST_F(ProgramFlags, TheGamesHelpNamesThePauseKeyAndItsSetting) {
+    const Outcome o = RunIn(dir, Quote(std::string(HELIXMERE_BINARY_DIR) + "/helixmere") + " --help");
+    EXPECT_EQ(o.status, 0);
+    EXPECT_NE(o.out.find("P or Pause pauses"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("key_pause"), std::string::npos) << o.out;
+}
+
 }  // namespace

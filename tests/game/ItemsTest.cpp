@@ -24,12 +24,26 @@ std::optional<gfx::Vector3> PlaceIn(const std::vector<gfx::DeviceCall>& calls, c
     return places.front();
 }
 
+// A capsule placed so that, after this frame's drift of 0.25, it lies at (dx, dz) from the ship.
+void PlaceCapsule(CShotEntity& capsule, CPlayer& ship, float dx, float dz) {
+    capsule.alive = 1;
+    capsule.phase = 100;
+    gfx::MatrixTranslation(&capsule.transform, ship.X() + dx, 0, ship.Z() + dz + 0.25f);
+}
+
 class Items : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
         // The ship out of every capsule's way.
         rig.Player().Z() = 40;
+    }
+
+    // Puts the ship at z = -10 with the capsule on it and draws one frame.
+    void PickUp(CShotEntity& capsule) {
+        rig.Player().Z() = -10;
+        PlaceCapsule(capsule, rig.Player(), 0, 0);
+        rig.DrawFrame();
     }
 };
 
@@ -84,23 +98,14 @@ TEST_F(Items, CapsulesKeepSpawningInTheEnding) {
     EXPECT_EQ(rig.App().lifeCapsule.phase, 0);
 }
 
-// A capsule placed so that, after this frame's drift of 0.25, it lies at (dx, dz) from the ship.
-void PlaceCapsule(CShotEntity& capsule, CPlayer& ship, float dx, float dz) {
-    capsule.alive = 1;
-    capsule.phase = 100;
-    gfx::MatrixTranslation(&capsule.transform, ship.X() + dx, 0, ship.Z() + dz + 0.25f);
-}
-
 TEST_F(Items, ALifeCapsuleGives25HitPointsUpTo500) {
     struct Case {
         int32_t before, after;
     };
     for (const Case& c : {Case{490, 500}, Case{400, 425}, Case{475, 500}, Case{500, 500}, Case{-10, 15}}) {
         SCOPED_TRACE(c.before);
-        rig.Player().Z() = -10;
         rig.Player().playerHitPoints = c.before;
-        PlaceCapsule(rig.App().lifeCapsule, rig.Player(), 0, 0);
-        rig.DrawFrame();
+        PickUp(rig.App().lifeCapsule);
         EXPECT_EQ(rig.Player().playerHitPoints, c.after);
         EXPECT_FALSE(rig.App().lifeCapsule.alive);
     }
@@ -113,11 +118,9 @@ TEST_F(Items, AGaugeCapsuleGives40AndCapsAt500OnlyAtTheTopLevel) {
     };
     for (const Case& c : {Case{2, 480, 500}, Case{1, 480, 520}, Case{0, 480, 520}, Case{2, 400, 440}, Case{2, 500, 500}}) {
         SCOPED_TRACE(c.level);
-        rig.Player().Z() = -10;
         rig.Player().shotLevel = c.level;
         rig.Player().bombGauge = c.before;
-        PlaceCapsule(rig.App().gaugeCapsule, rig.Player(), 0, 0);
-        rig.DrawFrame();
+        PickUp(rig.App().gaugeCapsule);
         EXPECT_FLOAT_EQ(rig.Player().bombGauge, c.after);
         EXPECT_FALSE(rig.App().gaugeCapsule.alive);
     }
@@ -145,11 +148,9 @@ TEST_F(Items, PickUpNeedsTheStrictOverlapOfHalfSizes1_5By1_2) {
 }
 
 TEST_F(Items, AWreckedShipStillPicksUpACapsule) {
-    rig.Player().Z() = -10;
     rig.Player().alive = 0;
     rig.Player().playerHitPoints = 100;
-    PlaceCapsule(rig.App().lifeCapsule, rig.Player(), 0, 0);
-    rig.DrawFrame();
+    PickUp(rig.App().lifeCapsule);
     EXPECT_EQ(rig.Player().playerHitPoints, 125);
 }
 

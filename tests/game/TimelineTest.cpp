@@ -177,8 +177,8 @@ TEST_F(TimelineTest, ResetStageIdlesEveryFormationAndResetsItsMembers) {
         EXPECT_EQ(f->hitPoints, 500);
         EXPECT_EQ(f->velocityY, 1.5f);  // kept
         EXPECT_EQ(f->mode, 9);
+        EXPECT_EQ(f->alive, 0);
         const std::pair<const char*, int32_t CEntity::*> zeroCounts[] = {
-            {"alive", &CEntity::alive},
             {"running", &CEntity::running},
             {"patternStarted", &CEntity::patternStarted},
             {"memberFrame", &CEntity::memberFrame},

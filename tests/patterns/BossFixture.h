@@ -19,6 +19,7 @@
 #include "scene/TargetEntity.h"
 #include "support/EntityFixtures.h"
 #include "support/FreshProcess.h"
+#include "PoolFixture.h"
 
 namespace bosstest {
 
@@ -26,18 +27,13 @@ inline void AddSprites(CEntity* e, int count) {
     for (int i = 0; i < count; ++i) e->destroyEffects.sprites.push_back(std::make_shared<CEffectSprite>());
 }
 
-class EntityPool : public testsupport::OwnedEntities {
+class EntityPool : public testsupport::MemberPool {
 public:
-    // Appends `count` members of type T to the group and declares them in its memberDepth.
+    // Appends `count` members of type T to the group and declares all its members in its
+    // memberDepth.
     template <class T>
     std::vector<T*> Fill(CEntityGroup* group, int count) {
-        std::vector<T*> added;
-        for (int i = 0; i < count; ++i) {
-            T* m = Make<T>();
-            m->kind = std::is_same_v<T, CFormation> ? EntityKind::Shootable : EntityKind::Unshootable;
-            group->members.push_back(m);
-            added.push_back(m);
-        }
+        std::vector<T*> added = Append<T>(group, count);
         group->memberDepth = static_cast<int32_t>(group->members.size());
         return added;
     }
@@ -95,15 +91,6 @@ inline uint32_t SeedWithDrawParities(std::initializer_list<int> parities) {
     }
 }
 
-// A fresh process state with the shared generator seeded; expected draws come from a copy taken
-// before the pattern runs.
-class BossTest : public testsupport::FreshProcessTest {
-protected:
-    void SetUp() override {
-        SharedRandom().Seed(777u);
-        SetAim(0.0f, -12.0f);
-    }
-    EntityPool pool;
-};
+class BossTest : public testsupport::SeededPoolTest<EntityPool, 777u> {};
 
 }  // namespace bosstest

@@ -15,21 +15,14 @@
 #include "scene/TargetEntity.h"
 #include "support/EntityFixtures.h"
 #include "support/FreshProcess.h"
+#include "PoolFixture.h"
 
-class EntityPool : public testsupport::OwnedEntities {
+class EntityPool : public testsupport::MemberPool {
 public:
-    // Appends `count` members to the group and declares them in its memberDepth, with the kind
-    // that Populate gives: 1 for formation copies, 0 for driven entities.
+    // Appends `count` members to the group and declares them in its memberDepth.
     template <class T>
     std::vector<T*> Fill(CEntity* group, int count) {
-        auto* asGroup = dynamic_cast<CEntityGroup*>(group);
-        std::vector<T*> added;
-        for (int i = 0; i < count; ++i) {
-            T* m = Make<T>();
-            m->kind = std::is_same_v<T, CFormation> ? EntityKind::Shootable : EntityKind::Unshootable;
-            asGroup->members.push_back(m);
-            added.push_back(m);
-        }
+        std::vector<T*> added = Append<T>(dynamic_cast<CEntityGroup*>(group), count);
         group->memberDepth = count;
         return added;
     }
@@ -48,13 +41,4 @@ using testsupport::ApplyPattern;
 using testsupport::SetAim;
 using testsupport::SetPosition;
 
-// A fresh process state with the shared generator seeded; expected draws come from a copy taken
-// before the pattern runs.
-class PatternTest : public testsupport::FreshProcessTest {
-protected:
-    void SetUp() override {
-        SharedRandom().Seed(20240611u);
-        SetAim(0.0f, -12.0f);
-    }
-    EntityPool pool;
-};
+class PatternTest : public testsupport::SeededPoolTest<EntityPool, 20240611u> {};

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "platform/window/KeyScript.h"
 #include "platform/window/RecordingGraphics.h"
 #include "scene/EntityGroup.h"
+#include "support/CallLogDigest.h"
 #include "support/FreshProcess.h"
 
 namespace {
@@ -103,6 +105,7 @@ protected:
             s.bonusFrames = app.clearNotice.groupFrame;
             s.lastRunning = FormationList().size() > kLast && FormationList()[kLast]->running != 0;
             for (const gfx::DeviceCall& c : device->LastFrameCalls()) {
+                calls.Add(c);
                 const gfx::call::DrawState* state = nullptr;
                 if (const auto* d = std::get_if<gfx::call::DrawPrimitive>(&c)) state = &d->state;
                 if (const auto* d = std::get_if<gfx::call::DrawIndexedPrimitive>(&c)) state = &d->state;
@@ -123,6 +126,7 @@ protected:
     }
 
     std::vector<Seen> seen;
+    testsupport::CallLogDigest calls;
     int64_t frames = 0;  // the script's frame count
     std::filesystem::path tracePath;
 };
@@ -131,6 +135,11 @@ TEST_F(FullStageDrawing, NoticesBarsAndTheEndingCounterFollowTheFrameCount) {
     ASSERT_NO_FATAL_FAILURE(Play());
     EXPECT_EQ(replay::Sha256Of(tracePath), replay::Slurp(replay::kFullStageGolden).substr(0, 64))
         << "this process's replay is not the simulator's golden trace (see FullStage for regenerating it)";
+    char digest[17];
+    std::snprintf(digest, sizeof digest, "%016llx", static_cast<unsigned long long>(calls.Value()));
+    EXPECT_EQ(digest, replay::Slurp(replay::kFullStageCallsGolden).substr(0, 16))
+        << "the drawing pass made other device calls over the full stage; if that is intended, write the new "
+           "digest into tests/replay/full_stage_calls.digest";
 
     size_t beaten = 0;
     for (size_t k = 0; k < seen.size(); ++k) {

@@ -28,6 +28,8 @@ inline const std::filesystem::path kReplayDir = HELIXMERE_SOURCE_DIR "/tests/rep
 // The full-stage script, a recorded run as helixmere-stageplan writes it, and its golden hash.
 inline const std::filesystem::path kFullStageKeys = kReplayDir / "full_stage.keys";
 inline const std::filesystem::path kFullStageGolden = kReplayDir / "full_stage.sha256";
+// The digest of the recording device's calls over the full stage (testsupport::CallLogDigest).
+inline const std::filesystem::path kFullStageCallsGolden = kReplayDir / "full_stage_calls.digest";
 
 // The frame count at which formation i enters (the ending's formation enters at -5).
 inline int32_t EntryCount(size_t i) { return stage::kTable[i].entersAt; }

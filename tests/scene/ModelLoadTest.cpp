@@ -168,8 +168,7 @@ TEST_F(AnimatedModelTest, DrawsEachRangeWithItsFramesCombinedMatrix) {
     auto entity = LoadFixture(Model());
     entity->MoveBy(0, 0, 4);
     entity->SetAnimationTime(0);
-    device_.BeginScene();
-    device_.ClearCalls();
+    scenetest::StartRecordedScene(device_);
     EXPECT_EQ(entity->RenderModel(&device_, nullptr), 5);
     const auto draws = scenetest::Draws(device_);
     ASSERT_EQ(draws.size(), 4u);

@@ -171,8 +171,7 @@ TEST_F(MorphDrawTest, EachModelMeshDrawsTheWholeSetWithTheSameConstants) {
     std::memcpy(entity_->morphWeights, weights, sizeof weights);
     // The window changes size after the load: the set keeps the aspect it was loaded with.
     device_.SetBackBufferSize(640, 640);
-    device_.BeginScene();
-    device_.ClearCalls();
+    scenetest::StartRecordedScene(device_);
 
     EXPECT_EQ(entity_->RenderModel(&device_, nullptr), 2 * 3);
 
@@ -231,8 +230,7 @@ TEST_F(MorphDrawTest, EachModelMeshDrawsTheWholeSetWithTheSameConstants) {
 
 TEST_F(MorphDrawTest, WithTheDrawingOffTheModelDrawsItself) {
     entity_->SetAnimationTime(0);
-    device_.BeginScene();
-    device_.ClearCalls();
+    scenetest::StartRecordedScene(device_);
     EXPECT_EQ(entity_->RenderModel(&device_, nullptr), 3);
     const auto draws = scenetest::Draws(device_);
     ASSERT_EQ(draws.size(), 2u);

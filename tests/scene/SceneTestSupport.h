@@ -80,6 +80,12 @@ inline std::string Frame(const std::string& name, const std::string& body) {
 
 inline std::string XFile(const std::string& body) { return "xof 0303txt 0032\n" + body; }
 
+// Starts a scene and clears the device's record: what is recorded next is that scene's calls.
+inline void StartRecordedScene(gfx::RecordingDevice& device) {
+    device.BeginScene();
+    device.ClearCalls();
+}
+
 // The draws recorded so far, in order.
 inline std::vector<gfx::call::DrawIndexedPrimitive> Draws(const gfx::RecordingDevice& device) {
     std::vector<gfx::call::DrawIndexedPrimitive> draws;

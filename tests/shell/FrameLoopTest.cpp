@@ -213,6 +213,43 @@ TEST_F(ShellTest, PausedShellRunsNoFramesAndItsTimeStandsStill) {
     EXPECT_EQ(app->Timer(TIMER_GETAPPTIME), before);  // the paused half second is not counted
 }
 
+TEST_F(ShellTest, AnOpenMenuPausesTheShellUntilItClosesAndItsTimeIsNotCounted) {
+    CreateAndClearLog();
+    wnd::Window* window = app->GetWindow();
+    windows->SendMessage(window, wnd::WM_ENTERMENULOOP, 0, 0);
+    EXPECT_FALSE(app->IsActive());
+    const double before = app->Timer(TIMER_GETAPPTIME);
+    clock.AdvanceMilliseconds(2000);
+    EXPECT_EQ(app->Timer(TIMER_GETAPPTIME), before);
+    windows->SendMessage(window, wnd::WM_EXITMENULOOP, 0, 0);
+    EXPECT_TRUE(app->IsActive());
+    EXPECT_EQ(app->Timer(TIMER_GETAPPTIME), before);
+    // A pause held elsewhere (the pause key) outlasts the menu.
+    app->Pause(true);
+    windows->SendMessage(window, wnd::WM_ENTERMENULOOP, 0, 0);
+    windows->SendMessage(window, wnd::WM_EXITMENULOOP, 0, 0);
+    EXPECT_FALSE(app->IsActive());
+    app->Pause(false);
+    EXPECT_TRUE(app->IsActive());
+}
+
+// A loop inside Tick (the title screen's) takes the window's close: the tick then fails, and
+// that is the normal end of the process, status 0; a tick failing with the window open is not.
+TEST_F(ShellTest, ATickEndedByTheWindowClosingInsideItEndsWithStatusZero) {
+    CreateAndClearLog();
+    app->tickResult = gfx::kFail;
+    app->duringTick = [this] {
+        windows->SendMessage(app->GetWindow(), wnd::WM_CLOSE, 0, 0);
+        wnd::Message msg;
+        ASSERT_TRUE(windows->PeekMessage(&msg, true));
+        ASSERT_EQ(msg.message, wnd::WM_QUIT);
+        windows->DestroyWindow(app->GetWindow());
+        windows->PostQuitMessage(0);
+    };
+    EXPECT_EQ(app->Run(), 0);
+    EXPECT_FALSE(app->GetWindow()->IsAlive());
+}
+
 TEST_F(ShellTest, RunReturnsAtOnceWhenWmQuitIsAlreadyWaiting) {
     CreateAndClearLog();
     windows->PostQuitMessage(7);

@@ -161,7 +161,10 @@ public:
 
     gfx::Result RestoreState() override { return Step("RestoreState", restoreResult); }
     gfx::Result LoadContent() override { return Step("LoadContent", loadResult); }
-    gfx::Result Tick() override { return Step("Tick fc=" + std::to_string(frameCounter), tickResult); }
+    gfx::Result Tick() override {
+        if (duringTick) duringTick();
+        return Step("Tick fc=" + std::to_string(frameCounter), tickResult);
+    }
     gfx::Result Render() override { return Step("Render fc=" + std::to_string(frameCounter), renderResult); }
     gfx::Result ReleaseVolatile() override { return Step("ReleaseVolatile", gfx::kOk); }
     gfx::Result ReleaseContent() override { return Step("ReleaseContent", gfx::kOk); }
@@ -174,6 +177,8 @@ public:
     gfx::Result loadResult = gfx::kOk;
     gfx::Result tickResult = gfx::kOk;
     gfx::Result renderResult = gfx::kOk;
+    // Runs inside Tick, before it answers (a loop of the tick's own, say).
+    std::function<void()> duringTick;
 
 private:
     gfx::Result Step(const std::string& what, gfx::Result result) {

@@ -46,8 +46,7 @@ Mesh Spinner() {
   AddRevolveY(m, {{3.1f, 0.12f}, {2.85f, 0.42f}, {1.3f, 0.30f}, {1.1f, 0.62f}}, 24, true, disc);
   AddRevolveY(m, {{1.1f, 0.62f}, {0.8f, 0.85f}, {0.4f, 1.0f}, {0.0f, 1.05f}}, 12, true, core);
   for (int k = 0; k < 3; ++k) {
-    Mesh b;
-    b.materials = m.materials;
+    Mesh b = m.Part();
     // An armour sector from the hub to past the rim, twisted against the spin.
     Outline o;
     for (int i = 0; i <= 5; ++i) {
@@ -66,7 +65,6 @@ Mesh Spinner() {
     float a = -0.55f + static_cast<float>(k) * 2 * kPi / 3;
     m.Ellipsoid({2.3f * std::cos(a), 0.25f, 2.3f * std::sin(a)}, {0.22f, 0.12f, 0.22f}, 8, 4, lamp);
   }
-  m.SortByMaterial();
   return m;
 }
 
@@ -80,7 +78,6 @@ Mesh ArmSegment() {
   m.BeveledSlab(Regular(8, 0.85f, kPi / 8, 0.85f), -0.3f, 0.3f, 0.25f, plate, dark, dark);
   m.BeveledBox(-0.25f, -0.85f, 0.25f, 0.85f, -0.2f, 0.38f, 0.06f, dark, dark);
   m.Ellipsoid({0, 0.38f, 0}, {0.16f, 0.1f, 0.16f}, 8, 4, lamp);
-  m.SortByMaterial();
   return m;
 }
 
@@ -103,13 +100,11 @@ Mesh Dasher() {
             {0, 1.5f, -3.9f}, gold, gold);
   for (float x : {-1.0f, 1.0f}) {
     m.Ellipsoid({x * 1.3f, 1.55f, -1.1f}, {0.28f, 0.14f, 0.2f}, 8, 4, eye);
-    Mesh spike;
-    spike.materials = m.materials;
+    Mesh spike = m.Part();
     spike.Pyramid({{3.3f, 1.0f, 1.6f}, {3.9f, 1.0f, 2.1f}, {3.9f, 1.4f, 2.1f}, {3.3f, 1.4f, 1.6f}},
                   {4.4f, 1.2f, -0.6f}, steel, steel);
     m.Append(spike, M4::Scaling(x, 1, 1));
   }
-  m.SortByMaterial();
   return m;
 }
 
@@ -164,16 +159,14 @@ Model SidePart(float side, float depth, const std::string& prefix, const Materia
   body.BeveledBox(-0.9f, -hd * 0.55f, 0.9f, hd * 0.55f, 0.55f, 0.85f, 0.15f, accent, dark);
   body.Ellipsoid({0, 0.85f, -hd * 0.2f}, {0.3f, 0.16f, 0.3f}, 10, 5, lamp);
 
-  Mesh blade;
-  blade.materials = body.materials;
+  Mesh blade = body.Part();
   // Built for the right side (extending +x from the pivot); mirrored for the left.
   blade.BeveledSlab({{0.0f, -hd * 0.8f}, {1.9f, -hd * 1.05f}, {2.1f, -hd * 0.6f}, {0.9f, hd * 0.9f}, {0.0f, hd * 0.8f}},
                     -0.15f, 0.25f, 0.3f, accent, dark, dark);
   blade.Pyramid({{1.5f, 0.0f, -hd * 1.0f}, {1.9f, 0.0f, -hd * 0.95f}, {1.9f, 0.25f, -hd * 0.95f}, {1.5f, 0.25f, -hd * 1.0f}},
                 {2.2f, 0.1f, -hd * 1.6f}, hull, hull);
 
-  Mesh cannon;
-  cannon.materials = body.materials;
+  Mesh cannon = body.Part();
   cannon.Lathe({{0.0f, -1.2f}, {0.14f, -1.2f}, {0.16f, -0.3f}, {0.3f, -0.1f}, {0.3f, 0.3f}, {0.0f, 0.4f}}, 8, true, dark);
   cannon.Ellipsoid({0, 0, -1.22f}, {0.1f, 0.1f, 0.06f}, 6, 3, lamp);
 
@@ -212,18 +205,15 @@ Model CentrePart() {
   body.BeveledBox(-0.5f, 0.2f, 0.5f, 3.8f, 0.8f, 1.1f, 0.12f, gold, dark);
   AddRevolveY(body, {{1.2f, 0.4f}, {1.0f, 0.7f}}, 12, true, dark, 0);
   body.Transform(M4::Identity());
-  Mesh eyeMesh;
-  eyeMesh.materials = body.materials;
+  Mesh eyeMesh = body.Part();
   AddRevolveY(eyeMesh, {{1.0f, 0.7f}, {0.7f, 1.05f}, {0.3f, 1.25f}, {0.0f, 1.3f}}, 12, true, eye);
   body.Append(eyeMesh, M4::Identity());
   body.Transform(M4::Identity());
   // The eye sits forward, at z = -2.
-  Mesh placed;
-  placed.materials = body.materials;
+  Mesh placed = body.Part();
   for (size_t i = 0; i < body.faces.size(); ++i) (void)i;
 
-  Mesh wing;
-  wing.materials = body.materials;
+  Mesh wing = body.Part();
   // Right wing, from its pivot at the hull's side out to x = +4.3 (the whole part is ~15 wide).
   wing.BeveledSlab({{0.0f, -2.0f}, {2.6f, -3.4f}, {4.3f, -4.6f}, {4.4f, -2.2f}, {3.4f, 1.6f}, {1.2f, 3.2f}, {0.0f, 2.6f}},
                    -0.3f, 0.25f, 0.5f, plate, dark, dark);
@@ -232,8 +222,7 @@ Model CentrePart() {
   wing.Pyramid({{3.9f, 0.0f, -3.6f}, {4.4f, 0.0f, -3.0f}, {4.4f, 0.25f, -3.0f}, {3.9f, 0.25f, -3.6f}},
                {4.6f, 0.1f, -5.2f}, hull, hull);
 
-  Mesh visor;
-  visor.materials = body.materials;
+  Mesh visor = body.Part();
   visor.BeveledSlab({{-1.3f, -0.5f}, {1.3f, -0.5f}, {1.0f, 0.4f}, {-1.0f, 0.4f}}, 0.0f, 0.35f, 0.2f, gold, dark, dark);
 
   Model model;
@@ -305,10 +294,11 @@ std::vector<NamedModel> KeySet(const std::string& prefix, const Model& part, Rgb
 }  // namespace
 
 std::vector<NamedModel> BuildBossModels() {
-  std::vector<NamedModel> out;
-  out.push_back({"E001_2.x", SingleFrame("Spinner", Spinner())});
-  out.push_back({"ude.x", SingleFrame("ArmSegment", ArmSegment())});
-  out.push_back({"E201.x", SingleFrame("Dasher", Dasher())});
+  std::vector<NamedModel> out = SingleFrames({
+      {"E001_2.x", "Spinner", Spinner()},
+      {"ude.x", "ArmSegment", ArmSegment()},
+      {"E201.x", "Dasher", Dasher()},
+  });
 
   Model a = SidePart(-1, 2.4f, "PartA", palette::EnemyMagenta());
   Model b = SidePart(1, 3.6f, "PartB", palette::EnemyTeal());

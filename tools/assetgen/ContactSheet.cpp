@@ -16,16 +16,11 @@ constexpr int kSS = 3;  // supersampling
 const V3 kPlayEye{0, 30, -6.5f}, kPlayAt{0, 0, -1.5f}, kPlayUp{0, 0.8f, 0.2f};
 
 void Label(Image& img, int x, int y, const std::string& text, Rgb c, int scale = 2) {
-  for (size_t i = 0; i < text.size(); ++i)
-    for (int r = 0; r < kGlyphH; ++r)
-      for (int col = 0; col < kGlyphW; ++col)
-        if (GlyphPixel(text[i], col, r))
-          for (int j = 0; j < scale; ++j)
-            for (int k = 0; k < scale; ++k) {
-              int px = x + (static_cast<int>(i) * kGlyphAdvance + col) * scale + k;
-              int py = y + r * scale + j;
-              if (img.Inside(px, py)) img.At(px, py) = c;
-            }
+  ForEachLitCell(text, x, y, scale, [&](int x0, int y0) {
+    for (int j = 0; j < scale; ++j)
+      for (int k = 0; k < scale; ++k)
+        if (img.Inside(x0 + k, y0 + j)) img.At(x0 + k, y0 + j) = c;
+  });
 }
 
 struct Library {
@@ -69,97 +64,97 @@ void Sprite(Raster& r, const Texture& t, float size, V3 at, std::array<float, 8>
   r.DrawQuad(size, size, M4::Translation(at), t, uv);
 }
 
-Image PlayScene(const Library& lib) {
+// A picture of the play field through the game's camera over the star field; `draw` adds the
+// models and sprites.
+template <class Draw>
+Image PlayField(const Library& lib, Draw draw) {
   Raster r(480, 360, kSS);
   r.SetCamera(kPlayEye, kPlayAt, kPlayUp);
   r.Clear({});
   Stars(r, lib);
-  r.DrawModel(lib.M("mm.x"), M4::Translation(0, 0, -9));
-  for (int i = 0; i < 6; ++i) r.DrawModel(lib.M("E003.x"), M4::Translation(-7.5f + 3 * static_cast<float>(i), 0, 8));
-  for (int i = 0; i < 5; ++i)
-    r.DrawModel(lib.M("E004.x"), M4::RotationY(0.4f) * M4::Translation(-11 + 2.2f * static_cast<float>(i), 0, 2 + 0.8f * static_cast<float>(i)));
-  r.DrawModel(lib.M("E011.x"), M4::Translation(8, 0, 3));
-  r.DrawModel(lib.M("E002.x"), M4::Translation(-4, 0, 11));
-  for (int i = 0; i < 8; ++i)
-    r.DrawModel(lib.M("T001.x"), M4::Translation(8 - 1.2f * static_cast<float>(i), 0, 1 - 1.4f * static_cast<float>(i)));
-  for (int i = 0; i < 3; ++i) r.DrawModel(lib.M("T002.x"), M4::Translation(-3 + 1.5f * static_cast<float>(i), 0, 5.5f - static_cast<float>(i)));
-  for (int i = 0; i < 6; ++i) r.DrawModel(lib.M("AT010.x"), M4::Translation(0, 0, -7 + 2.4f * static_cast<float>(i)));
-  r.DrawModel(lib.M("AT011.x"), M4::Translation(2.5f, 0, -5));
-  r.DrawModel(lib.M("AT011.x"), M4::Translation(-2.5f, 0, -5));
-  r.DrawModel(lib.M("hx003.x"), M4::Translation(4.5f, 0, -3));
-  r.DrawModel(lib.M("hx001.x"), M4::Translation(-5, 0, -2));
-  r.DrawModel(lib.M("cap001.x"), M4::Translation(-6, 0, -6));
-  r.DrawModel(lib.M("cap002.x"), M4::Translation(6, 0, -7));
-  r.DrawModel(lib.M("E005.x"), M4::Translation(11, 0, -4));
-  r.DrawModel(lib.M("tyubox.x"), M4::RotationY(0.7f) * M4::Translation(-11, 0, -8));
-  Sprite(r, lib.T("flash.bmp", true), 3.2f, {1.4f, 1.5f, 6.5f}, {0.5f, 0.5f, 0.5f, 0.25f, 0.25f, 0.5f, 0.25f, 0.25f});
-  Sprite(r, lib.T("minibomb.bmp", true), 0.5f, {-0.25f, 1.5f, 8.9f});
-  Sprite(r, lib.T("bomb.bmp", true), 3.2f, {-1.6f, 1.5f, -10.6f});
-  Hud(r, lib, 410, 260, 1, 0);
-  r.DrawModel(lib.M("m.x"), M4::Translation(10, 10, 3.7f));
+  draw(r);
   return r.Result();
+}
+
+Image PlayScene(const Library& lib) {
+  return PlayField(lib, [&](Raster& r) {
+    r.DrawModel(lib.M("mm.x"), M4::Translation(0, 0, -9));
+    for (int i = 0; i < 6; ++i) r.DrawModel(lib.M("E003.x"), M4::Translation(-7.5f + 3 * static_cast<float>(i), 0, 8));
+    for (int i = 0; i < 5; ++i)
+      r.DrawModel(lib.M("E004.x"), M4::RotationY(0.4f) * M4::Translation(-11 + 2.2f * static_cast<float>(i), 0, 2 + 0.8f * static_cast<float>(i)));
+    r.DrawModel(lib.M("E011.x"), M4::Translation(8, 0, 3));
+    r.DrawModel(lib.M("E002.x"), M4::Translation(-4, 0, 11));
+    for (int i = 0; i < 8; ++i)
+      r.DrawModel(lib.M("T001.x"), M4::Translation(8 - 1.2f * static_cast<float>(i), 0, 1 - 1.4f * static_cast<float>(i)));
+    for (int i = 0; i < 3; ++i) r.DrawModel(lib.M("T002.x"), M4::Translation(-3 + 1.5f * static_cast<float>(i), 0, 5.5f - static_cast<float>(i)));
+    for (int i = 0; i < 6; ++i) r.DrawModel(lib.M("AT010.x"), M4::Translation(0, 0, -7 + 2.4f * static_cast<float>(i)));
+    r.DrawModel(lib.M("AT011.x"), M4::Translation(2.5f, 0, -5));
+    r.DrawModel(lib.M("AT011.x"), M4::Translation(-2.5f, 0, -5));
+    r.DrawModel(lib.M("hx003.x"), M4::Translation(4.5f, 0, -3));
+    r.DrawModel(lib.M("hx001.x"), M4::Translation(-5, 0, -2));
+    r.DrawModel(lib.M("cap001.x"), M4::Translation(-6, 0, -6));
+    r.DrawModel(lib.M("cap002.x"), M4::Translation(6, 0, -7));
+    r.DrawModel(lib.M("E005.x"), M4::Translation(11, 0, -4));
+    r.DrawModel(lib.M("tyubox.x"), M4::RotationY(0.7f) * M4::Translation(-11, 0, -8));
+    Sprite(r, lib.T("flash.bmp", true), 3.2f, {1.4f, 1.5f, 6.5f}, {0.5f, 0.5f, 0.5f, 0.25f, 0.25f, 0.5f, 0.25f, 0.25f});
+    Sprite(r, lib.T("minibomb.bmp", true), 0.5f, {-0.25f, 1.5f, 8.9f});
+    Sprite(r, lib.T("bomb.bmp", true), 3.2f, {-1.6f, 1.5f, -10.6f});
+    Hud(r, lib, 410, 260, 1, 0);
+    r.DrawModel(lib.M("m.x"), M4::Translation(10, 10, 3.7f));
+  });
 }
 
 Image BossScene(const Library& lib) {
-  Raster r(480, 360, kSS);
-  r.SetCamera(kPlayEye, kPlayAt, kPlayUp);
-  r.Clear({});
-  Stars(r, lib);
-  V3 a{-9.9f, -0.2f, 3.5f}, b{9.9f, 0, 5}, c{0, 0, 6};
-  r.DrawModel(lib.M("ar118_01.x"), M4::Translation(a), 50);
-  r.DrawModel(lib.M("ar118_02.x"), M4::Translation(b), 50);
-  r.DrawModel(lib.M("ar118_03.x"), M4::Translation(c), 50);
-  r.DrawModel(lib.M("E201.x"), M4::Translation(0, 0, 1));
-  for (int k = 0; k < 10; ++k) {
-    float kf = static_cast<float>(k);
-    float xl = k < 5 ? a.x - 0.5f * kf : a.x - 3.6f + 0.5f * kf;
-    float xr = k < 5 ? b.x + 0.5f * kf : b.x + 3.6f - 0.5f * kf;
-    r.DrawModel(lib.M("ude.x"), M4::Translation(xl, -10, a.z - 1.4f * kf));
-    r.DrawModel(lib.M("ude.x"), M4::Translation(xr, -10, b.z - 1.5f * kf));
-  }
-  for (int i = 0; i < 6; ++i) r.DrawModel(lib.M("BS001.x"), M4::Translation(-5 + 2 * static_cast<float>(i), 0, -2 - static_cast<float>(i % 2)));
-  r.DrawModel(lib.M("mm.x"), M4::Translation(2, 0, -10));
-  Hud(r, lib, 320, 480, 2, 30000);
-  r.DrawModel(lib.M("warm.x"), M4::Translation(3, 10, -1));
-  return r.Result();
+  return PlayField(lib, [&](Raster& r) {
+    V3 a{-9.9f, -0.2f, 3.5f}, b{9.9f, 0, 5}, c{0, 0, 6};
+    r.DrawModel(lib.M("ar118_01.x"), M4::Translation(a), 50);
+    r.DrawModel(lib.M("ar118_02.x"), M4::Translation(b), 50);
+    r.DrawModel(lib.M("ar118_03.x"), M4::Translation(c), 50);
+    r.DrawModel(lib.M("E201.x"), M4::Translation(0, 0, 1));
+    for (int k = 0; k < 10; ++k) {
+      float kf = static_cast<float>(k);
+      float xl = k < 5 ? a.x - 0.5f * kf : a.x - 3.6f + 0.5f * kf;
+      float xr = k < 5 ? b.x + 0.5f * kf : b.x + 3.6f - 0.5f * kf;
+      r.DrawModel(lib.M("ude.x"), M4::Translation(xl, -10, a.z - 1.4f * kf));
+      r.DrawModel(lib.M("ude.x"), M4::Translation(xr, -10, b.z - 1.5f * kf));
+    }
+    for (int i = 0; i < 6; ++i) r.DrawModel(lib.M("BS001.x"), M4::Translation(-5 + 2 * static_cast<float>(i), 0, -2 - static_cast<float>(i % 2)));
+    r.DrawModel(lib.M("mm.x"), M4::Translation(2, 0, -10));
+    Hud(r, lib, 320, 480, 2, 30000);
+    r.DrawModel(lib.M("warm.x"), M4::Translation(3, 10, -1));
+  });
 }
 
 Image SpinnerScene(const Library& lib) {
-  Raster r(480, 360, kSS);
-  r.SetCamera(kPlayEye, kPlayAt, kPlayUp);
-  r.Clear({});
-  Stars(r, lib);
-  r.DrawModel(lib.M("E001_2.x"), M4::RotationY(0.5f) * M4::Translation(0, 0, 5));
-  for (int i = 0; i < 12; ++i) {
-    float ang = static_cast<float>(i) * kPi / 6;
-    r.DrawModel(lib.M("E001.x"), M4::Translation(6.5f * std::cos(ang), 0, 5 + 6.5f * std::sin(ang)));
-  }
-  r.DrawModel(lib.M("E013.x"), M4::Translation(-10, 0, -4));
-  for (int i = 0; i < 4; ++i)
-    r.DrawModel(lib.M("ET001.x"), M4::Translation(-10 + 2.2f * std::cos(static_cast<float>(i) * kPi / 2), 0, -4 + 2.2f * std::sin(static_cast<float>(i) * kPi / 2)));
-  r.DrawModel(lib.M("E0016.x"), M4::Translation(9, 0, -5));
-  r.DrawModel(lib.M("E0015_2.x"), M4::Translation(7, 0, -4));
-  r.DrawModel(lib.M("E0015_1.x"), M4::Translation(10, 0, -9));
-  r.DrawModel(lib.M("E0015_3.x"), M4::Translation(12, 0, -1));
-  r.DrawModel(lib.M("E0015_4.x"), M4::Translation(5, 0, -9));
-  r.DrawModel(lib.M("mm.x"), M4::Translation(0, 0, -10));
-  r.DrawModel(lib.M("clear.x"), M4::Translation(3, 10, -1));
-  return r.Result();
+  return PlayField(lib, [&](Raster& r) {
+    r.DrawModel(lib.M("E001_2.x"), M4::RotationY(0.5f) * M4::Translation(0, 0, 5));
+    for (int i = 0; i < 12; ++i) {
+      float ang = static_cast<float>(i) * kPi / 6;
+      r.DrawModel(lib.M("E001.x"), M4::Translation(6.5f * std::cos(ang), 0, 5 + 6.5f * std::sin(ang)));
+    }
+    r.DrawModel(lib.M("E013.x"), M4::Translation(-10, 0, -4));
+    for (int i = 0; i < 4; ++i)
+      r.DrawModel(lib.M("ET001.x"), M4::Translation(-10 + 2.2f * std::cos(static_cast<float>(i) * kPi / 2), 0, -4 + 2.2f * std::sin(static_cast<float>(i) * kPi / 2)));
+    r.DrawModel(lib.M("E0016.x"), M4::Translation(9, 0, -5));
+    r.DrawModel(lib.M("E0015_2.x"), M4::Translation(7, 0, -4));
+    r.DrawModel(lib.M("E0015_1.x"), M4::Translation(10, 0, -9));
+    r.DrawModel(lib.M("E0015_3.x"), M4::Translation(12, 0, -1));
+    r.DrawModel(lib.M("E0015_4.x"), M4::Translation(5, 0, -9));
+    r.DrawModel(lib.M("mm.x"), M4::Translation(0, 0, -10));
+    r.DrawModel(lib.M("clear.x"), M4::Translation(3, 10, -1));
+  });
 }
 
 Image BombScene(const Library& lib) {
-  Raster r(480, 360, kSS);
-  r.SetCamera(kPlayEye, kPlayAt, kPlayUp);
-  r.Clear({});
-  Stars(r, lib);
-  r.DrawModel(lib.M("scatack.x"), M4::RotationY(0.2f) * M4::Translation(-3, 0, 7));
-  r.DrawModel(lib.M("thanks.x"), M4::RotationY(-0.15f) * M4::Translation(2, 0, -4));
-  r.DrawModel(lib.M("tyubox.x"), M4::RotationY(1.1f) * M4::Translation(9, 0, 1));
-  r.DrawModel(lib.M("tyubox.x"), M4::RotationY(2.1f) * M4::Translation(-10, 0, -9));
-  r.DrawModel(lib.M("mind.x"), M4::Translation(3, 9, 4));
-  r.DrawModel(lib.M("mind1.x"), M4::Translation(-1, 9, -2));
-  r.DrawModel(lib.M("mind2.x"), M4::Translation(7, 9, -2));
-  return r.Result();
+  return PlayField(lib, [&](Raster& r) {
+    r.DrawModel(lib.M("scatack.x"), M4::RotationY(0.2f) * M4::Translation(-3, 0, 7));
+    r.DrawModel(lib.M("thanks.x"), M4::RotationY(-0.15f) * M4::Translation(2, 0, -4));
+    r.DrawModel(lib.M("tyubox.x"), M4::RotationY(1.1f) * M4::Translation(9, 0, 1));
+    r.DrawModel(lib.M("tyubox.x"), M4::RotationY(2.1f) * M4::Translation(-10, 0, -9));
+    r.DrawModel(lib.M("mind.x"), M4::Translation(3, 9, 4));
+    r.DrawModel(lib.M("mind1.x"), M4::Translation(-1, 9, -2));
+    r.DrawModel(lib.M("mind2.x"), M4::Translation(7, 9, -2));
+  });
 }
 
 // Both pictures are drawn under the title camera, which the device has before the first game.

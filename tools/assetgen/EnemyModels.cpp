@@ -31,14 +31,12 @@ Mesh Dart() {
   m.Lathe({{0.0f, -0.95f}, {0.22f, -0.55f}, {0.30f, 0.10f}, {0.24f, 0.60f}, {0.0f, 0.70f}}, 6, true, body, 0.8f,
           kPi / 6);
   m.Ellipsoid({0, 0.16f, -0.40f}, {0.11f, 0.08f, 0.18f}, 8, 5, eye);
-  Mesh right;
-  right.materials = m.materials;
+  Mesh right = m.Part();
   right.BeveledSlab({{0.18f, -0.15f}, {0.95f, -0.70f}, {0.98f, -0.45f}, {0.28f, 0.62f}}, -0.06f, 0.08f, 0.08f, wing,
                     dark, dark);
   right.BeveledBox(0.86f, -0.78f, 1.0f, -0.30f, -0.08f, 0.14f, 0.03f, trim, dark);
   m.Append(right, M4::Identity());
   AddMirrorX(m, right);
-  m.SortByMaterial();
   return m;
 }
 
@@ -53,15 +51,13 @@ Mesh Saucer() {
   AddRevolveY(m, {{0.0f, -0.18f}, {0.55f, -0.16f}, {0.90f, 0.0f}, {0.62f, 0.16f}, {0.30f, 0.22f}}, 10, true, dark);
   AddRevolveY(m, {{0.30f, 0.22f}, {0.22f, 0.36f}, {0.0f, 0.40f}}, 10, true, eye);
   for (int k = 0; k < 4; ++k) {
-    Mesh fin;
-    fin.materials = m.materials;
+    Mesh fin = m.Part();
     fin.BeveledSlab({{0.45f, -0.12f}, {0.45f, 0.12f}, {1.0f, 0.05f}, {1.0f, -0.05f}}, -0.02f, 0.14f, 0.04f,
                     k % 2 ? red : body, dark);
     m.Append(fin, M4::RotationY(kPi / 4 + static_cast<float>(k) * kPi / 2));
   }
   // A warm ring around the rim.
   AddRevolveY(m, {{0.90f, 0.0f}, {0.78f, 0.08f}}, 10, true, body);
-  m.SortByMaterial();
   return m;
 }
 
@@ -78,13 +74,11 @@ Mesh Beetle() {
   // Shell seam.
   m.BeveledBox(-0.04f, -0.30f, 0.04f, 0.75f, 0.38f, 0.44f, 0.01f, dark, dark);
   for (float x : {-0.45f, 0.45f}) {
-    Mesh gun;
-    gun.materials = m.materials;
+    Mesh gun = m.Part();
     gun.Lathe({{0.0f, -1.05f}, {0.08f, -1.05f}, {0.09f, -0.40f}, {0.14f, -0.25f}, {0.0f, 0.0f}}, 6, true, steel);
     m.Append(gun, M4::Translation(x, 0.12f, 0));
     m.Ellipsoid({x * 0.5f, 0.30f, -0.55f}, {0.10f, 0.07f, 0.08f}, 6, 4, eye);
   }
-  m.SortByMaterial();
   return m;
 }
 
@@ -99,7 +93,6 @@ Mesh Drone() {
                 dark);
   m.Pyramid({{-0.16f, 0.16f, -0.05f}, {0.16f, 0.16f, -0.05f}, {0.16f, 0.16f, 0.25f}, {-0.16f, 0.16f, 0.25f}},
             {0, 0.40f, 0.08f}, core);
-  m.SortByMaterial();
   return m;
 }
 
@@ -122,7 +115,6 @@ Mesh Mine() {
               d * 0.72f, spike);
   }
   m.Pyramid({{-0.1f, 0.3f, -0.1f}, {0.1f, 0.3f, -0.1f}, {0.1f, 0.3f, 0.1f}, {-0.1f, 0.3f, 0.1f}}, {0, 0.55f, 0}, light);
-  m.SortByMaterial();
   return m;
 }
 
@@ -146,12 +138,10 @@ Mesh Platform() {
   }
   AddRevolveY(m, {{0.48f, 0.18f}, {0.45f, 0.40f}, {0.25f, 0.55f}, {0.0f, 0.58f}}, 8, true, turret);
   for (float x : {-0.18f, 0.0f, 0.18f}) {
-    Mesh gun;
-    gun.materials = m.materials;
+    Mesh gun = m.Part();
     gun.Lathe({{0.0f, -1.05f}, {0.06f, -1.05f}, {0.06f, -0.30f}, {0.0f, -0.20f}}, 6, true, dark);
     m.Append(gun, M4::Translation(x, 0.38f, 0));
   }
-  m.SortByMaterial();
   return m;
 }
 
@@ -164,19 +154,16 @@ Mesh Carrier() {
   int core = m.Use(Paint(0.3f, 1.0f, 0.4f, 0.8f));
   int pad = m.Use(palette::EnemyGold());
   for (int k = 0; k < 4; ++k) {
-    Mesh arm;
-    arm.materials = m.materials;
+    Mesh arm = m.Part();
     arm.BeveledSlab({{0.25f, -0.22f}, {0.25f, 0.22f}, {0.80f, 0.16f}, {0.80f, -0.16f}}, -0.08f, 0.16f, 0.08f, body,
                     dark, dark);
-    Mesh padMesh;
-    padMesh.materials = m.materials;
+    Mesh padMesh = m.Part();
     AddRevolveY(padMesh, {{0.0f, -0.06f}, {0.24f, -0.06f}, {0.22f, 0.20f}, {0.12f, 0.22f}}, 8, true, pad);
     arm.Append(padMesh, M4::Translation(0.82f, 0, 0));
     m.Append(arm, M4::RotationY(static_cast<float>(k) * kPi / 2));
   }
   AddRevolveY(m, {{0.0f, -0.12f}, {0.42f, -0.10f}, {0.45f, 0.12f}, {0.30f, 0.26f}}, 8, true, dark);
   AddRevolveY(m, {{0.30f, 0.26f}, {0.18f, 0.36f}, {0.0f, 0.38f}}, 8, true, core);
-  m.SortByMaterial();
   return m;
 }
 
@@ -192,7 +179,6 @@ Mesh Satellite() {
   m.Pyramid(sq, {0, -0.30f, 0}, body);
   AddRevolveY(m, {{0.55f, -0.04f}, {0.72f, 0.0f}, {0.55f, 0.06f}}, 12, true, ring);
   m.Ellipsoid({0, 0.34f, 0}, {0.09f, 0.09f, 0.09f}, 6, 4, core);
-  m.SortByMaterial();
   return m;
 }
 
@@ -204,15 +190,13 @@ Mesh Transport() {
   int dark = m.Use(palette::HullDark());
   int bay = m.Use(Paint(0.2f, 0.9f, 1.0f, 0.7f));
   int stripe = m.Use(palette::EnemyRed());
-  Mesh hull;
-  hull.materials = m.materials;
+  Mesh hull = m.Part();
   hull.Lathe({{0.0f, -0.95f}, {0.26f, -0.80f}, {0.40f, -0.30f}, {0.40f, 0.55f}, {0.28f, 0.90f}, {0.0f, 0.95f}}, 8, true,
              body, 0.6f, kPi / 8);
   hull.BeveledBox(-0.55f, -0.15f, 0.55f, 0.35f, -0.05f, 0.08f, 0.05f, stripe, dark);
   hull.BeveledBox(-0.12f, -0.45f, 0.12f, 0.45f, 0.18f, 0.30f, 0.04f, bay, dark);
   // The hull is built along z; turn it so the nose points to -x.
   m.Append(hull, M4::RotationY(-kPi / 2) * M4::Scaling(1, 1, 1.35f));
-  m.SortByMaterial();
   return m;
 }
 
@@ -231,7 +215,6 @@ Mesh Wedge(const Material& top, const Material& accent, float scale) {
                   a, dark);
   m.Ellipsoid({0, 0.20f, -0.30f}, {0.12f, 0.08f, 0.22f}, 8, 5, eye);
   m.Transform(M4::Scaling(scale, 1, scale));
-  m.SortByMaterial();
   return m;
 }
 
@@ -242,7 +225,6 @@ Mesh Spark(const Material& core, const Material& halo) {
   int h = m.Use(halo);
   m.Ellipsoid({0, 0, 0}, {0.40f, 0.30f, 0.26f}, 10, 6, c);
   m.Ellipsoid({0, -0.05f, 0}, {0.72f, 0.16f, 0.48f}, 12, 6, h);
-  m.SortByMaterial();
   return m;
 }
 
@@ -251,7 +233,6 @@ Mesh Bullet() {
   Mesh m;
   m.name = "BulletMesh";
   AddGlowBall(m, {0, 0.1f, 0}, 0.20f, 0.40f, palette::BulletCore(), WithAlpha(palette::BulletHalo(), 0.9f));
-  m.SortByMaterial();
   return m;
 }
 
@@ -263,7 +244,6 @@ Mesh Lance() {
   int halo = m.Use(WithAlpha(palette::LanceHalo(), 0.85f));
   m.Lathe({{0.0f, -0.60f}, {0.16f, -0.10f}, {0.14f, 0.20f}, {0.0f, 0.60f}}, 6, true, core, 1.2f);
   m.Ellipsoid({0, -0.04f, 0}, {0.40f, 0.10f, 0.72f}, 10, 6, halo);
-  m.SortByMaterial();
   return m;
 }
 
@@ -280,7 +260,6 @@ Mesh Plasma() {
     m.Pyramid({d * 0.3f + side * 0.1f, d * 0.3f + V3{0, 0.12f, 0}, d * 0.3f - side * 0.1f}, d * 0.85f + V3{0, 0.1f, 0},
               spike, spike);
   }
-  m.SortByMaterial();
   return m;
 }
 
@@ -297,32 +276,31 @@ Mesh Crate() {
   m.BeveledBox(-0.55f, -0.62f, 0.55f, -0.38f, 0.33f, 0.42f, 0.04f, stripe, dark);
   m.BeveledBox(-0.55f, 0.05f, -0.15f, 0.45f, 0.33f, 0.40f, 0.04f, metal, dark);
   m.BeveledBox(0.10f, 0.05f, 0.50f, 0.45f, 0.33f, 0.40f, 0.04f, metal, dark);
-  m.SortByMaterial();
   return m;
 }
 
 }  // namespace
 
 std::vector<NamedModel> BuildEnemyModels() {
-  std::vector<NamedModel> out;
-  out.push_back({"E001.x", SingleFrame("Saucer", Saucer())});
-  out.push_back({"E002.x", SingleFrame("Beetle", Beetle())});
-  out.push_back({"E003.x", SingleFrame("Dart", Dart())});
-  out.push_back({"E004.x", SingleFrame("Drone", Drone())});
-  out.push_back({"E005.x", SingleFrame("Mine", Mine())});
-  out.push_back({"E011.x", SingleFrame("Platform", Platform())});
-  out.push_back({"E013.x", SingleFrame("Carrier", Carrier())});
-  out.push_back({"ET001.x", SingleFrame("Satellite", Satellite())});
-  out.push_back({"E0016.x", SingleFrame("Transport", Transport())});
-  out.push_back({"E0015_1.x", SingleFrame("WedgeLine", Wedge(Paint(0.45f, 0.47f, 0.50f), palette::EnemyTeal(), 1.0f))});
-  out.push_back({"E0015_2.x", SingleFrame("SparkCyan", Spark(Paint(0.7f, 1.0f, 1.0f, 0.9f), WithAlpha(Paint(0.2f, 0.8f, 1.0f, 0.6f), 0.5f)))});
-  out.push_back({"E0015_3.x", SingleFrame("WedgeReserve", Wedge(palette::EnemyRed(), palette::EnemyGold(), 1.05f))});
-  out.push_back({"E0015_4.x", SingleFrame("SparkAmber", Spark(Paint(1.0f, 0.9f, 0.6f, 0.9f), WithAlpha(palette::BulletOrange(), 0.5f)))});
-  out.push_back({"T001.x", SingleFrame("Bullet", Bullet())});
-  out.push_back({"T002.x", SingleFrame("Lance", Lance())});
-  out.push_back({"BS001.x", SingleFrame("Plasma", Plasma())});
-  out.push_back({"tyubox.x", SingleFrame("Crate", Crate())});
-  return out;
+  return SingleFrames({
+      {"E001.x", "Saucer", Saucer()},
+      {"E002.x", "Beetle", Beetle()},
+      {"E003.x", "Dart", Dart()},
+      {"E004.x", "Drone", Drone()},
+      {"E005.x", "Mine", Mine()},
+      {"E011.x", "Platform", Platform()},
+      {"E013.x", "Carrier", Carrier()},
+      {"ET001.x", "Satellite", Satellite()},
+      {"E0016.x", "Transport", Transport()},
+      {"E0015_1.x", "WedgeLine", Wedge(Paint(0.45f, 0.47f, 0.50f), palette::EnemyTeal(), 1.0f)},
+      {"E0015_2.x", "SparkCyan", Spark(Paint(0.7f, 1.0f, 1.0f, 0.9f), WithAlpha(Paint(0.2f, 0.8f, 1.0f, 0.6f), 0.5f))},
+      {"E0015_3.x", "WedgeReserve", Wedge(palette::EnemyRed(), palette::EnemyGold(), 1.05f)},
+      {"E0015_4.x", "SparkAmber", Spark(Paint(1.0f, 0.9f, 0.6f, 0.9f), WithAlpha(palette::BulletOrange(), 0.5f))},
+      {"T001.x", "Bullet", Bullet()},
+      {"T002.x", "Lance", Lance()},
+      {"BS001.x", "Plasma", Plasma()},
+      {"tyubox.x", "Crate", Crate()},
+  });
 }
 
 }  // namespace assetgen

@@ -19,7 +19,6 @@ Mesh BombReady() {
   float cell = 0.14f;
   float width = static_cast<float>(TextWidth(text)) * cell;
   AddText(m, text, cell, 0, 0.12f, face, side, 1.3f - width * 0.5f, -1.1f);
-  m.SortByMaterial();
   return m;
 }
 
@@ -48,7 +47,6 @@ Mesh Warning() {
   HazardStripes(m, cx - 7.0f, cx + 7.0f, 1.45f, 1.95f, yellow, black);
   HazardStripes(m, cx - 7.0f, cx + 7.0f, -1.95f, -1.45f, yellow, black);
   AddText(m, "WARNING", 0.29f, 0.0f, 0.18f, face, side, cx, 0);
-  m.SortByMaterial();
   return m;
 }
 
@@ -63,7 +61,6 @@ Mesh Clear() {
   AddText(m, "STAGE CLEAR", 0.21f, 0.0f, 0.16f, face, side, cx, 0);
   m.BeveledBox(cx - 7.2f, 1.1f, cx + 7.2f, 1.35f, 0.0f, 0.08f, 0.06f, bar, bar);
   m.BeveledBox(cx - 7.2f, -1.35f, cx + 7.2f, -1.1f, 0.0f, 0.08f, 0.06f, bar, bar);
-  m.SortByMaterial();
   return m;
 }
 
@@ -74,8 +71,7 @@ Mesh Capsule(const Material& shell, const Material& band, bool cross) {
   int s = m.Use(shell);
   int b = m.Use(band);
   int mark = m.Use(Paint(0.55f, 0.55f, 0.55f, 0.4f));
-  Mesh pill;
-  pill.materials = m.materials;
+  Mesh pill = m.Part();
   pill.Lathe({{0.0f, -0.72f}, {0.20f, -0.66f}, {0.30f, -0.50f}, {0.32f, -0.30f}}, 10, false, s);
   pill.Lathe({{0.32f, -0.30f}, {0.32f, 0.30f}}, 10, false, b);
   pill.Lathe({{0.32f, 0.30f}, {0.30f, 0.50f}, {0.20f, 0.66f}, {0.0f, 0.72f}}, 10, false, s);
@@ -86,7 +82,6 @@ Mesh Capsule(const Material& shell, const Material& band, bool cross) {
   } else {
     m.BeveledSlab({{0.0f, -0.26f}, {-0.20f, 0.0f}, {0.0f, 0.26f}, {0.20f, 0.0f}}, 0.26f, 0.40f, 0.06f, mark, mark);
   }
-  m.SortByMaterial();
   return m;
 }
 
@@ -114,7 +109,6 @@ Mesh BombWords(bool left, bool right) {
     AddText(m, "BOMB", cell, 0.0f, 0.2f, face, side, bx + bombW * 0.5f, 0);
     m.BeveledBox(bx, -1.35f, bx + bombW, -1.1f, 0.0f, 0.1f, 0.06f, bar, bar);
   }
-  m.SortByMaterial();
   return m;
 }
 
@@ -129,31 +123,24 @@ Mesh EndingWords(const std::vector<std::string>& lines, float cell, const Materi
   float top = (static_cast<float>(lines.size()) - 1) * lineH * 0.5f;
   for (size_t i = 0; i < lines.size(); ++i)
     AddText(m, lines[i], cell, 0.0f, 0.2f, face, side, 0, top - static_cast<float>(i) * lineH);
-  m.SortByMaterial();
   return m;
 }
 
 }  // namespace
 
 std::vector<NamedModel> BuildItemModels() {
-  std::vector<NamedModel> out;
-  out.push_back({"m.x", SingleFrame("BombReady", BombReady())});
-  out.push_back({"warm.x", SingleFrame("Warning", Warning())});
-  out.push_back({"clear.x", SingleFrame("StageClear", Clear())});
-  out.push_back({"cap001.x", SingleFrame("LifeCapsule", Capsule(Paint(0.08f, 0.42f, 0.14f, 0.1f),
-                                                                  Paint(0.50f, 0.50f, 0.50f, 0.1f), true))});
-  out.push_back({"cap002.x", SingleFrame("GaugeCapsule", Capsule(Paint(0.08f, 0.20f, 0.55f, 0.1f),
-                                                                   Paint(0.55f, 0.45f, 0.05f, 0.1f), false))});
-  out.push_back({"mind.x", SingleFrame("BombWords", BombWords(true, true))});
-  out.push_back({"mind1.x", SingleFrame("BombWordLeft", BombWords(true, false))});
-  out.push_back({"mind2.x", SingleFrame("BombWordRight", BombWords(false, true))});
-  out.push_back({"scatack.x", SingleFrame("MissionComplete",
-                                          EndingWords({"MISSION", "COMPLETE!"}, 0.2f, Paint(0.55f, 0.42f, 0.05f, 0.3f),
-                                                      Paint(0.35f, 0.12f, 0.02f)))});
-  out.push_back({"thanks.x", SingleFrame("ThankYou",
-                                         EndingWords({"THANK YOU", "FOR PLAYING"}, 0.2f, Paint(0.25f, 0.5f, 0.6f, 0.4f),
-                                                     Paint(0.05f, 0.15f, 0.45f)))});
-  return out;
+  return SingleFrames({
+      {"m.x", "BombReady", BombReady()},
+      {"warm.x", "Warning", Warning()},
+      {"clear.x", "StageClear", Clear()},
+      {"cap001.x", "LifeCapsule", Capsule(Paint(0.08f, 0.42f, 0.14f, 0.1f), Paint(0.50f, 0.50f, 0.50f, 0.1f), true)},
+      {"cap002.x", "GaugeCapsule", Capsule(Paint(0.08f, 0.20f, 0.55f, 0.1f), Paint(0.55f, 0.45f, 0.05f, 0.1f), false)},
+      {"mind.x", "BombWords", BombWords(true, true)},
+      {"mind1.x", "BombWordLeft", BombWords(true, false)},
+      {"mind2.x", "BombWordRight", BombWords(false, true)},
+      {"scatack.x", "MissionComplete", EndingWords({"MISSION", "COMPLETE!"}, 0.2f, Paint(0.55f, 0.42f, 0.05f, 0.3f), Paint(0.35f, 0.12f, 0.02f))},
+      {"thanks.x", "ThankYou", EndingWords({"THANK YOU", "FOR PLAYING"}, 0.2f, Paint(0.25f, 0.5f, 0.6f, 0.4f), Paint(0.05f, 0.15f, 0.45f))},
+  });
 }
 
 }  // namespace assetgen

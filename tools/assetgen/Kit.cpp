@@ -64,4 +64,13 @@ void AddGlowBall(Mesh& mesh, V3 centre, float core, float halo, const Material& 
   mesh.Ellipsoid(centre - V3{0, core * 0.3f, 0}, {halo, core * 0.45f, halo}, 12, 6, h);
 }
 
+std::vector<NamedModel> SingleFrames(std::vector<SingleMesh> meshes) {
+  std::vector<NamedModel> out;
+  for (SingleMesh& m : meshes) {
+    m.mesh.SortByMaterial();
+    out.push_back({m.file, SingleFrame(m.frame, std::move(m.mesh))});
+  }
+  return out;
+}
+
 }  // namespace assetgen

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "Assets.h"
 #include "Mesh.h"
 
 namespace assetgen {
@@ -56,6 +57,17 @@ void AddText(Mesh& mesh, const std::string& text, float cell, float y0, float y1
 
 // Mirrored copy (left from right) appended to the same mesh.
 void AddMirrorX(Mesh& mesh, const Mesh& half);
+
+// A model file holding one frame with one mesh.
+struct SingleMesh {
+  std::string file;
+  std::string frame;
+  Mesh mesh;
+};
+
+// The models of a list of single-mesh files, in the list's order, each mesh's faces grouped by
+// material.
+std::vector<NamedModel> SingleFrames(std::vector<SingleMesh> meshes);
 
 }  // namespace assetgen
 

@@ -53,34 +53,20 @@ struct M4 {
     r.m[2][2] = z;
     return r;
   }
-  // Rotations as the old utility library builds them (left-handed, row vectors).
-  static M4 RotationX(float a) {
+  // Rotations as the old utility library builds them (left-handed, row vectors): a turn by `a`
+  // in the plane of axes i and j, with +sin at [i][j].
+  static M4 Rotation(int i, int j, float a) {
     M4 r = Identity();
     float c = std::cos(a), s = std::sin(a);
-    r.m[1][1] = c;
-    r.m[1][2] = s;
-    r.m[2][1] = -s;
-    r.m[2][2] = c;
+    r.m[i][i] = c;
+    r.m[i][j] = s;
+    r.m[j][i] = -s;
+    r.m[j][j] = c;
     return r;
   }
-  static M4 RotationY(float a) {
-    M4 r = Identity();
-    float c = std::cos(a), s = std::sin(a);
-    r.m[0][0] = c;
-    r.m[0][2] = -s;
-    r.m[2][0] = s;
-    r.m[2][2] = c;
-    return r;
-  }
-  static M4 RotationZ(float a) {
-    M4 r = Identity();
-    float c = std::cos(a), s = std::sin(a);
-    r.m[0][0] = c;
-    r.m[0][1] = s;
-    r.m[1][0] = -s;
-    r.m[1][1] = c;
-    return r;
-  }
+  static M4 RotationX(float a) { return Rotation(1, 2, a); }
+  static M4 RotationY(float a) { return Rotation(2, 0, a); }
+  static M4 RotationZ(float a) { return Rotation(0, 1, a); }
 };
 
 inline M4 operator*(const M4& a, const M4& b) {

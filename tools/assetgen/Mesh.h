@@ -51,6 +51,12 @@ struct Mesh {
   bool vertexColors = false;  // write vertex colours (the material's diffuse)
 
   int Use(const Material& m);  // index of m, adding it when new
+  // An empty mesh with this one's materials, to build a part in and Append.
+  Mesh Part() const {
+    Mesh part;
+    part.materials = materials;
+    return part;
+  }
   uint32_t AddVertex(V3 p, V3 n, float u = 0, float v = 0);
   void AddFace(uint32_t a, uint32_t b, uint32_t c, int material);
 

@@ -23,8 +23,7 @@ Mesh PlayerShip() {
   // Canopy.
   m.Ellipsoid({0, 0.17f, 0.28f}, {0.13f, 0.10f, 0.32f}, 10, 6, canopy);
 
-  Mesh right;
-  right.materials = m.materials;
+  Mesh right = m.Part();
   // Main wing, swept back, with a bevelled top.
   right.BeveledSlab({{0.22f, 0.40f}, {1.05f, -0.38f}, {1.05f, -0.62f}, {0.22f, -0.72f}}, -0.07f, 0.07f, 0.07f,
                     blue, hull, dark);
@@ -34,20 +33,17 @@ Mesh PlayerShip() {
   right.BeveledSlab({{0.20f, 0.62f}, {0.48f, 0.42f}, {0.48f, 0.34f}, {0.20f, 0.38f}}, -0.03f, 0.05f, 0.03f, blue,
                     hull);
   // Engine nacelle with an exhaust plume behind it.
-  Mesh nacelle;
-  nacelle.materials = m.materials;
+  Mesh nacelle = m.Part();
   nacelle.Lathe({{0.0f, -0.98f}, {0.12f, -0.98f}, {0.15f, -0.75f}, {0.13f, -0.40f}, {0.0f, -0.25f}}, 8, true, dark);
   nacelle.Lathe({{0.0f, -1.45f}, {0.09f, -1.0f}, {0.0f, -0.98f}}, 6, true, glow);
   right.Append(nacelle, M4::Translation(0.36f, 0.02f, 0));
   // Tail fin: a swept plate standing on the wing root, leaning outward.
-  Mesh fin;
-  fin.materials = m.materials;
+  Mesh fin = m.Part();
   fin.BeveledSlab({{0.0f, -0.90f}, {0.0f, -0.40f}, {0.42f, -0.70f}, {0.42f, -0.92f}}, -0.03f, 0.03f, 0.025f, trim,
                   hull);
   right.Append(fin, M4::RotationZ(kPi / 2 - 0.35f) * M4::Translation(0.22f, 0.05f, 0));
   m.Append(right, M4::Identity());
   AddMirrorX(m, right);
-  m.SortByMaterial();
   return m;
 }
 
@@ -59,7 +55,6 @@ Mesh MainShot() {
   m.Lathe({{0.0f, -0.75f}, {0.10f, -0.35f}, {0.15f, 0.20f}}, 6, true, core);
   m.Lathe({{0.15f, 0.20f}, {0.0f, 0.75f}}, 6, true, white);
   m.Transform(M4::Translation(0, 0.08f, 0));
-  m.SortByMaterial();
   return m;
 }
 
@@ -72,7 +67,6 @@ Mesh CurvedShot() {
   m.BeveledSlab({{0.0f, 0.55f}, {0.38f, -0.25f}, {0.0f, -0.05f}, {-0.38f, -0.25f}}, -0.06f, 0.10f, 0.10f, core,
                 lime);
   m.Lathe({{0.0f, -0.55f}, {0.07f, -0.2f}, {0.0f, 0.0f}}, 6, true, lime);
-  m.SortByMaterial();
   return m;
 }
 
@@ -88,8 +82,7 @@ Mesh Missile(const Material& body, const Material& stripe) {
   m.Lathe({{0.10f, 0.26f}, {0.07f, 0.40f}, {0.0f, 0.52f}}, 8, true, s);
   m.Lathe({{0.0f, -0.75f}, {0.07f, -0.44f}, {0.0f, -0.42f}}, 6, true, glow);
   for (int k = 0; k < 4; ++k) {
-    Mesh fin;
-    fin.materials = m.materials;
+    Mesh fin = m.Part();
     fin.BeveledSlab({{0.08f, -0.40f}, {0.08f, -0.16f}, {0.24f, -0.34f}, {0.24f, -0.44f}}, -0.015f, 0.015f, 0.012f,
                     dark, dark);
     m.Append(fin, M4::RotationZ(kPi / 4 + static_cast<float>(k) * kPi / 2));
@@ -101,10 +94,11 @@ Mesh Missile(const Material& body, const Material& stripe) {
 }  // namespace
 
 std::vector<NamedModel> BuildShipModels() {
-  std::vector<NamedModel> out;
-  out.push_back({"mm.x", SingleFrame("Ship", PlayerShip())});
-  out.push_back({"AT010.x", SingleFrame("MainShot", MainShot())});
-  out.push_back({"AT011.x", SingleFrame("CurvedShot", CurvedShot())});
+  std::vector<NamedModel> out = SingleFrames({
+      {"mm.x", "Ship", PlayerShip()},
+      {"AT010.x", "MainShot", MainShot()},
+      {"AT011.x", "CurvedShot", CurvedShot()},
+  });
   const Material bodies[5] = {Paint(0.55f, 0.12f, 0.10f, 0.2f), Paint(0.60f, 0.32f, 0.05f, 0.2f),
                               Paint(0.58f, 0.52f, 0.08f, 0.2f), Paint(0.15f, 0.50f, 0.15f, 0.2f),
                               Paint(0.35f, 0.20f, 0.60f, 0.2f)};

@@ -177,36 +177,23 @@ void BigText(Image& img, const std::string& text, int cx, int top, int cell, Rgb
   int width = TextWidth(text) * cell;
   int left = cx - width / 2;
   int height = kGlyphH * cell;
-  for (size_t i = 0; i < text.size(); ++i)
-    for (int r = 0; r < kGlyphH; ++r)
-      for (int c = 0; c < kGlyphW; ++c)
-        if (GlyphPixel(text[i], c, r)) {
-          float x = static_cast<float>(left + (static_cast<int>(i) * kGlyphAdvance + c) * cell) + static_cast<float>(cell) / 2;
-          float y = static_cast<float>(top + r * cell) + static_cast<float>(cell) / 2;
-          img.Glow(x, y, static_cast<float>(cell) * 2.2f, glow * 0.35f, 2.0f);
-        }
-  for (size_t i = 0; i < text.size(); ++i)
-    for (int r = 0; r < kGlyphH; ++r)
-      for (int c = 0; c < kGlyphW; ++c)
-        if (GlyphPixel(text[i], c, r)) {
-          int x0 = left + (static_cast<int>(i) * kGlyphAdvance + c) * cell;
-          int y0 = top + r * cell;
-          for (int y = y0 - 1; y <= y0 + cell; ++y)
-            for (int x = x0 - 1; x <= x0 + cell; ++x)
-              if (img.Inside(x, y)) img.At(x, y) = {0.02f, 0.02f, 0.06f};
-        }
-  for (size_t i = 0; i < text.size(); ++i)
-    for (int r = 0; r < kGlyphH; ++r)
-      for (int c = 0; c < kGlyphW; ++c)
-        if (GlyphPixel(text[i], c, r)) {
-          int x0 = left + (static_cast<int>(i) * kGlyphAdvance + c) * cell;
-          int y0 = top + r * cell;
-          for (int y = y0; y < y0 + cell - (cell > 3 ? 1 : 0); ++y)
-            for (int x = x0; x < x0 + cell - (cell > 3 ? 1 : 0); ++x) {
-              float t = static_cast<float>(y - top) / static_cast<float>(height);
-              if (img.Inside(x, y)) img.At(x, y) = Mix(hi, lo, t);
-            }
-        }
+  ForEachLitCell(text, left, top, cell, [&](int x0, int y0) {
+    float x = static_cast<float>(x0) + static_cast<float>(cell) / 2;
+    float y = static_cast<float>(y0) + static_cast<float>(cell) / 2;
+    img.Glow(x, y, static_cast<float>(cell) * 2.2f, glow * 0.35f, 2.0f);
+  });
+  ForEachLitCell(text, left, top, cell, [&](int x0, int y0) {
+    for (int y = y0 - 1; y <= y0 + cell; ++y)
+      for (int x = x0 - 1; x <= x0 + cell; ++x)
+        if (img.Inside(x, y)) img.At(x, y) = {0.02f, 0.02f, 0.06f};
+  });
+  ForEachLitCell(text, left, top, cell, [&](int x0, int y0) {
+    for (int y = y0; y < y0 + cell - (cell > 3 ? 1 : 0); ++y)
+      for (int x = x0; x < x0 + cell - (cell > 3 ? 1 : 0); ++x) {
+        float t = static_cast<float>(y - top) / static_cast<float>(height);
+        if (img.Inside(x, y)) img.At(x, y) = Mix(hi, lo, t);
+      }
+  });
 }
 
 void Starfield(Image& img, uint32_t seed, int count) {
@@ -236,15 +223,10 @@ void Helix(Image& img, float y0, float amplitude, float x0, float x1, float turn
 
 // Left-aligned small words with a one-pixel shadow, for the controls card.
 void CardText(Image& img, const std::string& text, int left, int top, int cell, Rgb color) {
-  for (size_t i = 0; i < text.size(); ++i)
-    for (int r = 0; r < kGlyphH; ++r)
-      for (int c = 0; c < kGlyphW; ++c)
-        if (GlyphPixel(text[i], c, r)) {
-          int x0 = left + (static_cast<int>(i) * kGlyphAdvance + c) * cell;
-          int y0 = top + r * cell;
-          img.FillRect(x0 + 1, y0 + 1, x0 + cell + 1, y0 + cell + 1, {0.01f, 0.01f, 0.03f});
-          img.FillRect(x0, y0, x0 + cell, y0 + cell, color);
-        }
+  ForEachLitCell(text, left, top, cell, [&](int x0, int y0) {
+    img.FillRect(x0 + 1, y0 + 1, x0 + cell + 1, y0 + cell + 1, {0.01f, 0.01f, 0.03f});
+    img.FillRect(x0, y0, x0 + cell, y0 + cell, color);
+  });
 }
 
 // The title quad shows the screen's centre at this column of the picture and the picture's

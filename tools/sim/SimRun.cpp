@@ -83,8 +83,8 @@ int RunSimulation(const CSimOptions& givenOptions) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         platform.createGraphics = [] { return wnd::CreateGlGraphicsInterface(); };
     } else {
-        // Nothing reads the calls of a run: the device keeps its state and counters only.
-        platform.createGraphics = wnd::RecordingGraphicsMaker(gfx::RecordMode::Off);
+        // Nothing reads the device in a run: the trace comes from the rules alone.
+        platform.createGraphics = wnd::HeadlessGraphicsMaker();
     }
 
     CGameOptions gameOptions;
@@ -142,8 +142,10 @@ int RunSimulation(const CSimOptions& givenOptions) {
                 shotFrames.insert(frame);
             }
         ++frame;
-        if (frame >= options.frames) windowSystem->PostMessage(app.GetWindow(), wnd::WM_CLOSE, 0, 0);
-        else options.keys.HoldKeys(frame, &windowSystem->keys);
+        if (frame >= options.frames)
+            windowSystem->PostMessage(app.GetWindow(), wnd::WM_CLOSE, 0, 0);
+        else
+            options.keys.HoldKeys(frame, &windowSystem->keys);
     });
     if (options.frames == 0) windowSystem->PostMessage(app.GetWindow(), wnd::WM_CLOSE, 0, 0);
     app.Run();

@@ -24,6 +24,21 @@ TEST(DeviceKeysTest, KeyboardAndPadsGiveTheUnionAndNeitherLetsGoOfTheOthersKey) 
     EXPECT_EQ(keys.GetAsyncKeyState(wnd::VK_SHIFT), 0);
 }
 
+// The title screen starts a game on the held bit alone: a space typed and let go (in the score
+// dialog, say) before the title looks again starts nothing; one still held does.
+TEST(FrameKeysTest, TheTitlesSampleOfSpaceTakesTheHeldBitAlone) {
+    wnd::ScriptedKeySource live;
+    wnd::FrameKeySource frame(live);
+    live.SetHeld(wnd::VK_SPACE, true);
+    live.SetHeld(wnd::VK_SPACE, false);
+    frame.SampleHeld(wnd::VK_SPACE);
+    EXPECT_FALSE(frame.IsHeld(wnd::VK_SPACE));
+    EXPECT_EQ(frame.GetAsyncKeyState(wnd::VK_SPACE) & wnd::kKeyHeld, 0);
+    live.SetHeld(wnd::VK_SPACE, true);
+    frame.SampleHeld(wnd::VK_SPACE);
+    EXPECT_TRUE(frame.IsHeld(wnd::VK_SPACE));
+}
+
 TEST(FrameKeysTest, AFrameReadsOneSampleAndATapBetweenFramesIsHeldForOneFrame) {
     wnd::ScriptedKeySource live;
     wnd::FrameKeySource frame(live);

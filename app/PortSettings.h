@@ -36,6 +36,7 @@ struct CAudioSettings {
 struct CProgramSettings {
     bool soundEffects = false;  // the three clips played during play
     bool pauseOnFocusLoss = false;
+    bool sendReplay = true;  // the best run's record goes with a score sent to the ranking
 };
 
 // All settings: each part's fields, so that a row's field says which part it reaches and the
@@ -166,6 +167,8 @@ inline constexpr PortSetting kPortSettings[] = {
                                                        "play the start, hit and bomb clips under the music"),
     portsettings::Switch<&CPortSettings::pauseOnFocusLoss>("pause_on_focus_loss", "false",
                                                            "pause while another window has the keyboard"),
+    portsettings::Switch<&CPortSettings::sendReplay>("send_replay", "true",
+                                                     "send the best score's recorded run along with the score"),
     portsettings::Keys<wnd::VK_LEFT>("key_left", "Left", "the keys that steer left"),
     portsettings::Keys<wnd::VK_RIGHT>("key_right", "Right", "the keys that steer right"),
     portsettings::Keys<wnd::VK_UP>("key_up", "Up", "the keys that steer up"),

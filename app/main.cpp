@@ -1,6 +1,7 @@
 // Entry point of the game: one application object for the whole process. Exit status 0 when the
 // game ends normally, 1 when start-up failed (the fatal message box has been shown) or a file
-// of the command line cannot be written, 2 on a bad command line.
+// of the command line cannot be written or a run to replay is damaged or of other rules, 2 on a
+// bad command line.
 
 #include <cstdio>
 #include <string>
@@ -21,7 +22,17 @@ int main(int argc, char** argv) {
     const CPortSettings settings = LoadPortSettings(&warnings);
     for (const std::string& w : warnings) std::fprintf(stderr, "helixmere: %s\n", w.c_str());
 
-    CGameProgram app(settings, commandLine);
+    std::unique_ptr<CReplayPlayback> replay;
+    if (!commandLine.replayFile.empty()) {
+        CRunRecord record;
+        if (LoadRunRecord(commandLine.replayFile, &record, &error) != RecordCheck::kOk) {
+            std::fprintf(stderr, "helixmere: --replay %s: %s\n", commandLine.replayFile.c_str(), error.c_str());
+            return 1;
+        }
+        replay = std::make_unique<CReplayPlayback>(std::move(record));
+    }
+
+    CGameProgram app(settings, commandLine, std::move(replay));
     if (!app.Prepare(&error)) {
         std::fprintf(stderr, "helixmere: %s\n", error.c_str());
         return 1;

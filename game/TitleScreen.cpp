@@ -162,6 +162,10 @@ void CGameApp::StartGame() {
     clearNotice.groupFrame = 0;
     clearNotice.alive = 0;
 
+    // Every game starts from a seed of its own, as the first one does after loading, so that its
+    // seed and keys alone replay it.
+    starField.SeedStarField();
+
     frameCounter = 0;
 
     if (audio::Segment* music = sound ? sound->music.get() : nullptr) {

@@ -6,6 +6,7 @@
 
 #include "platform/net/ServicePort.h"
 #include "platform/net/TcpSend.h"
+#include "platform/window/RecordedRun.h"
 
 namespace {
 
@@ -68,16 +69,73 @@ int StatusCodeOf(std::string_view line) {
     return code >= 100 ? code : -1;
 }
 
+namespace {
+
+// Enough for an answer's headers and a short body such as "OK\nid:123\n".
+constexpr size_t kAnswerRestLimit = 4096;
+
+uint16_t PortOf(const RankingEndpoint& endpoint) {
+    return endpoint.port != 0 ? endpoint.port : net::ServicePort("http", "tcp", 80);
+}
+
+bool Took(const net::Exchange& exchange) {
+    if (exchange.result != net::SendResult::Answered) return false;
+    const int status = StatusCodeOf(exchange.firstLine);
+    return status >= 200 && status <= 299;
+}
+
+// Why the server turned a run away, by the status it answered.
+std::string RunRefusal(int status) {
+    switch (status) {
+    case 404:
+        return "the server does not know this score's entry";
+    case 409:
+        return "the entry already has its run";
+    case 410:
+        return "it is more than 10 minutes since the score was sent";
+    case 413:
+        return "the run is larger than the server takes (64 KiB)";
+    case 400:
+        return "the server did not take it for a recorded run";
+    case 429:
+    case 503:
+        return "the server is busy (it answered " + std::to_string(status) + ")";
+    default:
+        return {};
+    }
+}
+
+}  // namespace
+
 SubmitResult SubmitScore(const SendRecord& record, const RankingEndpoint& endpoint, const SubmitLimits& limits) {
-    const uint16_t port = endpoint.port != 0 ? endpoint.port : net::ServicePort("http", "tcp", 80);
+    const uint16_t port = PortOf(endpoint);
     const net::Exchange exchange =
         net::SendAndReadFirstLine(endpoint.rankingHost, port, BuildSubmitRequest(record, endpoint.rankingScript),
-                                  limits.connect, limits.send, limits.answer);
+                                  limits.connect, limits.send, limits.answer, kAnswerRestLimit);
     SubmitResult result;
-    if (exchange.result == net::SendResult::Answered) {
-        const int status = StatusCodeOf(exchange.firstLine);
-        result.sent = status >= 200 && status <= 299;
+    result.sent = Took(exchange);
+    if (result.sent) result.entryId = EntryIdOfAnswer(exchange.rest);
+    else result.failure = Failure(exchange, endpoint.rankingHost + ":" + std::to_string(port), limits);
+    return result;
+}
+
+SubmitResult SubmitRun(int64_t entryId, std::string_view run, const RankingEndpoint& endpoint,
+                       const SubmitLimits& limits) {
+    SubmitResult result;
+    if (run.size() > wnd::kRecordLimit) {
+        result.failure = RunRefusal(413);
+        return result;
     }
-    if (!result.sent) result.failure = Failure(exchange, endpoint.rankingHost + ":" + std::to_string(port), limits);
+    const uint16_t port = PortOf(endpoint);
+    const net::Exchange exchange =
+        net::SendAndReadFirstLine(endpoint.rankingHost, port, BuildRunRequest(entryId, run, endpoint.rankingHost),
+                                  limits.connect, limits.send, limits.answer);
+    result.sent = Took(exchange);
+    if (!result.sent) {
+        const std::string refusal =
+            exchange.result == net::SendResult::Answered ? RunRefusal(StatusCodeOf(exchange.firstLine)) : "";
+        result.failure =
+            refusal.empty() ? Failure(exchange, endpoint.rankingHost + ":" + std::to_string(port), limits) : refusal;
+    }
     return result;
 }

@@ -17,13 +17,21 @@ RankingServices DefaultRankingServices() {
 
 void RunScoreDialog(ScoreDialogState& state, int32_t bestScore, RankingUi& ui, const RankingServices& services) {
     for (;;) {
-        ScoreDialogResult result = ui.RunScoreDialog(OpenScoreDialog(state, bestScore));
+        ScoreDialogFields fields = OpenScoreDialog(state, bestScore);
+        if (services.sendRun) fields.runNote = kScoreDialogRunNote;
+        ScoreDialogResult result = ui.RunScoreDialog(fields);
         if (result.button == DialogButton::Cancel) {
             return;
         }
         std::string failure;
         SendOutcome outcome = PressSend(state, bestScore, result.fields, services.submit, &failure);
         ui.ShowMessage(OutcomeMessage(outcome, failure), "");
+        if (outcome == SendOutcome::Sent && state.unsentRunEntry && services.sendRun) {
+            const int64_t entry = *state.unsentRunEntry;
+            state.unsentRunEntry.reset();  // once per entry, whatever comes of it
+            const SubmitResult run = services.sendRun(entry);
+            if (!run.sent) ui.ShowMessage(kMessageRunFailed + run.failure, "");
+        }
         if (!ReopensDialog(outcome)) {
             return;
         }

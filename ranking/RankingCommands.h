@@ -31,6 +31,9 @@ public:
 // Where sends and pages go; the defaults come from the environment.
 struct RankingServices {
     SubmitFunction submit;
+    // Sends the best score's recorded run to the entry the server made of the score; empty when
+    // no run is sent along.
+    std::function<SubmitResult(int64_t entryId)> sendRun;
     // Opens a page in a new browser window; false with a reason when it cannot.
     std::function<bool(const std::string& url, std::string& error)> openUrl;
     std::string rankingPageUrl;
@@ -40,7 +43,8 @@ RankingServices DefaultRankingServices();
 
 // Runs the score dialog until it closes: a refused send shows its message and opens the dialog
 // afresh; an accepted one submits and closes, after "Send OK!" when the server took the score or
-// a box that says why it did not.
+// a box that says why it did not. After "Send OK!", the run goes to the new entry once (when
+// the server named one and `services.sendRun` is set); a failure there has a box of its own.
 void RunScoreDialog(ScoreDialogState& state, int32_t bestScore, RankingUi& ui, const RankingServices& services);
 
 // Opens the home page when `state.openHomePage` is set (and clears it), else the ranking page;

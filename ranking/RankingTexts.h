@@ -55,6 +55,11 @@ inline constexpr const char* kMessageTypeName = "Please Type Your Name.";
 inline constexpr const char* kMessageSendOk = "Send OK!";
 // A send the server did not take, followed by the reason; the score can be sent again.
 inline constexpr const char* kMessageSendFailed = "Could not send the score: ";
+// The score was taken but its recorded run was not, followed by the reason.
+inline constexpr const char* kMessageRunFailed = "The score was sent, but not its run: ";
+// Under the fields while the best run's record goes with the score (setting send_replay).
+inline constexpr const char* kScoreDialogRunNote = "The run is sent along, for all to watch.";
+inline constexpr DialogRect kScoreDialogRunNotePlace{17, 97, 173, 8};
 
 // Version box: same face, 179 x 55, the game's icon, three lines and a default "OK" (id 1).
 inline constexpr const char* kVersionCaption = " Version";

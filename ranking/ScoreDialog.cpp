@@ -34,6 +34,7 @@ SendOutcome PressSend(ScoreDialogState& state, int32_t bestScore, const ScoreDia
             if (failure != nullptr) *failure = std::move(result.failure);
             return SendOutcome::Failed;
         }
+        state.unsentRunEntry = result.entryId;
     }
     state.lastSentScore = bestScore;
     return SendOutcome::Sent;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "ranking/SubmitRequest.h"
@@ -21,6 +22,8 @@ struct ScoreDialogState {
     std::string entryComment;
     std::string entryHomePage = "http://";
     bool openHomePage = false;
+    // The entry the server made of the last score it took, while its run is still to be sent.
+    std::optional<int64_t> unsentRunEntry;
 };
 
 // The texts of the four edit fields.
@@ -29,6 +32,7 @@ struct ScoreDialogFields {
     std::string bestScore;  // 1020, read-only
     std::string comment;    // 1001
     std::string homePage;   // 1009
+    std::string runNote;    // a line under the fields saying the run goes with the score; empty: none
 };
 
 enum class SendOutcome { AlreadySent, NameMissing, Sent, Failed };

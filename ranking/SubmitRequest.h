@@ -5,6 +5,7 @@
 // feed that the length does not count.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,8 @@ struct SendRecord {
 struct SubmitResult {
     bool sent = false;
     std::string failure;
+    // A score the server took: the new entry's id when its answer named one ("id:<n>" in the body).
+    std::optional<int64_t> entryId;
 };
 
 // One field value as it goes into the body: "%", "&", "=", "+" and every byte below 0x21 or above
@@ -32,3 +35,11 @@ std::string EscapeField(std::string_view value);
 // The whole request for `record`, posted to `script`, with each value escaped by EscapeField;
 // Content-Length is the body's length without its final line feed.
 std::string BuildSubmitRequest(const SendRecord& record, std::string_view script);
+
+// The POST that hands entry `entryId`'s recorded run (text) to the server: /replays/<id>,
+// Content-Type text/plain.
+std::string BuildRunRequest(int64_t entryId, std::string_view run, std::string_view host);
+
+// The entry id of a score post's answer, from what followed its status line (the headers, a blank
+// line, then a body whose lines include "id:<n>"); nullopt when it names none.
+std::optional<int64_t> EntryIdOfAnswer(std::string_view afterStatusLine);

@@ -8,5 +8,6 @@ int32_t CRandomGenerator::Rand() {
 }
 
 void CRandomGenerator::SeedFromClock() {
-    Seed(clockSeed_ ? *clockSeed_ : static_cast<uint32_t>(std::time(nullptr)));
+    lastClockSeed_ = clockSeed_ ? *clockSeed_ : static_cast<uint32_t>(std::time(nullptr));
+    Seed(lastClockSeed_);
 }

@@ -18,10 +18,13 @@ public:
     // that a scripted run can replace the clock.
     void SeedFromClock();
     void SetClockSeed(std::optional<uint32_t> seed) { clockSeed_ = seed; }
+    // The value the last SeedFromClock seeded with (what a recorded run names as its seed).
+    uint32_t LastClockSeed() const { return lastClockSeed_; }
 
 private:
     uint32_t state_ = 1;
     std::optional<uint32_t> clockSeed_;
+    uint32_t lastClockSeed_ = 1;
 };
 
 // The generator of the process (scene/SceneState.h).

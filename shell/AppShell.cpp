@@ -244,10 +244,10 @@ Result CAppShell::ReportError(Result code, ErrorOutcome outcome) {
 }
 
 uint32_t CAppShell::MillisecondsUntilNextFrame() {
-    // The first millisecond at which now - last > 1.0 holds, with now = ms * 0.04.
+    // The first millisecond at which now - last > framePeriod holds, with now = ms * 0.04.
     const double last = static_cast<double>(lastFrameTime);
-    uint64_t due = static_cast<uint64_t>(std::ceil((last + 1.0) / 0.04));
-    while (static_cast<double>(due) * 0.04 - last <= 1.0) ++due;
+    uint64_t due = static_cast<uint64_t>(std::ceil((last + framePeriod) / 0.04));
+    while (static_cast<double>(due) * 0.04 - last <= framePeriod) ++due;
     const uint64_t nowMs = clock->Milliseconds();
     if (due <= nowMs) return 0;
     const uint64_t wait = due - nowMs;
@@ -276,7 +276,7 @@ int32_t CAppShell::Run() {
         }
 
         const double now = static_cast<double>(clock->Milliseconds()) * 0.04;
-        if (now - static_cast<double>(lastFrameTime) > 1.0) {
+        if (now - static_cast<double>(lastFrameTime) > framePeriod) {
             if (ready && active && Failed(PresentFrame())) {
                 // A frame that ends because the window was closed inside it (the title screen's
                 // own loop took the close) is a normal end; any other failure is not.

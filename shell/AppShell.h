@@ -123,6 +123,9 @@ protected:
     // units of 25 ms) live with it.
     int32_t pauseCount = 0;
     float lastFrameTime = 0.0f;
+    // A frame is due this long (in units of 25 ms) after the last one; only a replay's fast
+    // forward makes it shorter.
+    double framePeriod = 1.0;
     CFrameTimer timer;
 
 private:

@@ -17,6 +17,8 @@ std::filesystem::path FromEnvironment(const char* variable, const char* underHom
 
 std::filesystem::path ConfigHome() { return FromEnvironment("XDG_CONFIG_HOME", ".config"); }
 
+std::filesystem::path DataHome() { return FromEnvironment("XDG_DATA_HOME", ".local/share"); }
+
 std::filesystem::path PicturesDir() { return FromEnvironment("XDG_PICTURES_DIR", "Pictures"); }
 
 }  // namespace config

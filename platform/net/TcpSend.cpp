@@ -95,8 +95,21 @@ int SendAll(int fd, std::string_view message, Clock::time_point deadline) {
 
 constexpr size_t kMaxFirstLine = 1024;
 
-// Reads up to the first line feed into `exchange`.
-void ReadFirstLine(int fd, Clock::time_point deadline, Exchange& exchange) {
+// Appends what arrives to `rest` until the peer closes, `limit` bytes or the deadline; a broken
+// connection ends it as a close does.
+void ReadRest(int fd, Clock::time_point deadline, size_t limit, std::string& rest) {
+    char chunk[256];
+    while (rest.size() < limit && WaitFor(fd, POLLIN, deadline)) {
+        const ssize_t n = recv(fd, chunk, std::min(sizeof chunk, limit - rest.size()), 0);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+        if (n <= 0) return;
+        rest.append(chunk, static_cast<size_t>(n));
+    }
+}
+
+// Reads up to the first line feed into `exchange`, and then what follows into its rest, up to
+// `restLimit` bytes, until the peer closes or the deadline.
+void ReadFirstLine(int fd, Clock::time_point deadline, Exchange& exchange, size_t restLimit) {
     std::string line;
     char chunk[256];
     for (;;) {
@@ -120,6 +133,10 @@ void ReadFirstLine(int fd, Clock::time_point deadline, Exchange& exchange) {
         line.append(chunk, static_cast<size_t>(n));
         const size_t end = line.find('\n');
         if (end != std::string::npos || line.size() >= kMaxFirstLine) {
+            if (end != std::string::npos && restLimit > 0) {
+                exchange.rest = line.substr(end + 1, restLimit);
+                ReadRest(fd, deadline, restLimit, exchange.rest);
+            }
             line.resize(std::min(end, kMaxFirstLine));
             if (!line.empty() && line.back() == '\r') {
                 line.pop_back();
@@ -135,7 +152,7 @@ void ReadFirstLine(int fd, Clock::time_point deadline, Exchange& exchange) {
 
 Exchange SendAndReadFirstLine(const std::string& host, uint16_t port, std::string_view message,
                               std::chrono::milliseconds connectBudget, std::chrono::milliseconds sendBudget,
-                              std::chrono::milliseconds answerBudget) {
+                              std::chrono::milliseconds answerBudget, size_t restLimit) {
     Exchange exchange;
     const auto connectDeadline = Clock::now() + connectBudget;
     auto address = LookUpHost(host, connectDeadline);
@@ -159,7 +176,7 @@ Exchange SendAndReadFirstLine(const std::string& host, uint16_t port, std::strin
         exchange.error = error;
         return exchange;
     }
-    ReadFirstLine(socket.fd(), Clock::now() + answerBudget, exchange);
+    ReadFirstLine(socket.fd(), Clock::now() + answerBudget, exchange, restLimit);
     return exchange;
 }
 

@@ -27,15 +27,17 @@ struct Exchange {
     SendResult result = SendResult::NoHost;
     int error = 0;          // the errno value where the result names one
     std::string firstLine;  // with Answered: the answer's first line, without its line end
+    std::string rest;       // with Answered and a rest limit: what followed the first line
 };
 
 // Looks `host` up (see LookUpHost), connects to `port`, sends every byte of `message` (however
 // many pieces the kernel takes it in), reads the answer up to its first line feed (at most
 // 1 KiB) and closes. Lookup and connect together end by `connectBudget`; the send has
 // `sendBudget` more, the answer `answerBudget` after the send. Never raises a signal for a
-// closed peer.
+// closed peer. With `restLimit` above 0, what follows the first line is read on into `rest`
+// until the peer closes, `restLimit` bytes have come or the answer's time is up.
 Exchange SendAndReadFirstLine(const std::string& host, uint16_t port, std::string_view message,
                               std::chrono::milliseconds connectBudget, std::chrono::milliseconds sendBudget,
-                              std::chrono::milliseconds answerBudget);
+                              std::chrono::milliseconds answerBudget, size_t restLimit = 0);
 
 }  // namespace net

@@ -10,6 +10,7 @@ int KeyStateTable::IndexOf(int virtualKey) {
     case VK_DOWN: return 3;
     case VK_SHIFT: return 4;
     case VK_SPACE: return 5;
+    case VK_FAST_FORWARD: return 6;
     default: return -1;
     }
 }

@@ -16,9 +16,14 @@ constexpr int VK_LEFT = 0x25;
 constexpr int VK_UP = 0x26;
 constexpr int VK_RIGHT = 0x27;
 constexpr int VK_DOWN = 0x28;
-// Not tracked in the key state; arrive as WM_KEYDOWN only (the pause and screenshot keys).
+// Not tracked in the key state; arrive as WM_KEYDOWN only (the pause key, save the best run, the
+// screenshot key).
 constexpr int VK_PAUSE = 0x13;
+constexpr int VK_F9 = 0x78;
 constexpr int VK_F12 = 0x7B;
+
+// Not a game key: the pad's right shoulder, which only a replay reads (it runs faster while held).
+constexpr int VK_FAST_FORWARD = 0xE9;
 
 constexpr uint16_t kKeyHeld = 0x8000;
 constexpr uint16_t kKeyPressedSinceQuery = 0x0001;
@@ -48,7 +53,7 @@ private:
         bool held = false;
         bool pressed = false;
     };
-    std::array<Bits, 6> keys_{};
+    std::array<Bits, 7> keys_{};  // the six game keys, then the fast-forward key
 };
 
 // Keys set by a script: SetHeld(key, true) on a key that was up counts as a press.
@@ -93,6 +98,10 @@ public:
         frame_.SetHeld(virtualKey, (live_.GetAsyncKeyState(virtualKey) & kKeyHeld) != 0);
     }
     bool IsHeld(int virtualKey) const { return frame_.IsHeld(virtualKey); }
+    // The frame's keys set by hand instead of sampled (a replay feeds its record's keys here).
+    ScriptedKeySource& FrameKeys() { return frame_; }
+    // The live keys under the samples (a replay's own controls read them).
+    KeySource& Live() { return live_; }
 
 private:
     KeySource& live_;

@@ -12,6 +12,7 @@ std::vector<int> KeysHeldByPad(const PadControls& pad) {
     if (pad.dpadDown || pad.stickY > kStickDeadZone) keys.push_back(VK_DOWN);
     if (pad.south) keys.push_back(VK_SHIFT);
     if (pad.east || pad.start) keys.push_back(VK_SPACE);
+    if (pad.rightShoulder) keys.push_back(VK_FAST_FORWARD);
     return keys;
 }
 

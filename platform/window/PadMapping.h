@@ -2,7 +2,7 @@
 
 // What a gamepad's controls mean to the game: the D-pad and the left stick (past a dead zone)
 // are the arrow keys, the south button (A) is Shift (fire), the east button (B) and Start are
-// space.
+// space; the right shoulder is the fast-forward key of a replay.
 
 #include <cstdint>
 #include <vector>
@@ -12,6 +12,7 @@ namespace wnd {
 struct PadControls {
     bool dpadLeft = false, dpadRight = false, dpadUp = false, dpadDown = false;
     bool south = false, east = false, start = false;
+    bool rightShoulder = false;
     int16_t stickX = 0, stickY = 0;  // SDL's range; y grows downwards
 };
 

@@ -18,6 +18,7 @@ PadControls ReadControls(SDL_GameController* pad) {
     c.south = button(SDL_CONTROLLER_BUTTON_A);
     c.east = button(SDL_CONTROLLER_BUTTON_B);
     c.start = button(SDL_CONTROLLER_BUTTON_START);
+    c.rightShoulder = button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
     c.stickX = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX);
     c.stickY = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY);
     return c;
@@ -53,10 +54,11 @@ void SdlGamepads::Close(SDL_JoystickID id) {
 
 void SdlGamepads::Update() {
     // The union of all pads; a key only one pad held goes up when that pad lets go or leaves.
-    bool held[std::size(kTrackedKeys)] = {};
+    constexpr int kPadKeys[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_SHIFT, VK_SPACE, VK_FAST_FORWARD};
+    bool held[std::size(kPadKeys)] = {};
     for (const auto& [id, pad] : pads_)
         for (int vk : KeysHeldByPad(ReadControls(pad))) held[KeyStateTable::IndexOf(vk)] = true;
-    for (int vk : kTrackedKeys) {
+    for (int vk : kPadKeys) {
         if (held[KeyStateTable::IndexOf(vk)]) keys_.KeyDown(vk);
         else keys_.KeyUp(vk);
     }

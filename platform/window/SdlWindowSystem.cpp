@@ -112,8 +112,9 @@ void SdlWindowSystem::HandleKey(const SDL_KeyboardEvent& key, SdlWindow* target,
         target->SetDesktopFullscreen(!target->IsDesktopFullscreen());
         return;
     }
-    if (sym == SDLK_F12) {
-        if (down && key.repeat == 0 && !inModal && target) PostMessage(target, WM_KEYDOWN, VK_F12, 0);
+    if (sym == SDLK_F12 || sym == SDLK_F9) {
+        if (down && key.repeat == 0 && !inModal && target)
+            PostMessage(target, WM_KEYDOWN, sym == SDLK_F12 ? VK_F12 : VK_F9, 0);
         return;
     }
     const int vk = options_.keys.VirtualKeyOf(sym);

@@ -31,10 +31,11 @@ ScoreDialogView::ScoreDialogView(const ScoreDialogFields& initial) {
     Fill(bestScore_, initial.bestScore);
     Fill(comment_, initial.comment);
     Fill(homePage_, initial.homePage);
+    runNote_ = initial.runNote;
 }
 
 ScoreDialogFields ScoreDialogView::Fields() const {
-    return {name_, bestScore_, comment_, homePage_};
+    return {name_, bestScore_, comment_, homePage_, runNote_};
 }
 
 DialogAction ScoreDialogView::Draw(float clientX, float clientY, bool interactive) {
@@ -114,6 +115,10 @@ DialogAction ScoreDialogView::Draw(float clientX, float clientY, bool interactiv
             ImGui::TextUnformatted(control.text);
         }
         ImGui::PopID();
+    }
+    if (!runNote_.empty()) {
+        ImGui::SetCursorPos(ImVec2(origin.x + u.X(kScoreDialogRunNotePlace.x), origin.y + u.Y(kScoreDialogRunNotePlace.y)));
+        ImGui::TextUnformatted(runNote_.c_str());
     }
     ImGui::PopStyleVar();
     ImGui::EndDisabled();

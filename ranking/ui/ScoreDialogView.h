@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // The score dialog drawn with Dear ImGui inside the current ImGui frame: the controls of the
 // dialog's table at their places (dialog units of the dialog's 9-point face), fixed-size edit
 // buffers, Enter for the default button "CANSEL" and Escape for "SEND".
@@ -29,6 +31,7 @@ private:
     char bestScore_[16] = {};
     char comment_[80] = {};
     char homePage_[40] = {};
+    std::string runNote_;
     bool focusPending_ = true;
 };
 

@@ -37,7 +37,7 @@ TEST(PortSettingsTest, EachLineAppliesOrGivesOneWarningNamingItAndTheRestStillAp
     const Case cases[] = {
         {"", {}, [](const CPortSettings& s) {
              return !s.fullscreen && s.scaling == wnd::ScalingMode::Aspect && !s.vsync && s.musicVolume == 100 &&
-                    s.effectsVolume == 100 && !s.mute && !s.pauseOnFocusLoss && !s.soundEffects;
+                    s.effectsVolume == 100 && !s.mute && !s.pauseOnFocusLoss && !s.soundEffects && s.sendReplay;
          }, {}},
         {"sound_effects = on\n", {}, [](const CPortSettings& s) { return s.soundEffects; }, {}},
         {"sound_effects = on\n", {{"HELIXMERE_SOUND_EFFECTS", "no"}}, [](const CPortSettings& s) { return !s.soundEffects; },

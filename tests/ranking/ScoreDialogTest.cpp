@@ -208,4 +208,49 @@ TEST(RankingCommands, PageThatCannotBeOpenedIsReportedAndPlayGoesOn) {
     EXPECT_FALSE(h.state.openHomePage);
 }
 
+// The best run goes to the score's new entry once, after "Send OK!", and a run refused leaves
+// the score sent.
+TEST(ScoreDialog, TheRunIsSentOnceAfterSendOkAndARefusedRunLeavesTheScoreSent) {
+    struct Case {
+        const char* what;
+        bool sendRun;                   // the setting: a run goes along
+        std::optional<int64_t> id;      // what the score's answer named
+        SubmitResult runAnswer;
+        std::vector<int64_t> runsSent;  // the entries a run went to
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"sent along", true, 8, {true, "", {}}, {8}, {kMessageSendOk}},
+        {"refused", true, 8, {false, "the entry already has its run", {}}, {8},
+         {kMessageSendOk, std::string(kMessageRunFailed) + "the entry already has its run"}},
+        {"old server", true, std::nullopt, {true, "", {}}, {}, {kMessageSendOk}},
+        {"setting off", false, 8, {true, "", {}}, {}, {kMessageSendOk}},
+    };
+    for (const Case& c : cases) {
+        ScoreDialogState state;
+        ScriptedUi ui;
+        RankingServices services;
+        services.submit = [&](const SendRecord&) { return SubmitResult{true, "", c.id}; };
+        std::vector<int64_t> runsSent;
+        if (c.sendRun) {
+            services.sendRun = [&](int64_t entry) {
+                runsSent.push_back(entry);
+                return c.runAnswer;
+            };
+        }
+        ui.answers = {Send("name")};
+        RunScoreDialog(state, 500, ui, services);
+        EXPECT_EQ(runsSent, c.runsSent) << c.what;
+        EXPECT_EQ(ui.messages, c.messages) << c.what;
+        EXPECT_EQ(state.lastSentScore, 500) << c.what << ": the score stays sent";
+        ASSERT_EQ(ui.opened.size(), 1u);
+        EXPECT_EQ(ui.opened[0].runNote, c.sendRun ? kScoreDialogRunNote : "") << c.what;
+
+        // The same score again is refused before anything is sent: no second run either.
+        ui.answers = {Send("name")};
+        RunScoreDialog(state, 500, ui, services);
+        EXPECT_EQ(runsSent, c.runsSent) << c.what;
+    }
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ReplayTrace.h"
+#include "game/RulesVersion.h"
 
 namespace {
 
@@ -119,6 +120,10 @@ TEST_F(FullStage, TwoRunsGiveTheSameTraceWhoseHashIsTheGoldenOneAndReachTheEndin
 
     const std::string golden = replay::Slurp(replay::kFullStageGolden).substr(0, 64);
     EXPECT_EQ(hash, golden) << "The full-stage trace is not the golden one.\n" << RegenerateHint();
+    // Records name the rules they were played under: a new golden trace is a new rules version.
+    EXPECT_EQ(golden, kRulesGoldenTrace)
+        << "tests/replay/full_stage.sha256 changed: bump kRulesVersion in game/RulesVersion.h (now " << kRulesVersion
+        << ") and set its kRulesGoldenTrace to the new hash";
 
     CheckTheStage(replay::ReadTrace(first));
     if (!HasFailure()) {  // kept for a look when something failed

@@ -89,6 +89,8 @@ public:
         Environment environment;
         // The game's command line after the program name.
         std::vector<std::string> arguments;
+        // The window's title as a pattern of xdotool's search.
+        std::string windowName = "^Helixmere$";
     };
 
     explicit GameProcess(std::string display) : display_(std::move(display)) {}
@@ -103,6 +105,7 @@ public:
     void Start() { Start(Launch{}); }
     void Start(const Launch& launch) {
         Kill();
+        windowName_ = launch.windowName;
         pid_ = fork();
         if (pid_ == 0) {
             setenv("DISPLAY", display_.c_str(), 1);
@@ -129,7 +132,7 @@ public:
     std::string Window(bool onlyVisible = true, WindowGeometry* geometry = nullptr) {
         if (pid_ <= 0) return {};
         const std::string ids = Xdotool(display_, std::string("search --all") + (onlyVisible ? " --onlyvisible" : "") +
-                                                      " --pid " + std::to_string(pid_) + " --name '^Helixmere$'");
+                                                      " --pid " + std::to_string(pid_) + " --name '" + windowName_ + "'");
         std::istringstream lines(ids);
         for (std::string id; std::getline(lines, id);) {
             if (id.empty()) continue;
@@ -202,6 +205,7 @@ public:
 
 private:
     std::string display_;
+    std::string windowName_ = "^Helixmere$";
     TempDir folder_;
     pid_t pid_ = -1;
     int status_ = 0;

@@ -6,12 +6,14 @@
 #include <limits>
 #include <sstream>
 
+#include "game/RunRecord.h"
 #include "platform/config/SmallTextFile.h"
 #include "tools/common/ProgramFlags.h"
 
 const char* const kSimUsage =
     "usage: helixmere-sim [--data DIR] [--frames N] [--keys SCRIPT] [--seed S] [--trace]\n"
     "                     [--members I]... [--gl --shot K:FILE.png ...] [--no-auto-start] [--invincible]\n"
+    "                     [--summary] [--rules-version]\n"
     "  --data DIR       directory of the game's data files\n"
     "  --frames N       paced frames to run after the first game starts (default 0)\n"
     "  --keys SCRIPT    FROM-TO:key,key;... (keys left right up down shift space), or a file of it;\n"
@@ -23,6 +25,10 @@ const char* const kSimUsage =
     "  --shot K:FILE    with --gl: write frame K (or 'title') as a PNG (repeatable)\n"
     "  --no-auto-start  do not hold space on title screens; a title without space ends the run\n"
     "  --invincible     restore the player's hit points after every tick\n"
+    "  --summary        end the run at its first game over and print one line:\n"
+    "                   {\"frames\":F,\"score\":S,\"best\":B,\"gameover\":true|false}; exit status 2 for\n"
+    "                   a damaged record, 3 for a record of other rules, 1 when the data fail to load\n"
+    "  --rules-version  print the version of the game's rules that records name, and exit\n"
     "  --help           show this help and exit\n"
     "  --version        show the version and exit\n";
 
@@ -38,13 +44,20 @@ bool ParseNumber(const std::string& text, T max, T* value) {
     return true;
 }
 
-// A key script, after any header lines of a recorded run have been taken out.
-bool ParseScript(const std::string& text, wnd::KeyScript* keys, wnd::RecordHeader* recorded, std::string* why) {
+// A key script, after any header lines of a recorded run have been taken out. A record of other
+// rules is read as it stands and named in *otherRules.
+bool ParseScript(const std::string& text, wnd::KeyScript* keys, wnd::RecordHeader* recorded, std::string* otherRules,
+                 std::string* why) {
+    CRunRecord record;
+    const RecordCheck check = ReadRunRecord(text, &record, why);
+    if (check == RecordCheck::kDamaged) return false;
+    if (check == RecordCheck::kOtherRules) *otherRules = *why;
     std::string script;
     return wnd::SplitRecordHeader(text, recorded, &script, why) && wnd::KeyScript::Parse(script, keys, why);
 }
 
-bool ReadKeys(const std::string& value, wnd::KeyScript* keys, wnd::RecordHeader* recorded, std::string* error) {
+bool ReadKeys(const std::string& value, wnd::KeyScript* keys, wnd::RecordHeader* recorded, std::string* otherRules,
+              std::string* error) {
     std::error_code ec;
     if (std::filesystem::is_regular_file(value, ec)) {
         std::string text, why;
@@ -52,14 +65,15 @@ bool ReadKeys(const std::string& value, wnd::KeyScript* keys, wnd::RecordHeader*
             *error = "--keys: cannot read " + value + " (" + why + ")";
             return false;
         }
-        if (!ParseScript(text, keys, recorded, &why)) {
+        if (!ParseScript(text, keys, recorded, otherRules, &why)) {
             *error = "--keys: " + value + ": " + why;
             return false;
         }
+        if (!otherRules->empty()) *otherRules = "--keys: " + value + ": " + *otherRules;
         return true;
     }
     std::string why;
-    if (!ParseScript(value, keys, recorded, &why)) {
+    if (!ParseScript(value, keys, recorded, otherRules, &why)) {
         *error = "--keys: \"" + value + "\" is neither a key script nor a readable file (" + why + ")";
         return false;
     }
@@ -133,7 +147,8 @@ bool ParseSimOptions(int argc, const char* const* argv, CSimOptions* options, st
             }
             framesGiven = true;
         } else if (flag == "--keys") {
-            if (!takesValue("a key script or file") || !ReadKeys(value, &o.keys, &o.recorded, error)) return false;
+            if (!takesValue("a key script or file") || !ReadKeys(value, &o.keys, &o.recorded, &o.otherRules, error))
+                return false;
         } else if (flag == "--seed") {
             if (!takesValue("a number")) return false;
             if (!ParseNumber<uint32_t>(value, std::numeric_limits<uint32_t>::max(), &o.seed)) {
@@ -166,6 +181,12 @@ bool ParseSimOptions(int argc, const char* const* argv, CSimOptions* options, st
         } else if (flag == "--invincible") {
             if (!noValue()) return false;
             o.invincible = true;
+        } else if (flag == "--summary") {
+            if (!noValue()) return false;
+            o.summary = true;
+        } else if (flag == "--rules-version") {
+            if (!noValue()) return false;
+            o.rulesVersion = true;
         } else {
             *error = programflags::UnknownOption(argv[i]);
             return false;

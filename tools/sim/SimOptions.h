@@ -29,6 +29,11 @@ struct CSimOptions {
     std::vector<CShotRequest> shots;
     bool noAutoStart = false;
     bool invincible = false;
+    // Ends the run at its first game over and prints the one line of its outcome.
+    bool summary = false;
+    bool rulesVersion = false;
+    // A recorded run of other rules: the reason, for the exit status of its own (3).
+    std::string otherRules;
     bool help = false;
     bool version = false;
 };

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "game/GameApp.h"
+#include "scene/GameContext.h"
 #include "platform/window/GlGraphics.h"
 #include "platform/window/HeadlessPlatform.h"
 #include "platform/window/RecordingGraphics.h"
@@ -96,10 +97,14 @@ int RunSimulation(const CSimOptions& givenOptions) {
 
     bool ok = true;
     int64_t frame = 0;  // the frame of the run in progress
+    bool gameOver = false;
+    int64_t endFrames = 0;
+    int32_t endScore = 0, endBest = 0;
     int titleIterations = 0;
     bool titleShotTaken = false;
     app.SetTitleObserver([&] {
         ++titleIterations;
+        if (options.summary && gameOver) return false;  // one game only
         // A title picture is drawn only by an iteration that finds space up: when one is to be
         // written, space is held from the second iteration, once the first picture is shown.
         const bool shotPending = std::any_of(options.shots.begin(), options.shots.end(),
@@ -142,13 +147,24 @@ int RunSimulation(const CSimOptions& givenOptions) {
                 shotFrames.insert(frame);
             }
         ++frame;
-        if (frame >= options.frames)
+        // A game over sets the counter to -2 in the drawing pass; the step after it makes -1.
+        if (options.summary && !gameOver) {
+            endScore = GameContext().score;
+            endBest = BestScore();
+            endFrames = frame;
+            gameOver = app.FrameCounter() == -1;
+        }
+        if (frame >= options.frames || (options.summary && gameOver))
             windowSystem->PostMessage(app.GetWindow(), wnd::WM_CLOSE, 0, 0);
         else
             options.keys.HoldKeys(frame, &windowSystem->keys);
     });
     if (options.frames == 0) windowSystem->PostMessage(app.GetWindow(), wnd::WM_CLOSE, 0, 0);
     app.Run();
+    if (options.summary) {
+        std::cout << "{\"frames\":" << endFrames << ",\"score\":" << endScore << ",\"best\":" << endBest
+                  << ",\"gameover\":" << (gameOver ? "true" : "false") << "}\n";
+    }
     std::cout.flush();
 
     for (const CShotRequest& shot : options.shots) {

@@ -58,6 +58,21 @@ TEST(FrameKeysTest, AFrameReadsOneSampleAndATapBetweenFramesIsHeldForOneFrame) {
     EXPECT_FALSE(frame.IsHeld(wnd::VK_SPACE));
 }
 
+TEST(FrameKeysTest, TheFastForwardKeyIsLiveOnlyAndAFrameNeverSeesIt) {
+    wnd::DeviceKeySource live;
+    wnd::FrameKeySource frame(live);
+    live.pads.KeyDown(wnd::VK_FAST_FORWARD);
+    frame.Sample();
+    EXPECT_EQ(frame.GetAsyncKeyState(wnd::VK_FAST_FORWARD), 0);
+    EXPECT_NE(frame.Live().GetAsyncKeyState(wnd::VK_FAST_FORWARD) & wnd::kKeyHeld, 0);
+    // Frame keys set by hand are what the frame reads, whatever the live keys hold.
+    live.keyboard.KeyDown(wnd::VK_LEFT);
+    frame.FrameKeys().SetHeld(wnd::VK_LEFT, false);
+    frame.FrameKeys().SetHeld(wnd::VK_UP, true);
+    EXPECT_EQ(frame.GetAsyncKeyState(wnd::VK_LEFT) & wnd::kKeyHeld, 0);
+    EXPECT_NE(frame.GetAsyncKeyState(wnd::VK_UP) & wnd::kKeyHeld, 0);
+}
+
 TEST(PadMappingTest, DpadStickAndButtonsHoldTheGameKeys) {
     struct Case {
         wnd::PadControls pad;
@@ -80,6 +95,8 @@ TEST(PadMappingTest, DpadStickAndButtonsHoldTheGameKeys) {
         {pad([](auto& p) { p.south = true; }), {wnd::VK_SHIFT}},
         {pad([](auto& p) { p.east = true; }), {wnd::VK_SPACE}},
         {pad([](auto& p) { p.start = true; p.south = true; }), {wnd::VK_SHIFT, wnd::VK_SPACE}},
+        // The right shoulder is no game key: only a replay reads it.
+        {pad([](auto& p) { p.rightShoulder = true; }), {wnd::VK_FAST_FORWARD}},
     };
     for (const Case& c : cases) {
         std::vector<int> got = wnd::KeysHeldByPad(c.pad), want = c.keys;

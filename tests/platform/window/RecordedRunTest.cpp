@@ -26,6 +26,25 @@ TEST(RecordedRunTest, SpansOfEqualKeysAreOneLineAndFramesWithoutKeysAreLeftOut) 
     EXPECT_EQ(out.str(), "seed:1234\n0-2:space\n5-8:left,shift\n9-9:space\nframes:10\n");
 }
 
+TEST(RecordedRunTest, ARecordInMemoryIsTheSameTextWithItsRulesVersionAndKeepsItsCapacity) {
+    std::ostringstream out;
+    std::string text = "left over from the last run";
+    text.reserve(4096);
+    const char* const capacityBefore = text.data();
+    wnd::KeyScriptRecorder toStream(out, 42, 3u), toText(&text, 42, 3u);
+    const Held all{true, true, true, true, true, true}, up{false, false, true, false, false, false};
+    for (int64_t f = 0; f < 300; ++f) {
+        const Held& h = (f / 7) % 3 == 0 ? all : (f / 7) % 3 == 1 ? up : Held{};
+        toStream.Frame(f, h);
+        toText.Frame(f, h);
+    }
+    toStream.Finish();
+    toText.Finish();
+    EXPECT_EQ(text, out.str());
+    EXPECT_EQ(text.rfind("seed:42\nrules:3\n0-6:left,right,up,down,shift,space\n7-13:up\n", 0), 0u) << text;
+    EXPECT_EQ(text.data(), capacityBefore) << "the reserved text was reallocated";
+}
+
 TEST(RecordedRunTest, TheRecordReadsBackAsTheSameKeysSeedAndLength) {
     std::ostringstream out;
     wnd::KeyScriptRecorder recorder(out, 4294967295u);
@@ -56,6 +75,7 @@ TEST(RecordedRunTest, HeaderLinesAreCheckedAndTheRestIsLeftToTheKeyScript) {
         std::optional<uint32_t> seed;
         std::optional<int64_t> frames;
         const char* rest;
+        std::optional<uint32_t> rules = {};
     };
     const Case cases[] = {
         {"0-3:left", true, {}, {}, "0-3:left\n"},
@@ -67,6 +87,11 @@ TEST(RecordedRunTest, HeaderLinesAreCheckedAndTheRestIsLeftToTheKeyScript) {
         {"seed:1;seed:2", false, {}, {}, ""},
         {"frames:x", false, {}, {}, ""},
         {"bogus:3", true, {}, {}, "bogus:3\n"},  // the key script reports it
+        {"seed:7\nrules:12\n0-1:up\nframes:2", true, 7u, 2, "0-1:up\n", 12u},
+        {"rules:4294967295", true, {}, {}, "", 4294967295u},
+        {"rules:4294967296", false, {}, {}, ""},
+        {"rules:1;rules:1", false, {}, {}, ""},
+        {"rules:v2", false, {}, {}, ""},
     };
     for (const Case& c : cases) {
         wnd::RecordHeader header;
@@ -78,6 +103,7 @@ TEST(RecordedRunTest, HeaderLinesAreCheckedAndTheRestIsLeftToTheKeyScript) {
         }
         EXPECT_EQ(header.seed, c.seed) << c.text;
         EXPECT_EQ(header.frames, c.frames) << c.text;
+        EXPECT_EQ(header.rules, c.rules) << c.text;
         EXPECT_EQ(rest, c.rest) << c.text;
     }
 }

@@ -51,14 +51,7 @@ inline bool ParseGameCommandLine(int argc, const char* const* argv, GameCommandL
         } else if (arg.name == "--version") {
             c.version = true;
         } else if (arg.name == "--record" || arg.name == "--replay" || arg.name == "--trace") {
-            if (!arg.hasValue) {
-                if (i + 1 >= argc) {
-                    *error = arg.name + " needs a file";
-                    return false;
-                }
-                arg.value = argv[++i];
-            }
-            if (arg.value.empty()) {
+            if (!programflags::TakeValue(arg, argc, argv, i)) {
                 *error = arg.name + " needs a file";
                 return false;
             }

@@ -28,24 +28,6 @@ std::vector<uint8_t> ReadCorpusFile(const char* name) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void ParseFile(benchmark::State& state, const char* name) {
-    const std::vector<uint8_t> bytes = ReadCorpusFile(name);
-    if (bytes.empty()) {
-        state.SkipWithError("corpus file missing");
-        return;
-    }
-    for (auto _ : state) {
-        xfile::Error error;
-        auto doc = xfile::Document::Parse(bytes, &error);
-        if (!doc) {
-            state.SkipWithError(error.ToString().c_str());
-            return;
-        }
-        benchmark::DoNotOptimize(doc);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
-}
-
 // Builds the frame tree of a parsed document and converts every mesh in it, as loading does.
 bool ConvertEveryMesh(const xfile::Document* doc, xfile::Error* error) {
     xfile::FrameNode root;
@@ -64,7 +46,8 @@ bool ConvertEveryMesh(const xfile::Document* doc, xfile::Error* error) {
     return true;
 }
 
-void ParseAndConvert(benchmark::State& state, const char* name) {
+// Parses the corpus file `name` in every iteration and, with `convert`, converts its meshes too.
+void ParseCorpusFile(benchmark::State& state, const char* name, bool convert) {
     const std::vector<uint8_t> bytes = ReadCorpusFile(name);
     if (bytes.empty()) {
         state.SkipWithError("corpus file missing");
@@ -73,13 +56,18 @@ void ParseAndConvert(benchmark::State& state, const char* name) {
     for (auto _ : state) {
         xfile::Error error;
         auto doc = xfile::Document::Parse(bytes, &error);
-        if (!ConvertEveryMesh(doc.get(), &error)) {
+        if (convert ? !ConvertEveryMesh(doc.get(), &error) : !doc) {
             state.SkipWithError(error.ToString().c_str());
             return;
         }
+        benchmark::DoNotOptimize(doc);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
+
+void ParseFile(benchmark::State& state, const char* name) { ParseCorpusFile(state, name, false); }
+
+void ParseAndConvert(benchmark::State& state, const char* name) { ParseCorpusFile(state, name, true); }
 
 // Document::Load (the file mapped and parsed) and the conversion of every mesh in it.
 void LargeTextMesh(benchmark::State& state) {

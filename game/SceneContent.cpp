@@ -17,6 +17,7 @@
 #include "scene/EntityGroup.h"
 #include "scene/EntityStore.h"
 #include "scene/Player.h"
+#include "scene/SceneMesh.h"
 #include "text/DataFile.h"
 
 namespace {
@@ -68,20 +69,6 @@ CFormation* BuildFormation(gfx::Device* device, const stage::FormationRow& row) 
     return formation;
 }
 
-// The load options of the three effect textures: one level, A8R3G3B2, no filtering, opaque
-// black keyed out.
-gfx::TextureLoadOptions EffectTextureOptions() {
-    gfx::TextureLoadOptions o;
-    o.mipLevels = 1;
-    o.usage = 0;
-    o.format = gfx::Format::A8R3G3B2;
-    o.pool = gfx::Pool::Managed;
-    o.filter = gfx::kFilterNone;
-    o.mipFilter = gfx::kFilterNone;
-    o.colorKey = 0xFF000000;
-    return o;
-}
-
 std::string FoundPath(const char* name) {
     char path[kPathBufferSize];
     FindDataFile(path, DataName(name).c_str());
@@ -129,7 +116,8 @@ gfx::Result CGameApp::LoadContent() {
 void CGameApp::LoadTextures() {
     gfx::Device* d = device.get();
     EffectTextures& effects = SharedEffectTextures();
-    const gfx::TextureLoadOptions effectOptions = EffectTextureOptions();
+    // The three effect textures: one level, A8R3G3B2.
+    const gfx::TextureLoadOptions effectOptions = KeyedTextureOptions(1, gfx::Format::A8R3G3B2);
     gfx::CreateTextureFromFileEx(d, FoundPath("minibomb.bmp"), effectOptions, &effects.miniBomb);
     gfx::CreateTextureFromFileEx(d, FoundPath("bomb.bmp"), effectOptions, &effects.bomb);
     gfx::TextureLoadOptions flashOptions = effectOptions;
@@ -137,13 +125,8 @@ void CGameApp::LoadTextures() {
     flashOptions.height = 512;
     gfx::CreateTextureFromFileEx(d, FoundPath("flash.bmp"), flashOptions, &effects.flash);
 
-    gfx::TextureLoadOptions openingOptions;
-    openingOptions.mipLevels = 1;
-    openingOptions.usage = 0;
-    openingOptions.format = gfx::Format::A1R5G5B5;
-    openingOptions.pool = gfx::Pool::Managed;
-    openingOptions.filter = gfx::kFilterNone;
-    openingOptions.colorKey = 0xFF000000;
+    // One level: the mip filter is never used.
+    const gfx::TextureLoadOptions openingOptions = KeyedTextureOptions(1, gfx::Format::A1R5G5B5);
     gfx::CreateTextureFromFileEx(d, FoundPath("opening.bmp"), openingOptions, &textures.opening);
 
     gfx::CreateTextureFromFile(d, FoundPath("BG001.bmp"), &textures.background);

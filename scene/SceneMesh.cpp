@@ -12,6 +12,18 @@ constexpr gfx::Color kBlackKey = 0xFF000000u;
 
 }  // namespace
 
+gfx::TextureLoadOptions KeyedTextureOptions(uint32_t mipLevels, gfx::Format format) {
+    gfx::TextureLoadOptions options;
+    options.mipLevels = mipLevels;
+    options.usage = 0;
+    options.format = format;
+    options.pool = gfx::Pool::Managed;
+    options.filter = gfx::kFilterNone;
+    options.mipFilter = gfx::kFilterNone;
+    options.colorKey = kBlackKey;
+    return options;
+}
+
 void SetMeshDrawStates(gfx::Device* device) {
     device->SetRenderState(gfx::RenderState::AlphaBlendEnable, 1);
     device->SetRenderState(gfx::RenderState::SrcBlend, gfx::BlendSrcAlpha);
@@ -62,14 +74,7 @@ void CSceneMesh::SetUpMaterials(gfx::Device* device, const std::vector<gfx::Exte
         if (loaded[i].textureFilename.empty()) continue;
         char path[kPathBufferSize];
         FindDataFile(path, loaded[i].textureFilename.c_str());
-        gfx::TextureLoadOptions options;
-        options.mipLevels = 0;
-        options.usage = 0;
-        options.format = gfx::Format::A8R3G3B2;
-        options.pool = gfx::Pool::Managed;
-        options.filter = gfx::kFilterNone;
-        options.mipFilter = gfx::kFilterNone;
-        options.colorKey = kBlackKey;
+        const gfx::TextureLoadOptions options = KeyedTextureOptions(0, gfx::Format::A8R3G3B2);
         std::shared_ptr<gfx::Texture> texture;
         if (gfx::Succeeded(gfx::CreateTextureFromFileEx(device, path, options, &texture)))
             textures[i] = std::move(texture);

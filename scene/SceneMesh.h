@@ -9,6 +9,7 @@
 
 #include "platform/graphics/Device.h"
 #include "platform/graphics/Mesh.h"
+#include "platform/graphics/TextureLoader.h"
 
 namespace xfile {
 class DataObject;
@@ -19,6 +20,10 @@ struct ExtendedMaterial;
 }
 
 constexpr size_t kSceneNameSize = 512;
+
+// The load options of the game's own textures: managed, no filtering on load, opaque black keyed
+// out; `mipLevels` 0 is a full chain.
+gfx::TextureLoadOptions KeyedTextureOptions(uint32_t mipLevels, gfx::Format format);
 
 class CSceneMesh {
 public:

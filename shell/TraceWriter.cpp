@@ -14,27 +14,21 @@ void CTraceWriter::BeforeValue() {
     }
 }
 
-void CTraceWriter::BeginObject() {
+void CTraceWriter::Open(char bracket) {
     BeforeValue();
-    text_ += '{';
+    text_ += bracket;
     first_.push_back(true);
 }
 
-void CTraceWriter::EndObject() {
-    text_ += '}';
+void CTraceWriter::Close(char bracket) {
+    text_ += bracket;
     if (!first_.empty()) first_.pop_back();
 }
 
-void CTraceWriter::BeginArray() {
-    BeforeValue();
-    text_ += '[';
-    first_.push_back(true);
-}
-
-void CTraceWriter::EndArray() {
-    text_ += ']';
-    if (!first_.empty()) first_.pop_back();
-}
+void CTraceWriter::BeginObject() { Open('{'); }
+void CTraceWriter::EndObject() { Close('}'); }
+void CTraceWriter::BeginArray() { Open('['); }
+void CTraceWriter::EndArray() { Close(']'); }
 
 void CTraceWriter::Key(std::string_view key) {
     BeforeValue();

@@ -35,6 +35,9 @@ public:
 
 private:
     void BeforeValue();
+    // An object or array starts or ends.
+    void Open(char bracket);
+    void Close(char bracket);
     void WriteQuoted(std::string_view value);
 
     std::string text_;

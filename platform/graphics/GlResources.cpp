@@ -120,45 +120,31 @@ void GlTexture::Upload(uint32_t level) {
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-// ---- vertex buffer ----
+// ---- vertex and index buffers ----
 
-GlVertexBuffer::GlVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool,
-                               std::shared_ptr<ResourceLink> link)
-    : MemoryVertexBuffer(length, usage, fvf, pool, std::move(link)) {
-    name_ = MakeBuffer(length, usage, Data());
-    version_ = ContentHash(Link(), Data(), GetSize());
+template <class Memory, class Layout>
+GlBuffer<Memory, Layout>::GlBuffer(uint32_t length, uint32_t usage, Layout layout, Pool pool,
+                                   std::shared_ptr<ResourceLink> link)
+    : Memory(length, usage, layout, pool, std::move(link)) {
+    name_ = MakeBuffer(length, usage, this->Data());
+    version_ = ContentHash(this->Link(), this->Data(), this->GetSize());
 }
 
-GlVertexBuffer::~GlVertexBuffer() {
-    BeforeChange(Link());
-    if (Link()->state) glDeleteBuffers(1, &name_);
+template <class Memory, class Layout>
+GlBuffer<Memory, Layout>::~GlBuffer() {
+    BeforeChange(this->Link());
+    if (this->Link()->state) glDeleteBuffers(1, &name_);
 }
 
-void GlVertexBuffer::OnUnlock(uint32_t offset, uint32_t size) {
+template <class Memory, class Layout>
+void GlBuffer<Memory, Layout>::OnUnlock(uint32_t offset, uint32_t size) {
+    Memory::OnUnlock(offset, size);
     if (size == 0) return;
-    version_ = ContentHash(Link(), Data(), GetSize());
-    SendBuffer(Link(), name_, offset, size, Data());
+    version_ = ContentHash(this->Link(), this->Data(), this->GetSize());
+    SendBuffer(this->Link(), name_, offset, size, this->Data());
 }
 
-// ---- index buffer ----
-
-GlIndexBuffer::GlIndexBuffer(uint32_t length, uint32_t usage, Format format, Pool pool,
-                             std::shared_ptr<ResourceLink> link)
-    : MemoryIndexBuffer(length, usage, format, pool, std::move(link)) {
-    name_ = MakeBuffer(length, usage, Data());
-    version_ = ContentHash(Link(), Data(), GetSize());
-}
-
-GlIndexBuffer::~GlIndexBuffer() {
-    BeforeChange(Link());
-    if (Link()->state) glDeleteBuffers(1, &name_);
-}
-
-void GlIndexBuffer::OnUnlock(uint32_t offset, uint32_t size) {
-    MemoryIndexBuffer::OnUnlock(offset, size);
-    if (size == 0) return;
-    version_ = ContentHash(Link(), Data(), GetSize());
-    SendBuffer(Link(), name_, offset, size, Data());
-}
+template class GlBuffer<MemoryVertexBuffer, uint32_t>;
+template class GlBuffer<MemoryIndexBuffer, Format>;
 
 }  // namespace gfx

@@ -29,10 +29,12 @@ private:
     uint64_t version_ = 0;
 };
 
-class GlVertexBuffer final : public MemoryVertexBuffer {
+// A vertex or an index buffer: `Layout` is the vertex format (FVF) or the index format.
+template <class Memory, class Layout>
+class GlBuffer final : public Memory {
 public:
-    GlVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool, std::shared_ptr<ResourceLink> link);
-    ~GlVertexBuffer() override;
+    GlBuffer(uint32_t length, uint32_t usage, Layout layout, Pool pool, std::shared_ptr<ResourceLink> link);
+    ~GlBuffer() override;
     GLuint Name() const { return name_; }
     // Changes whenever the contents do.
     uint64_t Version() const { return version_; }
@@ -43,18 +45,7 @@ private:
     uint64_t version_ = 0;
 };
 
-class GlIndexBuffer final : public MemoryIndexBuffer {
-public:
-    GlIndexBuffer(uint32_t length, uint32_t usage, Format format, Pool pool, std::shared_ptr<ResourceLink> link);
-    ~GlIndexBuffer() override;
-    GLuint Name() const { return name_; }
-    // Changes whenever the contents do.
-    uint64_t Version() const { return version_; }
-
-private:
-    void OnUnlock(uint32_t offset, uint32_t size) override;
-    GLuint name_ = 0;
-    uint64_t version_ = 0;
-};
+using GlVertexBuffer = GlBuffer<MemoryVertexBuffer, uint32_t>;
+using GlIndexBuffer = GlBuffer<MemoryIndexBuffer, Format>;
 
 }  // namespace gfx

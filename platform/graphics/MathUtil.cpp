@@ -47,35 +47,27 @@ Matrix* MatrixScaling(Matrix* out, float sx, float sy, float sz) {
     return out;
 }
 
-Matrix* MatrixRotationX(Matrix* out, float angle) {
+namespace {
+
+// A rotation by `angle` in the plane of axes `a` and `b`, turning `a` towards `b`
+// (X: y to z, Y: z to x, Z: x to y).
+Matrix* PlaneRotation(Matrix* out, float angle, int a, int b) {
     const float c = std::cos(angle), s = std::sin(angle);
     *out = Matrix{};
-    out->m[1][1] = c;
-    out->m[1][2] = s;
-    out->m[2][1] = -s;
-    out->m[2][2] = c;
+    out->m[a][a] = c;
+    out->m[a][b] = s;
+    out->m[b][a] = -s;
+    out->m[b][b] = c;
     return out;
 }
 
-Matrix* MatrixRotationY(Matrix* out, float angle) {
-    const float c = std::cos(angle), s = std::sin(angle);
-    *out = Matrix{};
-    out->m[0][0] = c;
-    out->m[0][2] = -s;
-    out->m[2][0] = s;
-    out->m[2][2] = c;
-    return out;
-}
+}  // namespace
 
-Matrix* MatrixRotationZ(Matrix* out, float angle) {
-    const float c = std::cos(angle), s = std::sin(angle);
-    *out = Matrix{};
-    out->m[0][0] = c;
-    out->m[0][1] = s;
-    out->m[1][0] = -s;
-    out->m[1][1] = c;
-    return out;
-}
+Matrix* MatrixRotationX(Matrix* out, float angle) { return PlaneRotation(out, angle, 1, 2); }
+
+Matrix* MatrixRotationY(Matrix* out, float angle) { return PlaneRotation(out, angle, 2, 0); }
+
+Matrix* MatrixRotationZ(Matrix* out, float angle) { return PlaneRotation(out, angle, 0, 1); }
 
 Matrix* MatrixRotationQuaternion(Matrix* out, const Quaternion* q) {
     const float x = q->x, y = q->y, z = q->z, w = q->w;

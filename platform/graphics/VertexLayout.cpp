@@ -31,21 +31,22 @@ FvfLayout GetFvfLayout(uint32_t fvf) {
     }
     default: break;
     }
-    if (fvf & FvfNormal) {
-        layout.normal = static_cast<int32_t>(offset);
-        offset += 12;
-    }
-    if (fvf & kPointSize) {
-        layout.pointSize = static_cast<int32_t>(offset);
-        offset += 4;
-    }
-    if (fvf & FvfDiffuse) {
-        layout.diffuse = static_cast<int32_t>(offset);
-        offset += 4;
-    }
-    if (fvf & FvfSpecular) {
-        layout.specular = static_cast<int32_t>(offset);
-        offset += 4;
+    // The optional fields after the position, in their order in the vertex.
+    struct Field {
+        uint32_t flag;
+        int32_t FvfLayout::*offset;
+        uint32_t bytes;
+    };
+    static constexpr Field kFields[] = {
+        {FvfNormal, &FvfLayout::normal, 12},
+        {kPointSize, &FvfLayout::pointSize, 4},
+        {FvfDiffuse, &FvfLayout::diffuse, 4},
+        {FvfSpecular, &FvfLayout::specular, 4},
+    };
+    for (const Field& field : kFields) {
+        if ((fvf & field.flag) == 0) continue;
+        layout.*field.offset = static_cast<int32_t>(offset);
+        offset += field.bytes;
     }
     uint32_t sets = (fvf & kTexCountMask) >> kTexCountShift;
     if (sets > 8) sets = 8;

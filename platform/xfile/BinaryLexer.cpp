@@ -67,7 +67,7 @@ const char* KeywordText(uint16_t code) {
 }  // namespace
 
 BinaryLexer::BinaryLexer(std::string_view data, std::size_t baseOffset, uint32_t floatBits)
-    : data_(data), base_(baseOffset), floatBytes_(floatBits == 64 ? 8 : 4) {
+    : LexerCursor(data, baseOffset), floatBytes_(floatBits == 64 ? 8 : 4) {
     Scan();
 }
 

@@ -8,23 +8,18 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/xfile/Token.h"
+#include "platform/xfile/LexerCursor.h"
 
 namespace xfile {
 
-class BinaryLexer {
+class BinaryLexer : public LexerCursor {
 public:
     static constexpr bool kEscapedStrings = false;
 
     // `data` starts after the 16-byte header; `floatBits` is 32 or 64.
     BinaryLexer(std::string_view data, std::size_t baseOffset, uint32_t floatBits);
 
-    // Separator tokens matter only inside template declarations; elsewhere they are skipped.
-    void SetSeparatorsVisible(bool visible) { separators_ = visible; }
-
-    const Token& Peek() const { return current_; }
     void Advance() { Scan(); }
-    std::size_t Remaining() const { return data_.size() - pos_; }
 
     // When the current token is a value of a list that suits `type` (DWORD/SDWORD from integer
     // lists, FLOAT or DOUBLE from float lists of that size), copies it and up to `max` - 1 further
@@ -40,15 +35,10 @@ private:
     uint32_t ReadU32(std::size_t at) const;
     void Need(std::size_t at, std::size_t bytes, const char* what) const;
 
-    std::string_view data_;
-    std::size_t pos_ = 0;
-    std::size_t base_ = 0;
     uint32_t floatBytes_ = 4;
-    bool separators_ = false;
     // The list being handed out value by value.
     enum class List : uint8_t { None, Integers, Floats } list_ = List::None;
     uint32_t listLeft_ = 0;
-    Token current_;
 };
 
 }  // namespace xfile

@@ -78,7 +78,7 @@ const char* ReadShortInteger(const char* p, const char* end, int64_t* magnitude)
 
 }  // namespace
 
-TextLexer::TextLexer(std::string_view data, std::size_t baseOffset) : data_(data), base_(baseOffset) {
+TextLexer::TextLexer(std::string_view data, std::size_t baseOffset) : LexerCursor(data, baseOffset) {
     Scan();
 }
 

@@ -7,24 +7,18 @@
 #include <cstddef>
 #include <string_view>
 
-#include "platform/xfile/Token.h"
+#include "platform/xfile/LexerCursor.h"
 
 namespace xfile {
 
-class TextLexer {
+class TextLexer : public LexerCursor {
 public:
     static constexpr bool kEscapedStrings = true;
 
     // `data` starts after the 16-byte header; offsets are reported from `baseOffset`.
     TextLexer(std::string_view data, std::size_t baseOffset);
 
-    // Separators (',' and ';') matter only inside template declarations; elsewhere they are
-    // skipped like white space. The change applies from the next token on.
-    void SetSeparatorsVisible(bool visible) { separators_ = visible; }
-
-    const Token& Peek() const { return current_; }
     void Advance() { Scan(); }
-    std::size_t Remaining() const { return data_.size() - pos_; }
 
     // Parses a run of up to `max` number tokens of a FLOAT, DOUBLE, DWORD or SDWORD member into
     // `out`; returns how many (0 when the current token is not such a number, which the caller
@@ -38,12 +32,6 @@ private:
     bool QuickNumber(T* value);
     template <class T, class Parse, class Store>
     uint64_t TakeRun(uint64_t max, Parse parse, Store store);
-
-    std::string_view data_;
-    std::size_t pos_ = 0;
-    std::size_t base_ = 0;
-    bool separators_ = false;
-    Token current_;
 };
 
 // Number text of the text format. False when the text is not a number of that kind.

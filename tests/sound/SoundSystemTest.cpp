@@ -94,14 +94,21 @@ void ExpectSilentGameRuns(CSoundSystem& sound, const platform::ResourceTable& ta
     ShutDown(sound);
 }
 
-TEST(SoundSystem, LifecycleOnTheDummyDevice) {
-    if (!HaveSoundFont()) GTEST_SKIP() << "no General MIDI soundfont installed";
+// A sound system started on the dummy driver, which plays to nothing.
+class DummyDeviceSoundTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!HaveSoundFont()) GTEST_SKIP() << "no General MIDI soundfont installed";
+        env.Set("SDL_AUDIODRIVER", "dummy");
+        ASSERT_TRUE(sound.Initialize());
+    }
+
     ScopedEnv env;
-    env.Set("SDL_AUDIODRIVER", "dummy");
     SoundFiles files;
     CSoundSystem sound;
+};
 
-    ASSERT_TRUE(sound.Initialize());
+TEST_F(DummyDeviceSoundTest, Lifecycle) {
     ASSERT_NE(sound.performance, nullptr);
     ASSERT_NE(sound.loader, nullptr);
     EXPECT_TRUE(sound.performance->IsOpen());
@@ -131,14 +138,8 @@ TEST(SoundSystem, LifecycleOnTheDummyDevice) {
     ShutDown(sound);
 }
 
-// The dummy driver plays to nothing: a song started there is held, so the synthesiser never runs.
-TEST(SoundSystem, TheDummyDeviceHoldsTheMusic) {
-    if (!HaveSoundFont()) GTEST_SKIP() << "no General MIDI soundfont installed";
-    ScopedEnv env;
-    env.Set("SDL_AUDIODRIVER", "dummy");
-    SoundFiles files;
-    CSoundSystem sound;
-    ASSERT_TRUE(sound.Initialize());
+// A song started on the dummy driver is held, so the synthesiser never runs.
+TEST_F(DummyDeviceSoundTest, HoldsTheMusic) {
     ASSERT_TRUE(sound.LoadSounds(files.Table()));
     sound.SetVolumes(100, 100);
     sound.StartSegment(sound.music.get(), 0);
@@ -150,12 +151,7 @@ TEST(SoundSystem, TheDummyDeviceHoldsTheMusic) {
 }
 
 // The game's own four sounds, compiled into the executable.
-TEST(SoundSystem, LoadsTheEmbeddedSounds) {
-    if (!HaveSoundFont()) GTEST_SKIP() << "no General MIDI soundfont installed";
-    ScopedEnv env;
-    env.Set("SDL_AUDIODRIVER", "dummy");
-    CSoundSystem sound;
-    ASSERT_TRUE(sound.Initialize());
+TEST_F(DummyDeviceSoundTest, LoadsTheEmbeddedSounds) {
     EXPECT_TRUE(sound.LoadSounds());
     for (audio::Segment* field : Fields(sound)) {
         ASSERT_NE(field, nullptr);
@@ -166,11 +162,7 @@ TEST(SoundSystem, LoadsTheEmbeddedSounds) {
     ShutDown(sound);
 }
 
-TEST(SoundSystem, MissingOrBrokenSoundsStayEmpty) {
-    if (!HaveSoundFont()) GTEST_SKIP() << "no General MIDI soundfont installed";
-    ScopedEnv env;
-    env.Set("SDL_AUDIODRIVER", "dummy");
-    SoundFiles files;
+TEST_F(DummyDeviceSoundTest, MissingOrBrokenSoundsStayEmpty) {
     const std::vector<unsigned char> notMidi = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1};
     const std::vector<unsigned char> text = {'h', 'e', 'l', 'l', 'o'};
     // start.wav is not a WAVE file, move.wav is missing, the song is truncated, and the song's
@@ -181,8 +173,6 @@ TEST(SoundSystem, MissingOrBrokenSoundsStayEmpty) {
         {"WAVE", "bgm01.mid", files.song},
         {"MIDI", "bgm01.mid", notMidi},
     });
-    CSoundSystem sound;
-    ASSERT_TRUE(sound.Initialize());
     EXPECT_TRUE(sound.LoadSounds(table));
     EXPECT_EQ(sound.startEffect, nullptr);
     ASSERT_NE(sound.hitEffect, nullptr);

@@ -45,14 +45,7 @@ bool ParseRequest(int argc, char** argv, Request* request, std::string* error) {
       }
       request->outDir = a.name;
     } else if (a.name == "--contact-sheet") {
-      if (!a.hasValue) {
-        if (i + 1 >= argc) {
-          *error = "--contact-sheet needs FILE.png";
-          return false;
-        }
-        a.value = argv[++i];
-      }
-      if (a.value.empty()) {
+      if (!programflags::TakeValue(a, argc, argv, i)) {
         *error = "--contact-sheet needs FILE.png";
         return false;
       }

@@ -39,6 +39,17 @@ inline Argument SplitArgument(std::string_view arg) {
 // True for an argument that names an option ("-x", "--name"), not an operand ("file", "-").
 inline bool IsOption(std::string_view arg) { return arg.size() > 1 && arg.front() == '-'; }
 
+// The value of option `a`: the one given inline ("--out=x") or else the next argument, which
+// `i` then steps past. False when there is none or it is empty.
+inline bool TakeValue(Argument& a, int argc, const char* const* argv, int& i) {
+    if (!a.hasValue) {
+        if (i + 1 >= argc) return false;
+        a.value = argv[++i];
+        a.hasValue = true;
+    }
+    return !a.value.empty();
+}
+
 inline std::string UnknownOption(std::string_view arg) { return "unknown option: " + std::string(arg); }
 
 inline int PrintUsage(const char* usage) {

@@ -237,17 +237,10 @@ const Case kCases[] = {
      }},
 };
 
-class GlDeviceContractTest : public ::testing::Test {
+class GlDeviceContractTest : public GlSuite<> {
 protected:
-    static void SetUpTestSuite() { context_.Open(); }
-    static void TearDownTestSuite() { context_.Close(); }
-    void SetUp() override {
-        ASSERT_TRUE(context_.MakeCurrent());
-        std::string error;
-        ASSERT_EQ(GlDevice::Create(GlDeviceOptions{}, nullptr, &gl_, &error), kOk) << error;
-    }
+    void SetUp() override { ASSERT_TRUE(CreateDevice(GlDeviceOptions{}, nullptr, &gl_)); }
 
-    static inline GlTestContext context_;
     std::unique_ptr<GlDevice> gl_;
     RecordingDevice recording_;
 };

@@ -20,16 +20,12 @@ struct Rgb {
 };
 
 // Run with the context's clip control and with the shaders' own depth conversion.
-class GlDeviceTest : public ::testing::TestWithParam<bool> {
+class GlDeviceTest : public GlSuite<::testing::TestWithParam<bool>> {
 protected:
-    static void SetUpTestSuite() { context_.Open(); }
-    static void TearDownTestSuite() { context_.Close(); }
     void SetUp() override {
-        ASSERT_TRUE(context_.MakeCurrent());
-        std::string error;
         GlDeviceOptions options;
         options.allowClipControl = GetParam();
-        ASSERT_EQ(GlDevice::Create(options, nullptr, &device_, &error), kOk) << error;
+        ASSERT_TRUE(CreateDevice(options, nullptr, &device_));
     }
 
     Rgb Pixel(int x, int y) {
@@ -58,7 +54,6 @@ protected:
         return vb;
     }
 
-    static inline GlTestContext context_;
     std::unique_ptr<GlDevice> device_;
     std::vector<uint8_t> pixels_;
 };
@@ -376,10 +371,8 @@ namespace {
 // scene: lit, textured, alpha-blended quads overlapping in draw order, each from a buffer of its
 // own or from one shared mesh, 16- and 32-bit indices, plain draws, a buffer written between
 // draws and one written again after the draw that read it.
-class GlMergedDrawsTest : public ::testing::Test {
+class GlMergedDrawsTest : public GlSuite<> {
 protected:
-    static void SetUpTestSuite() { context_.Open(); }
-    static void TearDownTestSuite() { context_.Close(); }
 
     struct Drawn {
         std::vector<uint8_t> pixels;
@@ -388,12 +381,10 @@ protected:
 
     static Drawn Draw(bool merge) {
         Drawn drawn;
-        EXPECT_TRUE(context_.MakeCurrent());
-        std::string error;
         GlDeviceOptions options;
         options.mergeDraws = merge;
         std::unique_ptr<GlDevice> device;
-        EXPECT_EQ(GlDevice::Create(options, nullptr, &device, &error), kOk) << error;
+        EXPECT_TRUE(CreateDevice(options, nullptr, &device));
         if (!device) return drawn;
         Scene(*device);
         device->ReadBackBuffer(&drawn.pixels);
@@ -517,8 +508,6 @@ protected:
         device.EndScene();
         device.Present();
     }
-
-    static inline GlTestContext context_;
 };
 
 TEST_F(GlMergedDrawsTest, MergedDrawsGiveTheSamePicture) {

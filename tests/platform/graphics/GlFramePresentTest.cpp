@@ -45,14 +45,10 @@ public:
     bool repaint = false;
 };
 
-class GlFramePresentTest : public ::testing::Test {
+class GlFramePresentTest : public GlSuite<> {
 protected:
-    static void SetUpTestSuite() { context_.Open(); }
-    static void TearDownTestSuite() { context_.Close(); }
     void SetUp() override {
-        ASSERT_TRUE(context_.MakeCurrent());
-        std::string error;
-        ASSERT_EQ(GlDevice::Create({}, &target_, &device_, &error), kOk) << error;
+        ASSERT_TRUE(CreateDevice({}, &target_, &device_));
         ASSERT_EQ(device_->CreateVertexBuffer(sizeof(ScreenVertex) * 6, UsageDynamic, kScreenFvf, Pool::Default,
                                               &quad_),
                   kOk);
@@ -87,7 +83,6 @@ protected:
         return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
     }
 
-    static inline GlTestContext context_;
     CountingTarget target_;
     std::unique_ptr<GlDevice> device_;
     std::shared_ptr<VertexBuffer> quad_;

@@ -237,25 +237,29 @@ void PostgresStore::Release(pg_conn* connection) {
     available_.notify_one();
 }
 
-bool PostgresStore::Add(const Submission& submission, std::string* error) {
+bool PostgresStore::Add(const Submission& submission, int64_t* id, std::string* error) {
     Lease lease(*this, error);
     if (lease.get() == nullptr) return false;
     const auto columns = EntryColumns();
     std::string sql = "INSERT INTO entries (" + EntryColumnList() + ") VALUES ($1";
     for (size_t i = 1; i < columns.size(); ++i) sql += ", $" + std::to_string(i + 1);
-    sql += ")";
-    // The statement commits on its own: COMMAND_OK means the entry is durable.
+    sql += ") RETURNING id";
+    // The statement commits on its own: its answer means the entry is durable.
     Result insert{Run(lease.get(), sql, EntryValues(submission, static_cast<int64_t>(std::time(nullptr))),
-                      PGRES_COMMAND_OK, error)};
+                      PGRES_TUPLES_OK, error)};
+    if (insert.handle != nullptr && id != nullptr) *id = Integer(insert.handle, 0, 0);
     return insert.handle != nullptr;
 }
 
-bool PostgresStore::ReadBest(size_t limit, std::vector<StoredEntry>& entries, std::string* error) {
+bool PostgresStore::ReadRanking(size_t limit, bool verifiedOnly, std::vector<StoredEntry>& entries,
+                                std::string* error) {
     entries.clear();
     Lease lease(*this, error);
     if (lease.get() == nullptr) return false;
     Result select{Run(lease.get(),
-                      "SELECT id, " + EntryColumnList() + " FROM entries ORDER BY score DESC, id ASC LIMIT $1::bigint",
+                      "SELECT id, " + EntryColumnList() + " FROM entries" +
+                          (verifiedOnly ? " WHERE replay = 'verified'" : "") +
+                          " ORDER BY score DESC, id ASC LIMIT $1::bigint",
                       {std::to_string(limit)}, PGRES_TUPLES_OK, error)};
     if (select.handle == nullptr) return false;
     const int rows = PQntuples(select.handle);
@@ -283,7 +287,103 @@ int64_t PostgresStore::Prune(const Retention& keep, int64_t now, std::string* er
     int64_t deleted = 0;
     const char* count = PQcmdTuples(prune.handle);
     std::from_chars(count, count + std::char_traits<char>::length(count), deleted);
+    for (const char* orphans : {"DELETE FROM replays WHERE entry_id NOT IN (SELECT id FROM entries)",
+                                "DELETE FROM replay_jobs WHERE entry_id NOT IN (SELECT id FROM entries)"}) {
+        Result done{Run(lease.get(), orphans, {}, PGRES_COMMAND_OK, error)};
+        if (done.handle == nullptr) return -1;
+    }
     return deleted;
+}
+
+namespace {
+
+// How long a job left for later waits before it is tried again.
+constexpr int64_t kLaterSeconds = 60;
+
+}  // namespace
+
+AttachResult PostgresStore::AttachRecord(int64_t entryId, const std::string& record, std::optional<int64_t> rules,
+                                         int64_t now, int64_t windowSeconds, std::string* error) {
+    Lease lease(*this, error);
+    if (lease.get() == nullptr) return AttachResult::Failed;
+    pg_conn*& connection = lease.get();
+    auto exec = [&](const char* sql, const std::vector<std::string>& params = {}) {
+        Result result{connection != nullptr ? Run(connection, sql, params, PGRES_COMMAND_OK, error) : nullptr};
+        return result.handle != nullptr;
+    };
+    if (!exec("BEGIN")) return AttachResult::Failed;
+    // The entry's row is locked until the commit: two uploads for one entry take turns.
+    Result entry{Run(connection, "SELECT received, replay FROM entries WHERE id = $1::bigint FOR UPDATE",
+                     {std::to_string(entryId)}, PGRES_TUPLES_OK, error)};
+    AttachResult result = AttachResult::Failed;
+    if (entry.handle == nullptr) return result;  // the connection is dropped, and the transaction with it
+    if (PQntuples(entry.handle) == 0) {
+        result = AttachResult::UnknownEntry;
+    } else if (PQgetlength(entry.handle, 0, 1) > 0) {
+        result = AttachResult::HasRecord;
+    } else if (now - Integer(entry.handle, 0, 0) > windowSeconds) {
+        result = AttachResult::TooLate;
+    } else {
+        const std::string id = std::to_string(entryId);
+        if (!exec("INSERT INTO replays (entry_id, record, uploaded) VALUES ($1::bigint, $2, $3::bigint)",
+                  {id, record, std::to_string(now)}) ||
+            !exec("INSERT INTO replay_jobs (entry_id, rules) VALUES ($1::bigint, NULLIF($2::bigint, -1))",
+                  {id, std::to_string(rules.value_or(-1))}) ||
+            !exec("UPDATE entries SET replay = 'queued' WHERE id = $1::bigint", {id})) {
+            if (connection != nullptr) exec("ROLLBACK");
+            return AttachResult::Failed;
+        }
+        result = AttachResult::Attached;
+    }
+    return exec("COMMIT") ? result : AttachResult::Failed;
+}
+
+int PostgresStore::ReadRecord(int64_t entryId, std::string* record, std::string* error) {
+    Lease lease(*this, error);
+    if (lease.get() == nullptr) return -1;
+    Result select{Run(lease.get(), "SELECT record FROM replays WHERE entry_id = $1::bigint", {std::to_string(entryId)},
+                      PGRES_TUPLES_OK, error)};
+    if (select.handle == nullptr) return -1;
+    if (PQntuples(select.handle) == 0) return 0;
+    record->assign(PQgetvalue(select.handle, 0, 0), static_cast<size_t>(PQgetlength(select.handle, 0, 0)));
+    return 1;
+}
+
+int PostgresStore::VerifyNext(int64_t rules, int64_t now, const std::function<VerifyOutcome(const ReplayJob&)>& verify,
+                              std::string* error) {
+    Lease lease(*this, error);
+    if (lease.get() == nullptr) return -1;
+    pg_conn*& connection = lease.get();
+    auto exec = [&](const char* sql, const std::vector<std::string>& params = {}) {
+        Result result{connection != nullptr ? Run(connection, sql, params, PGRES_COMMAND_OK, error) : nullptr};
+        return result.handle != nullptr;
+    };
+    if (!exec("BEGIN")) return -1;
+    Result take{Run(connection,
+                    "SELECT j.entry_id, e.score, r.record FROM replay_jobs j"
+                    " JOIN entries e ON e.id = j.entry_id JOIN replays r ON r.entry_id = j.entry_id"
+                    " WHERE (j.rules IS NULL OR j.rules = $1::bigint) AND j.not_before <= $2::bigint"
+                    " ORDER BY j.entry_id LIMIT 1 FOR UPDATE OF j SKIP LOCKED",
+                    {std::to_string(rules), std::to_string(now)}, PGRES_TUPLES_OK, error)};
+    if (take.handle == nullptr) return -1;
+    if (PQntuples(take.handle) == 0) return exec("ROLLBACK") ? 0 : -1;
+    ReplayJob job;
+    job.entryId = Integer(take.handle, 0, 0);
+    job.score = static_cast<int32_t>(Integer(take.handle, 0, 1));
+    job.record.assign(PQgetvalue(take.handle, 0, 2), static_cast<size_t>(PQgetlength(take.handle, 0, 2)));
+    const VerifyOutcome outcome = verify(job);
+    const std::string id = std::to_string(job.entryId);
+    bool ok;
+    if (outcome == VerifyOutcome::Later || outcome == VerifyOutcome::Failed) {
+        ok = exec("UPDATE replay_jobs SET not_before = $2::bigint WHERE entry_id = $1::bigint",
+                  {id, std::to_string(static_cast<int64_t>(std::time(nullptr)) + kLaterSeconds)});
+    } else {
+        ok = exec("UPDATE entries SET replay = $2 WHERE id = $1::bigint", {id, ReplayStatus(outcome)}) &&
+             exec("UPDATE replays SET checks = checks + 1 WHERE entry_id = $1::bigint", {id}) &&
+             exec("DELETE FROM replay_jobs WHERE entry_id = $1::bigint", {id});
+    }
+    // A failed statement leaves the transaction aborted; the lease drops such a connection.
+    return ok && exec("COMMIT") ? 1 : -1;
 }
 
 }  // namespace rankingserver

@@ -26,9 +26,17 @@ public:
     ~PostgresStore() override;
 
     using RankingStore::Add;
-    bool Add(const Submission& submission, std::string* error) override;
-    bool ReadBest(size_t limit, std::vector<StoredEntry>& entries, std::string* error) override;
+    bool Add(const Submission& submission, int64_t* id, std::string* error) override;
+    bool ReadRanking(size_t limit, bool verifiedOnly, std::vector<StoredEntry>& entries, std::string* error) override;
     int64_t Prune(const Retention& keep, int64_t now, std::string* error) override;
+    AttachResult AttachRecord(int64_t entryId, const std::string& record, std::optional<int64_t> rules, int64_t now,
+                              int64_t windowSeconds, std::string* error) override;
+    int ReadRecord(int64_t entryId, std::string* record, std::string* error) override;
+    // The job's row stays locked (FOR UPDATE SKIP LOCKED) until its outcome is committed, so
+    // any number of servers share the queue and each job is done once; a server that dies
+    // mid-way leaves it to the next taker.
+    int VerifyNext(int64_t rules, int64_t now, const std::function<VerifyOutcome(const ReplayJob&)>& verify,
+                   std::string* error) override;
 
 private:
     using Clock = std::chrono::steady_clock;

@@ -13,6 +13,7 @@
 
 #include "server/ConnectionDeadlines.h"
 #include "server/RankingPage.h"
+#include "server/ReplayRecord.h"
 #include "server/StoreErrorLog.h"
 #include "server/StoreWorkers.h"
 #include "server/SubmissionForm.h"
@@ -35,6 +36,7 @@ constexpr std::pair<const char*, const char*> kCommonHeaders[] = {
 };
 constexpr const char* kPlainText = "text/plain; charset=utf-8";
 constexpr const char* kHtml = "text/html; charset=utf-8";
+constexpr const char* kJson = "application/json";
 
 constexpr const char* kUnavailable = "The ranking is unavailable; try again shortly.\n";
 
@@ -80,6 +82,7 @@ struct RankingServer::Reply {
     std::string body;
     const char* type = kPlainText;
     std::string retryAfter;
+    std::string download;  // Content-Disposition, for a file to save
 };
 
 namespace {
@@ -93,6 +96,9 @@ MHD_Result Answer(MHD_Connection* connection, const Reply& reply) {
     for (const auto& [name, value] : kCommonHeaders) MHD_add_response_header(response, name, value);
     MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, reply.type);
     if (!reply.retryAfter.empty()) MHD_add_response_header(response, MHD_HTTP_HEADER_RETRY_AFTER, reply.retryAfter.c_str());
+    if (!reply.download.empty()) {
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_DISPOSITION, reply.download.c_str());
+    }
     const MHD_Result queued = MHD_queue_response(connection, reply.status, response);
     MHD_destroy_response(response);
     return queued;
@@ -139,12 +145,31 @@ namespace {
 
 using Request = RankingServer::Request;
 
+bool IsRecordPath(std::string_view path) { return path.starts_with(kReplayPrefix); }
+
+// The most a request's body may hold: a recorded run's upload, or anything else.
+size_t BodyLimit(std::string_view path, std::string_view method) {
+    return method == MHD_HTTP_METHOD_POST && IsRecordPath(path) ? kMaxRecordBytes : kMaxBodyBytes;
+}
+
+std::string TooLarge(size_t limit) { return "the body is larger than " + std::to_string(limit) + " bytes"; }
+
+// The entry id a record path names ("/replays/<digits>"), or 0.
+int64_t RecordEntryId(std::string_view path) {
+    std::string_view digits = path.substr(std::string_view(kReplayPrefix).size());
+    int64_t id = 0;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+    const bool ok = !digits.empty() && digits.size() <= 18 && digits.front() != '+' && ec == std::errc() &&
+                    end == digits.data() + digits.size() && id > 0;
+    return ok ? id : 0;
+}
+
 // The library answers only once the body is complete; a chunked body that passes the limit is
 // answered here, on the socket, and the connection ends shortly after.
-void AnswerTooLarge(MHD_Connection* connection) {
+void AnswerTooLarge(MHD_Connection* connection, size_t limit) {
     std::string text = "HTTP/1.1 413 Payload Too Large\r\n";
     for (const auto& [name, value] : kCommonHeaders) text += std::string(name) + ": " + value + "\r\n";
-    const std::string body = "refused: the body is larger than 4096 bytes\n";
+    const std::string body = "refused: " + TooLarge(limit) + "\n";
     text += std::string("Content-Type: ") + kPlainText + "\r\nContent-Length: " + std::to_string(body.size()) +
             "\r\n\r\n" + body;
     const int fd = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD)->connect_fd;
@@ -184,7 +209,7 @@ HeaderCount Count(MHD_Connection* connection, const char* name) {
 
 // Checks the head against the limits before any of the body is read: the status to refuse
 // with and why, or 0.
-unsigned CheckHead(MHD_Connection* connection, std::string_view method, std::string* reason) {
+unsigned CheckHead(MHD_Connection* connection, std::string_view path, std::string_view method, std::string* reason) {
     const MHD_ConnectionInfo* size = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_REQUEST_HEADER_SIZE);
     if (size != nullptr && size->header_size > kMaxHeadBytes) {
         *reason = "the head is larger than 8192 bytes";
@@ -214,8 +239,8 @@ unsigned CheckHead(MHD_Connection* connection, std::string_view method, std::str
             *reason = "a broken Content-Length";
             return MHD_HTTP_BAD_REQUEST;
         }
-        if (bytes > kMaxBodyBytes) {
-            *reason = "the body is larger than 4096 bytes";
+        if (bytes > BodyLimit(path, method)) {
+            *reason = TooLarge(BodyLimit(path, method));
             return MHD_HTTP_CONTENT_TOO_LARGE;
         }
     } else if (encoding.count == 0 && method == MHD_HTTP_METHOD_POST) {
@@ -272,13 +297,15 @@ struct RankingServer::Callbacks {
             server.deadlines_->HeadArrived(handle);
             *requestContext = request = new Request;
             std::string reason;
-            if (unsigned status = CheckHead(connection, method, &reason)) {
+            if (unsigned status = CheckHead(connection, url, method, &reason)) {
                 server.deadlines_->RequestComplete(handle);
                 return Answer(connection, status, "refused: " + reason + "\n", kPlainText);
             }
-            if (method == std::string_view(MHD_HTTP_METHOD_POST) && url == std::string_view(kSubmitPath)) {
+            const bool score = url == std::string_view(kSubmitPath);
+            if (method == std::string_view(MHD_HTTP_METHOD_POST) && (score || IsRecordPath(url))) {
                 const auto* address = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
-                const auto wait = server.posts_.Take(AddressKey(address != nullptr ? address->client_addr : nullptr));
+                const auto wait = (score ? server.posts_ : server.records_)
+                                      .Take(AddressKey(address != nullptr ? address->client_addr : nullptr));
                 if (wait.count() > 0) {
                     server.deadlines_->RequestComplete(handle);
                     return Answer(connection, Reply{MHD_HTTP_TOO_MANY_REQUESTS, "too many posts; try again later\n",
@@ -289,8 +316,9 @@ struct RankingServer::Callbacks {
         }
         if (request->deferred) return Answer(connection, request->deferred->reply());  // back from the store
         if (*uploadSize != 0) {  // a piece of the body
-            if (!request->cut && request->body.size() + *uploadSize > kMaxBodyBytes) {
-                AnswerTooLarge(connection);
+            const size_t limit = BodyLimit(url, method);
+            if (!request->cut && request->body.size() + *uploadSize > limit) {
+                AnswerTooLarge(connection, limit);
                 server.deadlines_->EndWithin(handle, kRefusedLinger);
                 request->cut = true;
                 request->body = std::string();
@@ -315,17 +343,29 @@ int RankingServer::Route(MHD_Connection* connection, Request& request, std::stri
         const Reply unstored{MHD_HTTP_SERVICE_UNAVAILABLE, "the score could not be stored; try again shortly\n",
                              kPlainText, Seconds(limits_.storeDeadline)};
         return Defer(connection, request, "add", unstored, [this, unstored, entry = *submission](std::string* error) {
-            // 200 only once the entry is committed.
-            return store_.Add(entry, error) ? Reply{MHD_HTTP_OK, "OK\n"} : unstored;
+            // 200 only once the entry is committed; the first line is all the game's first
+            // clients read.
+            int64_t id = 0;
+            return store_.Add(entry, &id, error) ? Reply{MHD_HTTP_OK, "OK\nid:" + std::to_string(id) + "\n"} : unstored;
         });
     }
-    if (read && path == kRankingPath) {
+    if (IsRecordPath(path) && (read || method == MHD_HTTP_METHOD_POST)) {
+        const int64_t id = RecordEntryId(path);
+        if (id == 0) return Answer(connection, MHD_HTTP_NOT_FOUND, "no such entry\n", kPlainText);
+        if (read) return ServeRecord(connection, request, id);
+        return TakeRecord(connection, request, id);
+    }
+    if (read && (path == kRankingPath || path == kFeedPath)) {
+        const char* flag = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "verified");
+        const bool verifiedOnly = flag != nullptr && std::string_view(flag) != "0" && std::string_view(flag) != "false";
+        const bool feed = path == kFeedPath;
         // Never an empty ranking for one that cannot be read.
         const Reply unavailable{MHD_HTTP_SERVICE_UNAVAILABLE, kUnavailable, kPlainText, Seconds(limits_.storeDeadline)};
-        return Defer(connection, request, "read", unavailable, [this, unavailable](std::string* error) {
+        return Defer(connection, request, "read", unavailable, [this, unavailable, verifiedOnly, feed](std::string* error) {
             std::vector<StoredEntry> entries;
-            if (!store_.ReadBest(kRankingRows, entries, error)) return unavailable;
-            return Reply{MHD_HTTP_OK, RenderRankingPage(entries), kHtml};
+            if (!store_.ReadRanking(kRankingRows, verifiedOnly, entries, error)) return unavailable;
+            return feed ? Reply{MHD_HTTP_OK, RenderRankingJson(entries, verifiedOnly), kJson}
+                        : Reply{MHD_HTTP_OK, RenderRankingPage(entries, verifiedOnly), kHtml};
         });
     }
     if (read && path == "/") return Answer(connection, MHD_HTTP_OK, RenderFrontPage(), kHtml);
@@ -357,6 +397,41 @@ int RankingServer::Defer(MHD_Connection* connection, Request& request, const cha
     return MHD_YES;
 }
 
+int RankingServer::TakeRecord(MHD_Connection* connection, Request& request, int64_t id) {
+    std::string reason;
+    const auto header = ParseRecordHeader(request.body, &reason);
+    if (!header) return Answer(connection, MHD_HTTP_BAD_REQUEST, "refused: " + reason + "\n", kPlainText);
+    const Reply unstored{MHD_HTTP_SERVICE_UNAVAILABLE, "the record could not be stored; try again shortly\n", kPlainText,
+                         Seconds(limits_.storeDeadline)};
+    return Defer(connection, request, "record", unstored,
+                 [this, unstored, id, rules = header->rules, record = std::move(request.body)](std::string* error) {
+                     switch (store_.AttachRecord(id, record, rules, static_cast<int64_t>(std::time(nullptr)),
+                                                 kRecordWindowSeconds, error)) {
+                     case AttachResult::Attached:
+                         if (recordQueued_) recordQueued_();
+                         return Reply{MHD_HTTP_ACCEPTED, "queued for verification\n"};
+                     case AttachResult::UnknownEntry: return Reply{MHD_HTTP_NOT_FOUND, "no such entry\n"};
+                     case AttachResult::HasRecord: return Reply{MHD_HTTP_CONFLICT, "the entry already has a record\n"};
+                     case AttachResult::TooLate:
+                         return Reply{MHD_HTTP_GONE, "a record is taken only within 10 minutes of its entry\n"};
+                     default: return unstored;
+                     }
+                 });
+}
+
+int RankingServer::ServeRecord(MHD_Connection* connection, Request& request, int64_t id) {
+    const Reply unavailable{MHD_HTTP_SERVICE_UNAVAILABLE, kUnavailable, kPlainText, Seconds(limits_.storeDeadline)};
+    return Defer(connection, request, "read", unavailable, [this, unavailable, id](std::string* error) {
+        std::string record;
+        const int found = store_.ReadRecord(id, &record, error);
+        if (found < 0) return unavailable;
+        if (found == 0) return Reply{MHD_HTTP_NOT_FOUND, "no record for this entry\n"};
+        Reply reply{MHD_HTTP_OK, std::move(record)};
+        reply.download = "attachment; filename=\"helixmere-" + std::to_string(id) + ".keys\"";
+        return reply;
+    });
+}
+
 void RankingServer::Prune() {
     std::string error;
     if (store_.Prune(limits_.retention, static_cast<int64_t>(std::time(nullptr)), &error) < 0) {
@@ -370,7 +445,8 @@ RankingServer::RankingServer(RankingStore& store, ServerLimits limits)
       deadlines_(std::make_unique<ConnectionDeadlines>(ConnectionDeadlines::Limits{
           kHeadTime, kBodyTime, limits.connectionsPerIp, limits.connections - limits.connections / 16})),
       errors_(std::make_unique<StoreErrorLog>()),
-      posts_(limits.posts) {}
+      posts_(limits.posts),
+      records_(limits.posts) {}
 
 RankingServer::~RankingServer() { Stop(); }
 

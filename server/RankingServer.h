@@ -1,10 +1,11 @@
 #pragma once
 
-// The ranking's HTTP server on GNU libmicrohttpd: takes the game's score posts and serves the
-// ranking page. A few event-loop threads (epoll) serve every connection, so idle or slow
+// The ranking's HTTP server on GNU libmicrohttpd: takes the game's score posts and their
+// recorded runs (POST /replays/<id>, up to 64 KiB), serves the ranking page, its JSON feed and
+// the records. A few event-loop threads (epoll) serve every connection, so idle or slow
 // clients cost a socket and a little memory, never a thread. Each connection carries one
 // request; head lines may end in bare line feeds (as the game sends them). Limits, whatever
-// the framing: 8 KiB of head, 4 KiB of body (a post without a length is refused with 411, a
+// the framing: 8 KiB of head, 4 KiB of body (64 KiB for a record) (a post without a length is refused with 411, a
 // chunked body is cut with 413 as soon as it passes the limit), one Content-Length; the head
 // must arrive within 5 s of the connection and the body within 5 s of the head.
 //
@@ -65,6 +66,9 @@ public:
     int port() const { return port_; }
     // Stops serving and closes every connection (also done on destruction).
     void Stop();
+    // Called (on a store worker) whenever a recorded run has been queued for verification;
+    // set before Start.
+    void OnRecordQueued(std::function<void()> queued) { recordQueued_ = std::move(queued); }
 
     // The libmicrohttpd callbacks' side of the server, an answer and one request's state.
     struct Callbacks;
@@ -78,6 +82,9 @@ private:
     // when it cannot in time); the store's errors are logged as `kind`.
     int Defer(MHD_Connection* connection, Request& request, const char* kind, const Reply& unavailable,
               std::function<Reply(std::string* error)> work);
+    // A recorded run's upload and download, for entry `id`.
+    int TakeRecord(MHD_Connection* connection, Request& request, int64_t id);
+    int ServeRecord(MHD_Connection* connection, Request& request, int64_t id);
     void Prune();
 
     RankingStore& store_;
@@ -86,6 +93,8 @@ private:
     std::unique_ptr<StoreErrorLog> errors_;
     std::unique_ptr<StoreWorkers> workers_;
     PostRateLimit posts_;
+    PostRateLimit records_;  // uploads of recorded runs, per address as for posts
+    std::function<void()> recordQueued_;
     MHD_Daemon* daemon_ = nullptr;
     int listenFd_ = -1;
     int port_ = -1;

@@ -15,6 +15,37 @@ std::unique_ptr<RankingStore> RankingStore::Open(const std::string& location, st
     return SqliteStore::Open(location, settings, error);
 }
 
+namespace {
+
+bool NotKept(std::string* error) {
+    if (error != nullptr) *error = "this store keeps no recorded runs";
+    return false;
+}
+
+}  // namespace
+
+const char* ReplayStatus(VerifyOutcome outcome) {
+    switch (outcome) {
+    case VerifyOutcome::Verified: return kReplayVerified;
+    case VerifyOutcome::Mismatch: return kReplayMismatch;
+    case VerifyOutcome::Unreadable: return kReplayUnreadable;
+    default: return kReplayQueued;
+    }
+}
+
+AttachResult RankingStore::AttachRecord(int64_t, const std::string&, std::optional<int64_t>, int64_t, int64_t,
+                                        std::string* error) {
+    NotKept(error);
+    return AttachResult::Failed;
+}
+
+int RankingStore::ReadRecord(int64_t, std::string*, std::string* error) { return NotKept(error) ? 0 : -1; }
+
+int RankingStore::VerifyNext(int64_t, int64_t, const std::function<VerifyOutcome(const ReplayJob&)>&,
+                             std::string* error) {
+    return NotKept(error) ? 0 : -1;
+}
+
 std::vector<StoredEntry> RankingStore::Best(size_t limit) {
     std::vector<StoredEntry> entries;
     if (!ReadBest(limit, entries, nullptr)) entries.clear();

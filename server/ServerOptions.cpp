@@ -39,7 +39,8 @@ struct NumberFlag {
 constexpr NumberFlag kNumberFlags[] = {
     {"--post-burst", &ServerOptions::postBurst, 1}, {"--post-interval", &ServerOptions::postInterval, 0},
     {"--db-timeout", &ServerOptions::dbTimeout, 1}, {"--keep-best", &ServerOptions::keepBest, 1},
-    {"--keep-days", &ServerOptions::keepDays, 1},
+    {"--keep-days", &ServerOptions::keepDays, 1}, {"--verify-workers", &ServerOptions::verifyWorkers, 1},
+    {"--verify-cpu", &ServerOptions::verifyCpu, 1},
 };
 
 bool ParseNumber(const std::string& text, unsigned least, unsigned& value) {
@@ -83,7 +84,7 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
         for (const NumberFlag& n : kNumberFlags) {
             if (flag == n.name) number = &n;
         }
-        if (flag != "--listen" && flag != "--db" && number == nullptr) {
+        if (flag != "--listen" && flag != "--db" && flag != "--simulator" && flag != "--data" && number == nullptr) {
             return fail("unknown option '" + EchoedInput(args[i]) + "'");
         }
         if (!inlineValue) {
@@ -99,11 +100,16 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
             if (!ParseListen(value, options)) {
                 return fail("bad --listen value '" + EchoedInput(value) + "': expected ADDR:PORT");
             }
+        } else if (flag == "--simulator" || flag == "--data") {
+            if (value.empty()) return fail("option " + flag + " needs a path");
+            (flag == "--simulator" ? options.simulator : options.dataDir) = value;
         } else {
             if (value.empty()) return fail("option --db needs a file name");
             options.database = value;
         }
     }
+    if (options.verifyWorkers > 4) return fail("bad --verify-workers value: at most 4");
+    if (!options.dataDir.empty() && options.simulator.empty()) return fail("option --data needs --simulator");
     return options;
 }
 

@@ -18,6 +18,10 @@ struct ServerOptions {
     unsigned dbTimeout = 2;          // seconds a store call may wait on the database
     unsigned keepBest = 10000;       // entries kept whatever their age
     unsigned keepDays = 30;          // every entry younger than this is kept
+    std::string simulator;           // helixmere-sim for verifying records; empty: no verification here
+    std::string dataDir;             // the game data the simulator reads
+    unsigned verifyWorkers = 1;      // records verified at once (one simulator each)
+    unsigned verifyCpu = 20;         // CPU seconds one verification may use
     bool help = false;
     bool version = false;
 };
@@ -38,6 +42,12 @@ inline constexpr const char* kUsage =
     "  --keep-best N       entries kept whatever their age (default 10000)\n"
     "  --keep-days D       days every entry is kept (default 30); older ones outside the\n"
     "                      best are pruned\n"
+    "  --simulator PATH    verify uploaded records with this helixmere-sim (default: none;\n"
+    "                      records are kept and wait for a server that verifies)\n"
+    "  --data DIR          the game data folder the simulator reads\n"
+    "  --verify-workers N  records verified at once, one simulator each (default 1, at most 4;\n"
+    "                      an SQLite store has one)\n"
+    "  --verify-cpu S      CPU seconds one verification may take (default 20)\n"
     "  --help              show this help and exit\n"
     "  --version           show the version and exit\n";
 

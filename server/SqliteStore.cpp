@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <ctime>
+#include <type_traits>
 
 #include "server/StoreSchema.h"
 
@@ -96,7 +97,7 @@ std::unique_ptr<RankingStore> SqliteStore::Open(const std::string& path, const S
 
 SqliteStore::~SqliteStore() { sqlite3_close(db_); }
 
-bool SqliteStore::Add(const Submission& submission, std::string* error) {
+bool SqliteStore::Add(const Submission& submission, int64_t* id, std::string* error) {
     Pending mine{&submission};
     std::unique_lock lock(queueMutex_);
     pending_.push_back(&mine);
@@ -122,6 +123,7 @@ bool SqliteStore::Add(const Submission& submission, std::string* error) {
         committed_.notify_all();
     }
     if (!mine.stored && error != nullptr) *error = mine.error;
+    if (mine.stored && id != nullptr) *id = mine.id;
     return mine.stored;
 }
 
@@ -139,6 +141,7 @@ bool SqliteStore::Commit(const std::vector<Pending*>& batch, std::string* error)
         const auto values = EntryValues(*batch[i]->submission, now);
         for (size_t c = 0; ok && c < values.size(); ++c) ok = BindText(insert.handle, static_cast<int>(c + 1), values[c]);
         ok = ok && sqlite3_step(insert.handle) == SQLITE_DONE && sqlite3_reset(insert.handle) == SQLITE_OK;
+        if (ok) batch[i]->id = sqlite3_last_insert_rowid(db_);
     }
     if (ok && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
     Fail(db_, error);
@@ -146,11 +149,13 @@ bool SqliteStore::Commit(const std::vector<Pending*>& batch, std::string* error)
     return false;
 }
 
-bool SqliteStore::ReadBest(size_t limit, std::vector<StoredEntry>& entries, std::string* error) {
+bool SqliteStore::ReadRanking(size_t limit, bool verifiedOnly, std::vector<StoredEntry>& entries,
+                              std::string* error) {
     std::lock_guard lock(dbMutex_);
     entries.clear();
     Statement select;
-    const std::string sql = "SELECT id, " + EntryColumnList() + " FROM entries ORDER BY score DESC, id ASC LIMIT ?";
+    const std::string sql = "SELECT id, " + EntryColumnList() + " FROM entries" +
+                            (verifiedOnly ? " WHERE replay = 'verified'" : "") + " ORDER BY score DESC, id ASC LIMIT ?";
     if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &select.handle, nullptr) != SQLITE_OK ||
         sqlite3_bind_int64(select.handle, 1, static_cast<sqlite3_int64>(limit)) != SQLITE_OK) {
         return Fail(db_, error);
@@ -178,7 +183,137 @@ int64_t SqliteStore::Prune(const Retention& keep, int64_t now, std::string* erro
         Fail(db_, error);
         return -1;
     }
-    return sqlite3_changes64(db_);
+    const int64_t deleted = sqlite3_changes64(db_);
+    if (!Exec(db_,
+              "DELETE FROM replays WHERE entry_id NOT IN (SELECT id FROM entries);"
+              "DELETE FROM replay_jobs WHERE entry_id NOT IN (SELECT id FROM entries);",
+              error)) {
+        return -1;
+    }
+    return deleted;
+}
+
+namespace {
+
+// How long a taken verification is a worker's before another may take it.
+constexpr int64_t kClaimSeconds = 300;
+// How long a job left for later waits before it is tried again.
+constexpr int64_t kLaterSeconds = 60;
+
+// Prepares `sql` and binds `values` (text or integers) in order.
+template <typename... Values>
+bool Prepare(sqlite3* db, Statement& statement, const char* sql, const Values&... values) {
+    if (sqlite3_prepare_v2(db, sql, -1, &statement.handle, nullptr) != SQLITE_OK) return false;
+    int index = 0;
+    auto bind = [&](const auto& value) {
+        ++index;
+        if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::string>) {
+            return BindText(statement.handle, index, value);
+        } else {
+            return sqlite3_bind_int64(statement.handle, index, static_cast<sqlite3_int64>(value)) == SQLITE_OK;
+        }
+    };
+    return (bind(values) && ...);
+}
+
+template <typename... Values>
+bool Step(sqlite3* db, const char* sql, const Values&... values) {
+    Statement statement;
+    return Prepare(db, statement, sql, values...) && sqlite3_step(statement.handle) == SQLITE_DONE;
+}
+
+}  // namespace
+
+AttachResult SqliteStore::AttachRecord(int64_t entryId, const std::string& record, std::optional<int64_t> rules,
+                                       int64_t now, int64_t windowSeconds, std::string* error) {
+    std::lock_guard lock(dbMutex_);
+    if (!Exec(db_, "BEGIN IMMEDIATE", error)) return AttachResult::Failed;
+    AttachResult result = AttachResult::Failed;
+    bool ok = false;
+    {
+        Statement entry;
+        ok = Prepare(db_, entry, "SELECT received, replay FROM entries WHERE id = ?", entryId);
+        const int rc = ok ? sqlite3_step(entry.handle) : SQLITE_ERROR;
+        ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
+        if (rc == SQLITE_DONE) {
+            result = AttachResult::UnknownEntry;
+        } else if (rc == SQLITE_ROW && !Text(entry.handle, 1).empty()) {
+            result = AttachResult::HasRecord;
+        } else if (rc == SQLITE_ROW && now - sqlite3_column_int64(entry.handle, 0) > windowSeconds) {
+            result = AttachResult::TooLate;
+        } else if (rc == SQLITE_ROW) {
+            ok = Step(db_, "INSERT INTO replays (entry_id, record, uploaded) VALUES (?, ?, ?)", entryId, record, now) &&
+                 Step(db_, "INSERT INTO replay_jobs (entry_id, rules) VALUES (?, NULLIF(?, -1))", entryId,
+                      rules.value_or(-1)) &&
+                 Step(db_, "UPDATE entries SET replay = 'queued' WHERE id = ?", entryId);
+            if (ok) result = AttachResult::Attached;
+        }
+    }
+    if (ok && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return result;
+    Fail(db_, error);
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return AttachResult::Failed;
+}
+
+int SqliteStore::ReadRecord(int64_t entryId, std::string* record, std::string* error) {
+    std::lock_guard lock(dbMutex_);
+    Statement select;
+    if (!Prepare(db_, select, "SELECT record FROM replays WHERE entry_id = ?", entryId)) {
+        Fail(db_, error);
+        return -1;
+    }
+    const int rc = sqlite3_step(select.handle);
+    if (rc == SQLITE_ROW) *record = Text(select.handle, 0);
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE) return rc == SQLITE_ROW ? 1 : 0;
+    Fail(db_, error);
+    return -1;
+}
+
+int SqliteStore::VerifyNext(int64_t rules, int64_t now, const std::function<VerifyOutcome(const ReplayJob&)>& verify,
+                            std::string* error) {
+    ReplayJob job;
+    {
+        std::lock_guard lock(dbMutex_);
+        if (!Exec(db_, "BEGIN IMMEDIATE", error)) return -1;
+        Statement take;
+        bool ok = Prepare(db_, take,
+                          "SELECT j.entry_id, e.score, r.record FROM replay_jobs j"
+                          " JOIN entries e ON e.id = j.entry_id JOIN replays r ON r.entry_id = j.entry_id"
+                          " WHERE (j.rules IS NULL OR j.rules = ?) AND j.not_before <= ?"
+                          " ORDER BY j.entry_id LIMIT 1",
+                          rules, now);
+        const int rc = ok ? sqlite3_step(take.handle) : SQLITE_ERROR;
+        if (rc == SQLITE_ROW) {
+            job.entryId = sqlite3_column_int64(take.handle, 0);
+            job.score = static_cast<int32_t>(sqlite3_column_int64(take.handle, 1));
+            job.record = Text(take.handle, 2);
+            ok = Step(db_, "UPDATE replay_jobs SET not_before = ? WHERE entry_id = ?", now + kClaimSeconds, job.entryId);
+        }
+        ok = ok && (rc == SQLITE_ROW || rc == SQLITE_DONE) &&
+             sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (!ok) {
+            Fail(db_, error);
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            return -1;
+        }
+        if (rc == SQLITE_DONE) return 0;
+    }
+    const VerifyOutcome outcome = verify(job);
+    std::lock_guard lock(dbMutex_);
+    if (!Exec(db_, "BEGIN IMMEDIATE", error)) return -1;
+    bool ok;
+    if (outcome == VerifyOutcome::Later || outcome == VerifyOutcome::Failed) {
+        ok = Step(db_, "UPDATE replay_jobs SET not_before = ? WHERE entry_id = ?",
+                  static_cast<int64_t>(std::time(nullptr)) + kLaterSeconds, job.entryId);
+    } else {
+        ok = Step(db_, "UPDATE entries SET replay = ? WHERE id = ?", std::string(ReplayStatus(outcome)), job.entryId) &&
+             Step(db_, "UPDATE replays SET checks = checks + 1 WHERE entry_id = ?", job.entryId) &&
+             Step(db_, "DELETE FROM replay_jobs WHERE entry_id = ?", job.entryId);
+    }
+    if (ok && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return 1;
+    Fail(db_, error);
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return -1;
 }
 
 }  // namespace rankingserver

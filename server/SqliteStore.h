@@ -21,13 +21,21 @@ public:
     ~SqliteStore() override;
 
     using RankingStore::Add;
-    bool Add(const Submission& submission, std::string* error) override;
-    bool ReadBest(size_t limit, std::vector<StoredEntry>& entries, std::string* error) override;
+    bool Add(const Submission& submission, int64_t* id, std::string* error) override;
+    bool ReadRanking(size_t limit, bool verifiedOnly, std::vector<StoredEntry>& entries, std::string* error) override;
     int64_t Prune(const Retention& keep, int64_t now, std::string* error) override;
+    AttachResult AttachRecord(int64_t entryId, const std::string& record, std::optional<int64_t> rules, int64_t now,
+                              int64_t windowSeconds, std::string* error) override;
+    int ReadRecord(int64_t entryId, std::string* record, std::string* error) override;
+    // The job is claimed for a while (kClaimSeconds) rather than locked, so that posts go on
+    // while it is replayed; a worker that dies leaves it to be taken again after the claim.
+    int VerifyNext(int64_t rules, int64_t now, const std::function<VerifyOutcome(const ReplayJob&)>& verify,
+                   std::string* error) override;
 
 private:
     struct Pending {
         const Submission* submission;
+        int64_t id = 0;
         bool done = false;
         bool stored = false;
         std::string error;

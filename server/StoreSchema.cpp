@@ -6,7 +6,7 @@
 namespace rankingserver {
 namespace {
 
-constexpr std::array<const char*, 5> kColumns = {"score", "name", "url", "comment", "received"};
+constexpr std::array<const char*, 6> kColumns = {"score", "name", "url", "comment", "received", "replay"};
 
 int64_t Integer(std::string_view text) {
     int64_t value = 0;
@@ -28,6 +28,20 @@ constexpr Migration kSqlite[] = {
      "CREATE INDEX IF NOT EXISTS entries_by_score ON entries (score DESC, id);"},
     // Retention finds the old entries by their time.
     {2, "CREATE INDEX entries_by_received ON entries (received);"},
+    // Recorded runs, and the queue of their verifications (rules NULL: a record that names no
+    // rules version; not_before: when a worker may take the job, again).
+    {3,
+     "ALTER TABLE entries ADD COLUMN replay TEXT NOT NULL DEFAULT '';"
+     "CREATE INDEX entries_verified_by_score ON entries (score DESC, id) WHERE replay = 'verified';"
+     "CREATE TABLE replays ("
+     " entry_id INTEGER PRIMARY KEY,"
+     " record TEXT NOT NULL,"
+     " uploaded INTEGER NOT NULL,"
+     " checks INTEGER NOT NULL DEFAULT 0);"
+     "CREATE TABLE replay_jobs ("
+     " entry_id INTEGER PRIMARY KEY,"
+     " rules INTEGER,"
+     " not_before INTEGER NOT NULL DEFAULT 0);"},
 };
 
 constexpr Migration kPostgres[] = {
@@ -41,6 +55,18 @@ constexpr Migration kPostgres[] = {
      " received BIGINT NOT NULL);"
      "CREATE INDEX IF NOT EXISTS entries_by_score ON entries (score DESC, id);"},
     {2, "CREATE INDEX entries_by_received ON entries (received);"},
+    {3,
+     "ALTER TABLE entries ADD COLUMN replay TEXT NOT NULL DEFAULT '';"
+     "CREATE INDEX entries_verified_by_score ON entries (score DESC, id) WHERE replay = 'verified';"
+     "CREATE TABLE replays ("
+     " entry_id BIGINT PRIMARY KEY,"
+     " record TEXT NOT NULL,"
+     " uploaded BIGINT NOT NULL,"
+     " checks INTEGER NOT NULL DEFAULT 0);"
+     "CREATE TABLE replay_jobs ("
+     " entry_id BIGINT PRIMARY KEY,"
+     " rules BIGINT,"
+     " not_before BIGINT NOT NULL DEFAULT 0);"},
 };
 
 }  // namespace
@@ -55,7 +81,7 @@ std::string EntryColumnList() {
 
 std::vector<std::string> EntryValues(const Submission& submission, int64_t received) {
     return {std::to_string(submission.score), submission.name, submission.url, submission.comment,
-            std::to_string(received)};
+            std::to_string(received), kReplayNone};
 }
 
 StoredEntry EntryFromValues(int64_t id, std::span<const std::string_view> values) {
@@ -66,6 +92,7 @@ StoredEntry EntryFromValues(int64_t id, std::span<const std::string_view> values
     entry.submission.url = values[2];
     entry.submission.comment = values[3];
     entry.received = Integer(values[4]);
+    entry.replay = values[5];
     return entry;
 }
 

@@ -18,7 +18,7 @@ namespace rankingserver {
 
 // The columns after the id, in statement order.
 std::span<const char* const> EntryColumns();
-// "score, name, url, comment, received": the list for INSERT and SELECT.
+// "score, name, url, comment, received, replay": the list for INSERT and SELECT.
 std::string EntryColumnList();
 // An entry's column values as text, in EntryColumns() order.
 std::vector<std::string> EntryValues(const Submission& submission, int64_t received);

@@ -7,13 +7,17 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "server/RankingPage.h"
 #include "server/RankingServer.h"
 #include "server/RankingStore.h"
+#include "server/ReplayVerifier.h"
 #include "server/ServerOptions.h"
+#include "server/StoreErrorLog.h"
+#include "server/VerifyWorkers.h"
 #include "tools/common/ProgramFlags.h"
 
 using namespace rankingserver;
@@ -71,7 +75,42 @@ int main(int argc, char** argv) {
     limits.retention.best = options->keepBest;
     limits.retention.recentSeconds = int64_t{options->keepDays} * 24 * 3600;
 
+    // The simulator is asked its rules version now: one that cannot answer stops the start.
+    std::unique_ptr<ReplayVerifier> verifier;
+    unsigned verifyWorkers = 0;
+    std::string verifying = "records are kept unverified (no --simulator)";
+    if (!options->simulator.empty()) {
+        // The simulator runs in a folder of its own: paths are made absolute first.
+        std::error_code ec;
+        options->simulator = std::filesystem::absolute(options->simulator, ec).string();
+        if (!options->dataDir.empty()) options->dataDir = std::filesystem::absolute(options->dataDir, ec).string();
+        const Isolation isolation = ProbeIsolation();
+        if (!isolation.namespaces && !isolation.seccomp) {
+            std::fprintf(stderr,
+                         "helixmere-ranking: WARNING: the simulator runs WITHOUT network isolation: this system lets "
+                         "this user have neither a network namespace nor a seccomp filter\n");
+        }
+        SandboxLimits sandbox;
+        sandbox.cpuSeconds = options->verifyCpu;
+        sandbox.wall = std::chrono::seconds(options->verifyCpu * 3);
+        verifier = std::make_unique<ReplayVerifier>(options->simulator, options->dataDir, sandbox, isolation);
+        if (!verifier->Start(&error)) {
+            std::fprintf(stderr, "helixmere-ranking: cannot verify records: %s\n", error.c_str());
+            return 1;
+        }
+        verifyWorkers = RankingStore::IsPostgresLocation(database) ? options->verifyWorkers : 1;
+        verifying = "verifying records of rules version " + std::to_string(verifier->rules()) + " with " +
+                    options->simulator + " (" + std::to_string(verifyWorkers) + " at once; sandbox: " +
+                    isolation.Describe() + ")";
+    }
+
     RankingServer server(*store, limits);
+    StoreErrorLog verifyErrors;
+    std::unique_ptr<VerifyWorkers> workers;
+    if (verifier) {
+        workers = std::make_unique<VerifyWorkers>(*store, *verifier, verifyErrors, verifyWorkers);
+        server.OnRecordQueued([&workers] { workers->Wake(); });
+    }
     if (!server.Start(options->host, options->port, &error)) {
         std::fprintf(stderr, "helixmere-ranking: cannot listen on %s:%d: %s\n", options->host.c_str(), options->port,
                      error.c_str());
@@ -82,9 +121,11 @@ int main(int argc, char** argv) {
                          ":" + std::to_string(server.port());
     std::printf("helixmere-ranking: serving %s (ranking page %s%s), database %s\n", origin.c_str(), origin.c_str(),
                 kRankingPath, PrintableLocation(database).c_str());
+    std::printf("helixmere-ranking: %s\n", verifying.c_str());
     std::fflush(stdout);
     int signal = 0;
     sigwait(&stopSignals, &signal);
     server.Stop();
+    if (workers) workers->Stop();
     return 0;
 }

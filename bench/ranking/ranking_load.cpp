@@ -221,8 +221,7 @@ double Post(int client, int score, const std::string& name, int port, bool* ackn
         answer.append(buffer, static_cast<size_t>(n));
     }
     close(fd);
-    *acknowledged = answer.rfind("HTTP/1.1 200", 0) == 0 && answer.size() >= 3 &&
-                    answer.compare(answer.size() - 3, 3, "OK\n") == 0;
+    *acknowledged = answer.rfind("HTTP/1.1 200", 0) == 0 && answer.find("\r\n\r\nOK\nid:") != std::string::npos;
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 

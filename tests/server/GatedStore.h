@@ -44,13 +44,14 @@ public:
     }
 
     using RankingStore::Add;
-    bool Add(const rankingserver::Submission& submission, std::string* error) override {
+    bool Add(const rankingserver::Submission& submission, int64_t* id, std::string* error) override {
         std::unique_lock lock(mutex_);
         if (!Pass(lock, error)) return false;
         entries_.push_back({static_cast<int64_t>(entries_.size() + 1), 0, submission});
+        if (id != nullptr) *id = entries_.back().id;
         return true;
     }
-    bool ReadBest(size_t, std::vector<rankingserver::StoredEntry>& entries, std::string* error) override {
+    bool ReadRanking(size_t, bool, std::vector<rankingserver::StoredEntry>& entries, std::string* error) override {
         std::unique_lock lock(mutex_);
         if (!Pass(lock, error)) return false;
         entries = entries_;

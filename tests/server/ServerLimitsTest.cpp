@@ -22,7 +22,10 @@ std::string Chunk(const std::string& bytes) {
 TEST_F(RankingServerLimits, TheGameRequestBytesAreTakenAsTheySend) {
     auto reply = rankingtest::Exchange(server.port(), BuildSubmitRequest({1234, "abc", "http://", ""}, rankingserver::kSubmitPath));
     EXPECT_EQ(reply.status, 200);
-    EXPECT_EQ(reply.body, "OK\n");
+    // The game reads the first line; the entry's id follows for the record's upload.
+    const auto stored = server.WaitForEntries(1);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(reply.body, "OK\nid:" + std::to_string(stored[0].id) + "\n");
     ExpectOnlyStored(&Submission::url, "http://");
 }
 

@@ -65,6 +65,10 @@ TEST(RankingServerProgram, BadCommandLinesAreExplainedAndFail) {
         {{"extra"}, "unknown option 'extra'"},
         {{"--post-burst", "0"}, "bad --post-burst value '0'"},
         {{"--keep-days=x"}, "bad --keep-days value 'x'"},
+        {{"--data", "data"}, "option --data needs --simulator"},
+        {{"--simulator="}, "option --simulator needs a path"},
+        {{"--verify-workers", "5"}, "bad --verify-workers value: at most 4"},
+        {{"--verify-cpu", "0"}, "bad --verify-cpu value '0'"},
         // Echoed input is cut at 80 bytes.
         {{"--" + std::string(200, 'x')}, "unknown option '--" + std::string(78, 'x') + "…'"},
     };
@@ -153,6 +157,21 @@ TEST(RankingServerProgram, DamagedReadOnlyAndUnreachableStoresAreRefusedAtStart)
         EXPECT_NE(run.err.find("cannot use database "), std::string::npos) << run.err;
         EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find("s3cret"), std::string::npos) << run.err;
+    }
+}
+
+// A simulator that cannot say its rules version stops the start: the server would otherwise
+// keep every record queued without saying why.
+TEST(RankingServerProgram, ASimulatorThatDoesNotAnswerIsRefusedAtStart) {
+    TempDir dir;
+    const std::string db = (dir.path() / "ranking.sqlite3").string();
+    for (const std::string simulator : {"/nonexistent/helixmere-sim", "/bin/false", "/bin/echo"}) {
+        ProgramRun run = RunToEnd({"--listen", "127.0.0.1:0", "--db", db, "--simulator", simulator});
+        EXPECT_EQ(run.exitCode, 1) << simulator;
+        EXPECT_NE(run.err.find("helixmere-ranking: cannot verify records: " + simulator +
+                               " --rules-version did not print a rules version"),
+                  std::string::npos)
+            << run.err;
     }
 }
 

@@ -57,7 +57,7 @@ TEST_P(ServerOnEveryStore, KillDuringAStreamOfPostsLosesNoAcknowledgedScore) {
             for (int i = 0; !stop && i < 100000; ++i) {
                 const std::string name = "c" + std::to_string(c) + "-" + std::to_string(i);
                 auto reply = rankingtest::Exchange(port, BuildSubmitRequest({i, name, "", ""}, rankingserver::kSubmitPath));
-                if (reply.status == 200 && reply.body == "OK\n") {
+                if (reply.status == 200 && reply.body.rfind("OK\nid:", 0) == 0) {
                     std::lock_guard lock(mutex);
                     acknowledged.insert(name);
                 } else if (reply.status == 0) {

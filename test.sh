@@ -51,7 +51,12 @@ if [ "$quick" -eq 1 ]; then
 fi
 
 xvfb_pid=
-cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
+wm_pid=
+cleanup() {
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  return 0
+}
 trap cleanup EXIT
 for n in $(seq 90 130); do
   if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
@@ -69,6 +74,17 @@ run_ctest build -L 'unit|gl'
 # Windows on the one Xvfb server share its pointer and keyboard: RESOURCE_LOCK xvfb runs them
 # one at a time, apart from the rest so that a loaded machine does not starve their key timing.
 run_ctest build -L xvfb
+# A desktop has a window manager, which moves, sizes and decorates windows and takes part in
+# full screen: the window layer's tests again under openbox on the same server.
+if command -v openbox >/dev/null; then
+  echo "== window tests under a window manager (openbox)"
+  DISPLAY=$HELIXMERE_XVFB_DISPLAY openbox >/dev/null 2>&1 &
+  wm_pid=$!
+  sleep 1
+  run_ctest build -L xvfb -L window
+  kill "$wm_pid" 2>/dev/null || true
+  wm_pid=
+fi
 
 echo "== sanitizer build"
 configure asan

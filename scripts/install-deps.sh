@@ -24,9 +24,9 @@ play_why="fonts for the menus and dialogs, the General MIDI soundfont for the mu
 play=(fonts-liberation fonts-ipafont-gothic timgm6mb-soundfont xdg-utils)
 extra_why="to build the ranking server (HTTP, SQLite, PostgreSQL client) and the asset generator (MIDI, WAVE)"
 extra=(libmicrohttpd-dev libpq-dev libsqlite3-dev libsmf-dev libsndfile1-dev)
-test_why="to build and run the tests, benchmarks and fuzz targets (GoogleTest, Google Benchmark, clang, ccache for rebuilds, Xvfb and xdotool for window tests, validators for the installed files and man pages, the PostgreSQL server for the ranking store tests, Chromium for the ranking page's browser tests)"
+test_why="to build and run the tests, benchmarks and fuzz targets (GoogleTest, Google Benchmark, clang, ccache for rebuilds, Xvfb, xdotool and openbox for window tests, validators for the installed files and man pages, the PostgreSQL server for the ranking store tests, Chromium for the ranking page's browser tests)"
 test=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev ccache
-  xvfb xauth xdotool desktop-file-utils appstream groff-base postgresql chromium)
+  xvfb xauth xdotool desktop-file-utils appstream groff-base postgresql chromium openbox)
 package_why="to build the Debian packages and check them (dpkg-buildpackage, debhelper, lintian) and the ranking server's systemd unit"
 package=(dpkg-dev debhelper lintian fakeroot systemd)
 

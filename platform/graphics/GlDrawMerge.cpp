@@ -101,7 +101,8 @@ void GlDrawMerger::Plan(const GlFrameRecord& frame, size_t from, uint32_t maxDra
     std::vector<size_t> members;
     for (size_t i = from; i < commands.size();) {
         const GlCommand& c = commands[i];
-        if (!Candidate(c, frame.Snapshot(c))) {
+        // Only a draw has a snapshot: another command's index points elsewhere.
+        if (!IsDraw(c) || !Candidate(c, frame.Snapshot(c))) {
             ++i;
             continue;
         }

@@ -37,8 +37,7 @@ struct GameCommandLine {
 
 // False with the reason in *error on an option the game does not know or an argument it does
 // not take.
-inline bool ParseGameCommandLine(int argc, const char* const* argv, GameCommandLine* commandLine,
-                                 std::string* error) {
+inline bool ParseGameCommandLine(int argc, const char* const* argv, GameCommandLine* commandLine, std::string* error) {
     GameCommandLine c;
     for (int i = 1; i < argc; ++i) {
         programflags::Argument arg = programflags::SplitArgument(argv[i]);

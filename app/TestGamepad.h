@@ -41,8 +41,8 @@ public:
             Span span;
             const size_t colon = part.find(':'), dash = part.find('-');
             if (colon == std::string_view::npos || dash == std::string_view::npos || dash > colon ||
-                !Number(part.substr(0, dash), &span.from) || !Number(part.substr(dash + 1, colon - dash - 1), &span.to) ||
-                span.from > span.to) {
+                !Number(part.substr(0, dash), &span.from) ||
+                !Number(part.substr(dash + 1, colon - dash - 1), &span.to) || span.from > span.to) {
                 *error = "HELIXMERE_TEST_GAMEPAD: expected FROM-TO:controls in \"" + config::Excerpt(part) + "\"";
                 return false;
             }
@@ -92,8 +92,10 @@ public:
         for (const Span& s : spans_) {
             if (!s.Covers(frame)) continue;
             for (const Control& c : s.controls) {
-                if (c.axis) pad_->SetAxis(c.name, c.value);
-                else if (c.name != "unplugged") pad_->SetButton(c.name, true);
+                if (c.axis)
+                    pad_->SetAxis(c.name, c.value);
+                else if (c.name != "unplugged")
+                    pad_->SetButton(c.name, true);
             }
         }
         return true;

@@ -24,7 +24,8 @@ inline bool ParseTestShots(std::string_view text, std::vector<CTestShot>* shots,
         if (part.empty()) continue;
         const size_t colon = part.find(':');
         CTestShot shot;
-        const auto [end, ec] = std::from_chars(part.data(), part.data() + (colon == std::string_view::npos ? 0 : colon), shot.frame);
+        const auto [end, ec] =
+            std::from_chars(part.data(), part.data() + (colon == std::string_view::npos ? 0 : colon), shot.frame);
         if (colon == std::string_view::npos || colon == 0 || ec != std::errc() || end != part.data() + colon ||
             shot.frame < 0 || colon + 1 == part.size()) {
             *error = "HELIXMERE_TEST_SHOTS: expected K:FILE.png, got \"" + std::string(part) + "\"";

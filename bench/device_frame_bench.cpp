@@ -122,9 +122,10 @@ public:
         auto* v = static_cast<ScreenVertex*>(data);
         for (int c = 0; c < kTextChars; ++c) {
             const float x = 10.0f + 8.0f * static_cast<float>(c), y = 27.0f;
-            const ScreenVertex q[6] = {{x, y + 12, 0.9f, 1, 0xFFFFFF00, 0, 1}, {x, y, 0.9f, 1, 0xFFFFFF00, 0, 0},
-                                       {x + 8, y + 12, 0.9f, 1, 0xFFFFFF00, 1, 1}, {x + 8, y, 0.9f, 1, 0xFFFFFF00, 1, 0},
-                                       {x + 8, y + 12, 0.9f, 1, 0xFFFFFF00, 1, 1}, {x, y, 0.9f, 1, 0xFFFFFF00, 0, 0}};
+            const ScreenVertex q[6] = {
+                {x, y + 12, 0.9f, 1, 0xFFFFFF00, 0, 1},     {x, y, 0.9f, 1, 0xFFFFFF00, 0, 0},
+                {x + 8, y + 12, 0.9f, 1, 0xFFFFFF00, 1, 1}, {x + 8, y, 0.9f, 1, 0xFFFFFF00, 1, 0},
+                {x + 8, y + 12, 0.9f, 1, 0xFFFFFF00, 1, 1}, {x, y, 0.9f, 1, 0xFFFFFF00, 0, 0}};
             std::memcpy(v + 6 * c, q, sizeof q);
         }
         text_->Unlock();
@@ -149,7 +150,8 @@ void BM_RecordingDeviceFrame(benchmark::State& state) {
     RecordingDevice device(options);
     FrameScene scene(&device);
     for (auto _ : state) scene.Frame();
-    state.counters["draws/frame"] = static_cast<double>(device.Stats().drawCalls) / static_cast<double>(state.iterations());
+    state.counters["draws/frame"] =
+        static_cast<double>(device.Stats().drawCalls) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_RecordingDeviceFrame)
     ->Arg(static_cast<int>(RecordMode::ClearEachFrame))

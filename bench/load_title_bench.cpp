@@ -24,7 +24,7 @@ void LoadToTitle(benchmark::State& state) {
     const std::string sim = SimPath();
     const std::string data = std::string(HELIXMERE_SOURCE_DIR) + "/data";
     char* argv[] = {const_cast<char*>(sim.c_str()), const_cast<char*>("--data"), const_cast<char*>(data.c_str()),
-                    const_cast<char*>("--frames"), const_cast<char*>("0"), nullptr};
+                    const_cast<char*>("--frames"),  const_cast<char*>("0"),      nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);

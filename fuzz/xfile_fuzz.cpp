@@ -30,13 +30,11 @@ void Visit(const xfile::DataObject& object, int depth) {
     for (const xfile::MemberSlot& slot : object.Members()) {
         xfile::DataReader r = object.MemberReader(slot);
         uint8_t byte;
-        while (r.ReadU8(&byte)) {
-        }
+        while (r.ReadU8(&byte)) {}
     }
     std::string_view text;
     xfile::DataReader strings = object.Reader();
-    while (strings.ReadString(&text) || strings.Skip(1)) {
-    }
+    while (strings.ReadString(&text) || strings.Skip(1)) {}
     for (const xfile::Child& child : object.Children()) {
         if (!child.isReference && child.object) Visit(*child.object, depth + 1);
     }

@@ -45,9 +45,12 @@ void CGameApp::BossBarAndBonus() {
         clearNotice.phase += 1;
         clearNotice.groupFrame += 1;
         // 20 frames hidden, 20 shown.
-        if (clearNotice.phase < 20) clearNotice.alive = 0;
-        else if (clearNotice.phase < 40) clearNotice.alive = 1;
-        else clearNotice.phase = 0;
+        if (clearNotice.phase < 20)
+            clearNotice.alive = 0;
+        else if (clearNotice.phase < 40)
+            clearNotice.alive = 1;
+        else
+            clearNotice.phase = 0;
         if (clearNotice.alive) DrawEntityAt(device.get(), clearNotice, 3, 10, -1);
     } else if (clearNotice.groupFrame == kBonusFrames) {
         frameCounter = kEndingStart;
@@ -70,9 +73,12 @@ void CGameApp::DrawBombNotice() {
 void CGameApp::WarningNotice() {
     if (frameCounter > kWarningFrom && frameCounter < kWarningUntil) {
         warningNotice.phase += 1;
-        if (warningNotice.phase < 20) warningNotice.alive = 1;
-        else if (warningNotice.phase < 40) warningNotice.alive = 0;
-        else warningNotice.phase = 0;
+        if (warningNotice.phase < 20)
+            warningNotice.alive = 1;
+        else if (warningNotice.phase < 40)
+            warningNotice.alive = 0;
+        else
+            warningNotice.phase = 0;
     }
     if (warningNotice.alive) DrawEntityAt(device.get(), warningNotice, 3, 10, -1);
 }

@@ -97,8 +97,7 @@ void CGameApp::SetPictureStates() {
     device->SetTextureStageState(0, gfx::TextureStageState::ColorOp, gfx::TopModulate);
 }
 
-wnd::LResult CGameApp::HandleMessage(wnd::Window* window, uint32_t message, wnd::WParam wParam,
-                                     wnd::LParam lParam) {
+wnd::LResult CGameApp::HandleMessage(wnd::Window* window, uint32_t message, wnd::WParam wParam, wnd::LParam lParam) {
     if (message == wnd::WM_COMMAND) {
         rankingui::ImGuiRankingUi ui(Windows(), GetWindow(), &MessageBoxes());
         if (HandleRankingCommand(wnd::LoWord(wParam), scoreDialog, BestScore(), ui, rankingServices)) return 0;

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr float kBarLengthPerPoint = 0.044f;  // 500 points: 22 units
+constexpr float kBarLengthPerPoint = 0.044f;   // 500 points: 22 units
 constexpr float kBarTexturePerPoint = 0.002f;  // 500 points: the band's full width
 
 }  // namespace

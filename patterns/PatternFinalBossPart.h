@@ -45,8 +45,7 @@ void ArmGun(CAnimatedEntity* part, int32_t& timer, bool setMode, int32_t headsFr
 // fires when the part is alive (and, for a gun selected by mode, its mode is 1), else `hide`
 // hides the gun's bullets; the timer counts down.
 template <class Gun, class Hide>
-void RunGun(CAnimatedEntity* part, int32_t& timer, bool byMode, int32_t headsFrames, int32_t tailsFrames,
-            Hide hide) {
+void RunGun(CAnimatedEntity* part, int32_t& timer, bool byMode, int32_t headsFrames, int32_t tailsFrames, Hide hide) {
     ArmGun(part, timer, byMode, headsFrames, tailsFrames);
     if (timer <= 0) return;
     if ((!byMode || part->mode == 1) && part->alive == 1) {

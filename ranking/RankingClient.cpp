@@ -28,25 +28,17 @@ std::string ErrorWords(int error) {
 std::string Failure(const net::Exchange& exchange, const std::string& where, const SubmitLimits& limits) {
     using net::SendResult;
     switch (exchange.result) {
-    case SendResult::NoHost:
-        return "the host was not found (" + where + ")";
-    case SendResult::NoSocket:
-        return ErrorWords(exchange.error);
-    case SendResult::ConnectFailed:
-        return ErrorWords(exchange.error) + " (" + where + ")";
-    case SendResult::ConnectTimedOut:
-        return "no connection within " + Duration(limits.connect) + " (" + where + ")";
-    case SendResult::SendFailed:
-    case SendResult::ReceiveFailed:
-        return "the connection broke: " + ErrorWords(exchange.error);
-    case SendResult::SendTimedOut:
-        return "the server took no request within " + Duration(limits.send);
-    case SendResult::Closed:
-        return "the server closed the connection without an answer";
-    case SendResult::AnswerTimedOut:
-        return "no answer within " + Duration(limits.answer);
-    case SendResult::Answered:
-        break;
+        case SendResult::NoHost: return "the host was not found (" + where + ")";
+        case SendResult::NoSocket: return ErrorWords(exchange.error);
+        case SendResult::ConnectFailed: return ErrorWords(exchange.error) + " (" + where + ")";
+        case SendResult::ConnectTimedOut:
+            return "no connection within " + Duration(limits.connect) + " (" + where + ")";
+        case SendResult::SendFailed:
+        case SendResult::ReceiveFailed: return "the connection broke: " + ErrorWords(exchange.error);
+        case SendResult::SendTimedOut: return "the server took no request within " + Duration(limits.send);
+        case SendResult::Closed: return "the server closed the connection without an answer";
+        case SendResult::AnswerTimedOut: return "no answer within " + Duration(limits.answer);
+        case SendResult::Answered: break;
     }
     const int status = StatusCodeOf(exchange.firstLine);
     if (status < 0) return "the server's answer was not understood";
@@ -87,21 +79,14 @@ bool Took(const net::Exchange& exchange) {
 // Why the server turned a run away, by the status it answered.
 std::string RunRefusal(int status) {
     switch (status) {
-    case 404:
-        return "the server does not know this score's entry";
-    case 409:
-        return "the entry already has its run";
-    case 410:
-        return "it is more than 10 minutes since the score was sent";
-    case 413:
-        return "the run is larger than the server takes (64 KiB)";
-    case 400:
-        return "the server did not take it for a recorded run";
-    case 429:
-    case 503:
-        return "the server is busy (it answered " + std::to_string(status) + ")";
-    default:
-        return {};
+        case 404: return "the server does not know this score's entry";
+        case 409: return "the entry already has its run";
+        case 410: return "it is more than 10 minutes since the score was sent";
+        case 413: return "the run is larger than the server takes (64 KiB)";
+        case 400: return "the server did not take it for a recorded run";
+        case 429:
+        case 503: return "the server is busy (it answered " + std::to_string(status) + ")";
+        default: return {};
     }
 }
 
@@ -114,8 +99,10 @@ SubmitResult SubmitScore(const SendRecord& record, const RankingEndpoint& endpoi
                                   limits.connect, limits.send, limits.answer, kAnswerRestLimit);
     SubmitResult result;
     result.sent = Took(exchange);
-    if (result.sent) result.entryId = EntryIdOfAnswer(exchange.rest);
-    else result.failure = Failure(exchange, endpoint.rankingHost + ":" + std::to_string(port), limits);
+    if (result.sent)
+        result.entryId = EntryIdOfAnswer(exchange.rest);
+    else
+        result.failure = Failure(exchange, endpoint.rankingHost + ":" + std::to_string(port), limits);
     return result;
 }
 

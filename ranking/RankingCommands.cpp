@@ -50,20 +50,13 @@ void OpenPage(ScoreDialogState& state, RankingUi& ui, const RankingServices& ser
 bool HandleRankingCommand(uint16_t command, ScoreDialogState& state, int32_t bestScore, RankingUi& ui,
                           const RankingServices& services) {
     switch (command) {
-    case kCommandSendScore:
-        RunScoreDialog(state, bestScore, ui, services);
-        return true;
-    case kCommandVersion:
-        ui.RunVersionBox();
-        return true;
-    case kCommandHomePage:
-        state.openHomePage = true;
-        OpenPage(state, ui, services);
-        return true;
-    case kCommandRankingPage:
-        OpenPage(state, ui, services);
-        return true;
-    default:
-        return false;
+        case kCommandSendScore: RunScoreDialog(state, bestScore, ui, services); return true;
+        case kCommandVersion: ui.RunVersionBox(); return true;
+        case kCommandHomePage:
+            state.openHomePage = true;
+            OpenPage(state, ui, services);
+            return true;
+        case kCommandRankingPage: OpenPage(state, ui, services); return true;
+        default: return false;
     }
 }

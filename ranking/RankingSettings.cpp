@@ -22,8 +22,7 @@ RankingEndpoint ParseRankingHost(std::string_view setting) {
     std::string_view digits = setting.substr(colon + 1);
     unsigned port = 0;
     auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
-    if (!digits.empty() && error == std::errc() && end == digits.data() + digits.size() && port >= 1 &&
-        port <= 65535) {
+    if (!digits.empty() && error == std::errc() && end == digits.data() + digits.size() && port >= 1 && port <= 65535) {
         endpoint.rankingHost = std::string(setting.substr(0, colon));
         endpoint.port = static_cast<uint16_t>(port);
     }

@@ -12,8 +12,8 @@ inline constexpr const char* kRankingScript = "/home/quorral/cgi-bin/cgi3/hxrank
 inline constexpr const char* kRankingPagePath = "/home/quorral/ranking.html";
 
 struct RankingEndpoint {
-    std::string rankingHost;    // a host name or a dotted IPv4 address
-    uint16_t port = 0;          // 0: the service table's port for http, else 80
+    std::string rankingHost;  // a host name or a dotted IPv4 address
+    uint16_t port = 0;        // 0: the service table's port for http, else 80
     std::string rankingScript = kRankingScript;
 };
 

@@ -16,8 +16,8 @@ struct DialogRect {
 };
 
 struct DialogControl {
-    int id;              // -1 for a static label
-    const char* text;    // label or button text; empty for edit fields
+    int id;            // -1 for a static label
+    const char* text;  // label or button text; empty for edit fields
     DialogRect place;
 };
 

@@ -42,14 +42,10 @@ SendOutcome PressSend(ScoreDialogState& state, int32_t bestScore, const ScoreDia
 
 std::string OutcomeMessage(SendOutcome outcome, const std::string& failure) {
     switch (outcome) {
-    case SendOutcome::AlreadySent:
-        return kMessageAlreadySent;
-    case SendOutcome::NameMissing:
-        return kMessageTypeName;
-    case SendOutcome::Failed:
-        return kMessageSendFailed + failure;
-    case SendOutcome::Sent:
-        break;
+        case SendOutcome::AlreadySent: return kMessageAlreadySent;
+        case SendOutcome::NameMissing: return kMessageTypeName;
+        case SendOutcome::Failed: return kMessageSendFailed + failure;
+        case SendOutcome::Sent: break;
     }
     return kMessageSendOk;
 }

@@ -13,7 +13,8 @@ namespace {
 // The file found by the data-file lookup, else the compiled-in resource of type "XFILE" under
 // that name or, as resources are named by file name alone, under the part after the last
 // separator.
-std::shared_ptr<const xfile::Document> OpenModel(const std::string& fileName, const platform::ResourceTable& resources) {
+std::shared_ptr<const xfile::Document> OpenModel(const std::string& fileName,
+                                                 const platform::ResourceTable& resources) {
     std::string path = fileName;
     std::replace(path.begin(), path.end(), '\\', '/');
     xfile::Error error;

@@ -15,10 +15,8 @@ constexpr std::size_t kKeyNameSize = 80;  // room for 79 characters
 // Stream k carries key mesh k + 1: its position in v0..v2 and the four bytes after the
 // position as a colour in v3..v5.
 constexpr uint32_t kMorphDeclaration[] = {
-    gfx::VsdStream(0), gfx::VsdRegFloat3(0), gfx::VsdRegColor(3),
-    gfx::VsdStream(1), gfx::VsdRegFloat3(1), gfx::VsdRegColor(4),
-    gfx::VsdStream(2), gfx::VsdRegFloat3(2), gfx::VsdRegColor(5),
-    gfx::kVsdEnd,
+    gfx::VsdStream(0),   gfx::VsdRegFloat3(0), gfx::VsdRegColor(3),  gfx::VsdStream(1),   gfx::VsdRegFloat3(1),
+    gfx::VsdRegColor(4), gfx::VsdStream(2),    gfx::VsdRegFloat3(2), gfx::VsdRegColor(5), gfx::kVsdEnd,
 };
 
 struct KeyMeshes {
@@ -149,8 +147,7 @@ int32_t CAnimatedEntity::DrawKeyMeshes(gfx::Device* renderDevice) {
     for (CMaterialNode* node : morphMaterials) {
         renderDevice->SetMaterial(node->material);
         renderDevice->SetVertexShader(morphShader);
-        for (uint32_t k = 0; k < 3; ++k)
-            renderDevice->SetStreamSource(k, morphVertexBuffers[k].get(), kKeyVertexSize);
+        for (uint32_t k = 0; k < 3; ++k) renderDevice->SetStreamSource(k, morphVertexBuffers[k].get(), kKeyVertexSize);
         gfx::Matrix m;
         GetWorldMatrix(&m);
         gfx::MatrixMultiply(&m, &m, &morphView);

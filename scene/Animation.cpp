@@ -57,37 +57,36 @@ void CAnimation::ReadKeys(const xfile::DataObject& key) {
         return n;
     };
     switch (block.keyType) {
-    case kRotation: {
-        rotationKeys.assign(taken(4), {});
-        for (std::size_t i = 0; i < rotationKeys.size(); ++i) {
-            const std::vector<float>& v = block.keys[i].values;
-            rotationKeys[i] = {block.keys[i].time, v[1], v[2], v[3], v[0]};  // the file gives w first
+        case kRotation: {
+            rotationKeys.assign(taken(4), {});
+            for (std::size_t i = 0; i < rotationKeys.size(); ++i) {
+                const std::vector<float>& v = block.keys[i].values;
+                rotationKeys[i] = {block.keys[i].time, v[1], v[2], v[3], v[0]};  // the file gives w first
+            }
+            rotationKeyCount = static_cast<uint32_t>(rotationKeys.size());
+            break;
         }
-        rotationKeyCount = static_cast<uint32_t>(rotationKeys.size());
-        break;
-    }
-    case kScale:
-    case kPosition: {
-        std::vector<VectorKey>& keys = block.keyType == kScale ? scaleKeys : positionKeys;
-        keys.assign(taken(3), {});
-        for (std::size_t i = 0; i < keys.size(); ++i) {
-            const std::vector<float>& v = block.keys[i].values;
-            keys[i] = {block.keys[i].time, v[0], v[1], v[2]};
+        case kScale:
+        case kPosition: {
+            std::vector<VectorKey>& keys = block.keyType == kScale ? scaleKeys : positionKeys;
+            keys.assign(taken(3), {});
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+                const std::vector<float>& v = block.keys[i].values;
+                keys[i] = {block.keys[i].time, v[0], v[1], v[2]};
+            }
+            (block.keyType == kScale ? scaleKeyCount : positionKeyCount) = static_cast<uint32_t>(keys.size());
+            break;
         }
-        (block.keyType == kScale ? scaleKeyCount : positionKeyCount) = static_cast<uint32_t>(keys.size());
-        break;
-    }
-    case kMatrix: {
-        matrixKeys.assign(taken(16), {});
-        for (std::size_t i = 0; i < matrixKeys.size(); ++i) {
-            matrixKeys[i].time = block.keys[i].time;
-            std::copy_n(block.keys[i].values.begin(), 16, &matrixKeys[i].matrix.m[0][0]);
+        case kMatrix: {
+            matrixKeys.assign(taken(16), {});
+            for (std::size_t i = 0; i < matrixKeys.size(); ++i) {
+                matrixKeys[i].time = block.keys[i].time;
+                std::copy_n(block.keys[i].values.begin(), 16, &matrixKeys[i].matrix.m[0][0]);
+            }
+            matrixKeyCount = static_cast<uint32_t>(matrixKeys.size());
+            break;
         }
-        matrixKeyCount = static_cast<uint32_t>(matrixKeys.size());
-        break;
-    }
-    default:
-        break;
+        default: break;
     }
 }
 
@@ -99,9 +98,7 @@ gfx::Matrix CAnimation::MatrixKey(float t) const {
 
 gfx::Matrix CAnimation::ScaleKey(float t) const { return VectorKeyMatrix(scaleKeys, t, gfx::MatrixScaling); }
 
-gfx::Matrix CAnimation::PositionKey(float t) const {
-    return VectorKeyMatrix(positionKeys, t, gfx::MatrixTranslation);
-}
+gfx::Matrix CAnimation::PositionKey(float t) const { return VectorKeyMatrix(positionKeys, t, gfx::MatrixTranslation); }
 
 gfx::Matrix CAnimation::RotationKey(float t) const {
     gfx::Matrix m;

@@ -15,8 +15,8 @@ constexpr float kCell = 0.25f;
 gfx::Result CEffectSprite::Create(gfx::Device* device, const EffectVertex vertices[4]) {
     std::memcpy(vertexTemplate, vertices, sizeof(vertexTemplate));
     std::shared_ptr<gfx::Mesh> created;
-    gfx::Result hr = gfx::Mesh::CreateFvf(kQuadFaces, kQuadVertexRoom, gfx::kMeshSystemMem, kEffectVertexFvf,
-                                          device, &created);
+    gfx::Result hr =
+        gfx::Mesh::CreateFvf(kQuadFaces, kQuadVertexRoom, gfx::kMeshSystemMem, kEffectVertexFvf, device, &created);
     if (gfx::Failed(hr)) return hr;
 
     void* data = nullptr;

@@ -52,8 +52,8 @@ int CountFree(const std::vector<CEntity*>& shots) {
     return free;
 }
 
-void ApplyPairWeapon(CShooter* shooter, const std::vector<CEntity*>& shots, int32_t minLevel,
-                     const PairCurve& curve, float step) {
+void ApplyPairWeapon(CShooter* shooter, const std::vector<CEntity*>& shots, int32_t minLevel, const PairCurve& curve,
+                     float step) {
     if (shooter->fireHeld == 1 && shooter->shotLevel >= minLevel && CountFree(shots) >= 2)
         FirePair(shooter, shots, curve);
     FlyAlongCurves(shots, step);

@@ -43,8 +43,7 @@ gfx::Result CSceneFrame::Destroy() {
     return gfx::kOk;
 }
 
-gfx::Result CSceneFrame::Render(gfx::Device* device, bool drawOpaque, bool drawTranslucent,
-                                const gfx::Matrix* parent) {
+gfx::Result CSceneFrame::Render(gfx::Device* device, bool drawOpaque, bool drawTranslucent, const gfx::Matrix* parent) {
     gfx::Matrix saved;
     if (parent != nullptr) {
         saved = *parent;

@@ -46,14 +46,14 @@ public:
     // Releases the device buffers of the ship's own effects. Returns 1.
     int32_t ReleaseEffectsVolatile();
 
-    std::vector<CEntity*> members;       // main shots
+    std::vector<CEntity*> members;  // main shots
     std::vector<CEntity*> twinShots;
     std::vector<CEntity*> wideShots;
     std::vector<CEntity*> bombMissiles;
-    float bombGauge = 0;       // 0 .. 500
-    int32_t shotLevel = 0;     // 0, 1 or 2
-    int32_t fireHeld = 0;      // the fire key was down in the previous frame
-    int32_t bombing = 0;       // a bomb is in progress
+    float bombGauge = 0;    // 0 .. 500
+    int32_t shotLevel = 0;  // 0, 1 or 2
+    int32_t fireHeld = 0;   // the fire key was down in the previous frame
+    int32_t bombing = 0;    // a bomb is in progress
     int32_t playerHitPoints = 0;
 
 protected:

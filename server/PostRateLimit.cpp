@@ -10,8 +10,8 @@ PostRateLimit::Clock::duration PostRateLimit::Take(const std::string& address, C
     std::lock_guard lock(mutex_);
     auto [it, added] = buckets_.try_emplace(address, Bucket{burst, now});
     Bucket& bucket = it->second;
-    const double refill = std::chrono::duration<double>(now - bucket.updated) /
-                          std::chrono::duration<double>(rate_.interval);
+    const double refill =
+        std::chrono::duration<double>(now - bucket.updated) / std::chrono::duration<double>(rate_.interval);
     bucket.tokens = std::min(burst, bucket.tokens + refill);
     bucket.updated = now;
     if (bucket.tokens >= 1) {

@@ -40,7 +40,8 @@ int64_t Integer(const PGresult* result, int row, int column) {
 
 // Waits until `connection`'s socket is ready for `events` or `deadline` passes.
 bool WaitFor(pg_conn* connection, short events, std::chrono::steady_clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
     pollfd p{PQsocket(connection), events, 0};
     return poll(&p, 1, static_cast<int>(left.count())) > 0;
@@ -76,13 +77,13 @@ pg_conn* PostgresStore::Connect(std::string* error) const {
     const auto ms = settings_.deadline.count();
     // libpq counts whole seconds and takes less than 2 as 2.
     const std::string connectTimeout = std::to_string(std::max<int64_t>(2, (ms + 999) / 1000));
-    const std::string options =
-        "-c statement_timeout=" + std::to_string(ms) + " -c lock_timeout=" + std::to_string(ms);
+    const std::string options = "-c statement_timeout=" + std::to_string(ms) + " -c lock_timeout=" + std::to_string(ms);
     // The URI comes last: what it sets wins over these defaults.
-    const char* keywords[] = {"connect_timeout", "keepalives", "keepalives_idle", "keepalives_interval",
-                              "keepalives_count", "options", "client_encoding", "dbname", nullptr};
-    const char* values[] = {connectTimeout.c_str(), "1", "10", "5", "3", options.c_str(), "UTF8", uri_.c_str(),
-                            nullptr};
+    const char* keywords[] = {"connect_timeout",     "keepalives",       "keepalives_idle",
+                              "keepalives_interval", "keepalives_count", "options",
+                              "client_encoding",     "dbname",           nullptr};
+    const char* values[] = {connectTimeout.c_str(), "1",    "10",         "5",    "3",
+                            options.c_str(),        "UTF8", uri_.c_str(), nullptr};
     pg_conn* connection = PQconnectdbParams(keywords, values, 1);
     if (connection == nullptr || PQstatus(connection) != CONNECTION_OK) {
         if (error != nullptr) *error = Masked(Message(connection));
@@ -140,7 +141,7 @@ PGresult* PostgresStore::Run(pg_conn*& connection, const std::string& sql, const
     if (answer == nullptr || PQresultStatus(answer) != expected) {
         if (error != nullptr) {
             *error = Masked(answer != nullptr && *PQresultErrorMessage(answer) != '\0' ? PQresultErrorMessage(answer)
-                                                                                        : Message(connection));
+                                                                                       : Message(connection));
             while (!error->empty() && (error->back() == '\n' || error->back() == ' ')) error->pop_back();
         }
         PQclear(answer);
@@ -209,7 +210,8 @@ pg_conn* PostgresStore::Acquire(std::string* error) {
     lock.lock();
     if (connection == nullptr) {
         --open_;
-        backoff_ = std::min<Clock::duration>(kLongestBackoff, backoff_ == Clock::duration{} ? kFirstBackoff : backoff_ * 2);
+        backoff_ =
+            std::min<Clock::duration>(kLongestBackoff, backoff_ == Clock::duration{} ? kFirstBackoff : backoff_ * 2);
         nextConnect_ = Clock::now() + backoff_;
         lastConnectError_ = why;
         if (error != nullptr) *error = why;

@@ -49,8 +49,8 @@ private:
     void Release(pg_conn* connection);
     // Runs `sql` with `params` (counted text, never spliced into the statement) until the
     // deadline; nullptr with the reason on failure, when the connection may have been dropped.
-    pg_result* Run(pg_conn*& connection, const std::string& sql, const std::vector<std::string>& params,
-                          int expected, std::string* error) const;
+    pg_result* Run(pg_conn*& connection, const std::string& sql, const std::vector<std::string>& params, int expected,
+                   std::string* error) const;
     bool MigrateSchema(pg_conn*& connection, std::string* error) const;
     std::string Masked(std::string text) const { return MaskSecret(std::move(text), password_); }
 

@@ -19,7 +19,8 @@ constexpr const char* kStyle =
 
 std::string PageStart(const char* title) {
     return std::string("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>") + title +
-           "</title>\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
+           "</title>\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<style>" + kStyle +
+           "</style>\n</head>\n<body>\n";
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
@@ -47,8 +48,9 @@ bool HasRecord(const StoredEntry& entry) { return !entry.replay.empty(); }
 std::string RunCell(const StoredEntry& entry) {
     std::string cell;
     if (entry.replay == kReplayVerified) {
-        cell = "<span class=\"verified\" title=\"the recorded run was replayed and reaches this score\">&#10004; "
-               "verified</span> ";
+        cell =
+            "<span class=\"verified\" title=\"the recorded run was replayed and reaches this score\">&#10004; "
+            "verified</span> ";
     }
     if (HasRecord(entry)) cell += "<a href=\"" + HtmlEscape(RecordPath(entry)) + "\" download>record</a>";
     return cell;
@@ -80,12 +82,12 @@ std::string HtmlEscape(std::string_view text) {
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c; break;
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&#39;"; break;
+            default: out += c; break;
         }
     }
     return out;
@@ -106,7 +108,8 @@ std::string RenderRankingPage(const std::vector<StoredEntry>& entries, bool veri
     if (entries.empty()) {
         page += verifiedOnly ? "<p>No verified scores yet.</p>\n" : "<p>No scores yet.</p>\n";
     } else {
-        page += "<table>\n<tr><th>#</th><th>Name</th><th>Score</th><th>Home page</th><th>Comment</th><th>Run</th></tr>\n";
+        page +=
+            "<table>\n<tr><th>#</th><th>Name</th><th>Score</th><th>Home page</th><th>Comment</th><th>Run</th></tr>\n";
         size_t rank = 0;
         for (const StoredEntry& entry : entries) {
             const Submission& s = entry.submission;
@@ -126,11 +129,10 @@ std::string RenderRankingJson(const std::vector<StoredEntry>& entries, bool veri
     for (const StoredEntry& entry : entries) {
         const Submission& s = entry.submission;
         feed += rank == 0 ? "" : ",";
-        feed += std::string("{\"rank\":") + std::to_string(++rank) +
-                ",\"id\":" + std::to_string(entry.id) + ",\"name\":" + JsonString(s.name) +
-                ",\"score\":" + std::to_string(s.score) + ",\"url\":" + JsonString(s.url) +
-                ",\"comment\":" + JsonString(s.comment) + ",\"received\":" + std::to_string(entry.received) +
-                ",\"replay\":" + JsonString(entry.replay) +
+        feed += std::string("{\"rank\":") + std::to_string(++rank) + ",\"id\":" + std::to_string(entry.id) +
+                ",\"name\":" + JsonString(s.name) + ",\"score\":" + std::to_string(s.score) +
+                ",\"url\":" + JsonString(s.url) + ",\"comment\":" + JsonString(s.comment) +
+                ",\"received\":" + std::to_string(entry.received) + ",\"replay\":" + JsonString(entry.replay) +
                 ",\"verified\":" + (entry.replay == kReplayVerified ? "true" : "false") +
                 ",\"record\":" + (HasRecord(entry) ? JsonString(RecordPath(entry)) : "null") + "}";
     }

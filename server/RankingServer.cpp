@@ -90,12 +90,13 @@ namespace {
 using Reply = RankingServer::Reply;
 
 MHD_Result Answer(MHD_Connection* connection, const Reply& reply) {
-    MHD_Response* response = MHD_create_response_from_buffer(reply.body.size(), const_cast<char*>(reply.body.data()),
-                                                             MHD_RESPMEM_MUST_COPY);
+    MHD_Response* response =
+        MHD_create_response_from_buffer(reply.body.size(), const_cast<char*>(reply.body.data()), MHD_RESPMEM_MUST_COPY);
     if (response == nullptr) return MHD_NO;
     for (const auto& [name, value] : kCommonHeaders) MHD_add_response_header(response, name, value);
     MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, reply.type);
-    if (!reply.retryAfter.empty()) MHD_add_response_header(response, MHD_HTTP_HEADER_RETRY_AFTER, reply.retryAfter.c_str());
+    if (!reply.retryAfter.empty())
+        MHD_add_response_header(response, MHD_HTTP_HEADER_RETRY_AFTER, reply.retryAfter.c_str());
     if (!reply.download.empty()) {
         MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_DISPOSITION, reply.download.c_str());
     }
@@ -137,7 +138,7 @@ private:
 // One request's state, from its head to its answer.
 struct RankingServer::Request {
     std::string body;
-    bool cut = false;  // answered while the body was still arriving; the rest is dropped
+    bool cut = false;                    // answered while the body was still arriving; the rest is dropped
     std::shared_ptr<Deferred> deferred;  // the store's answer, once asked
 };
 
@@ -177,8 +178,7 @@ void AnswerTooLarge(MHD_Connection* connection, size_t limit) {
     shutdown(fd, SHUT_WR);
 }
 
-MHD_Result FindControl(void* cls, MHD_ValueKind, const char* key, size_t keySize, const char* value,
-                       size_t valueSize) {
+MHD_Result FindControl(void* cls, MHD_ValueKind, const char* key, size_t keySize, const char* value, size_t valueSize) {
     auto* found = static_cast<bool*>(cls);
     for (std::string_view text : {std::string_view(key, keySize), std::string_view(value, valueSize)}) {
         for (char c : text) *found = *found || (IsControl(static_cast<unsigned char>(c)) && c != '\t');
@@ -263,8 +263,8 @@ struct RankingServer::Callbacks {
         if (code == MHD_CONNECTION_NOTIFY_STARTED) {
             const int fd = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD)->connect_fd;
             const auto* address = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
-            *socketContext =
-                new ConnectionState{deadlines.Opened(fd, AddressKey(address != nullptr ? address->client_addr : nullptr))};
+            *socketContext = new ConnectionState{
+                deadlines.Opened(fd, AddressKey(address != nullptr ? address->client_addr : nullptr))};
         } else if (*socketContext != nullptr) {
             auto* state = static_cast<ConnectionState*>(*socketContext);
             deadlines.Closed(state->deadline);
@@ -288,8 +288,8 @@ struct RankingServer::Callbacks {
         *requestContext = nullptr;
     }
 
-    static MHD_Result Access(void* cls, MHD_Connection* connection, const char* url, const char* method,
-                             const char*, const char* uploadData, size_t* uploadSize, void** requestContext) {
+    static MHD_Result Access(void* cls, MHD_Connection* connection, const char* url, const char* method, const char*,
+                             const char* uploadData, size_t* uploadSize, void** requestContext) {
         auto& server = *static_cast<RankingServer*>(cls);
         Handle& handle = State(connection).deadline;
         auto* request = static_cast<Request*>(*requestContext);
@@ -315,7 +315,7 @@ struct RankingServer::Callbacks {
             return MHD_YES;
         }
         if (request->deferred) return Answer(connection, request->deferred->reply());  // back from the store
-        if (*uploadSize != 0) {  // a piece of the body
+        if (*uploadSize != 0) {                                                        // a piece of the body
             const size_t limit = BodyLimit(url, method);
             if (!request->cut && request->body.size() + *uploadSize > limit) {
                 AnswerTooLarge(connection, limit);
@@ -333,8 +333,7 @@ struct RankingServer::Callbacks {
     }
 };
 
-int RankingServer::Route(MHD_Connection* connection, Request& request, std::string_view path,
-                         std::string_view method) {
+int RankingServer::Route(MHD_Connection* connection, Request& request, std::string_view path, std::string_view method) {
     const bool read = method == MHD_HTTP_METHOD_GET || method == MHD_HTTP_METHOD_HEAD;
     if (method == MHD_HTTP_METHOD_POST && path == kSubmitPath) {
         std::string reason;
@@ -361,12 +360,13 @@ int RankingServer::Route(MHD_Connection* connection, Request& request, std::stri
         const bool feed = path == kFeedPath;
         // Never an empty ranking for one that cannot be read.
         const Reply unavailable{MHD_HTTP_SERVICE_UNAVAILABLE, kUnavailable, kPlainText, Seconds(limits_.storeDeadline)};
-        return Defer(connection, request, "read", unavailable, [this, unavailable, verifiedOnly, feed](std::string* error) {
-            std::vector<StoredEntry> entries;
-            if (!store_.ReadRanking(kRankingRows, verifiedOnly, entries, error)) return unavailable;
-            return feed ? Reply{MHD_HTTP_OK, RenderRankingJson(entries, verifiedOnly), kJson}
-                        : Reply{MHD_HTTP_OK, RenderRankingPage(entries, verifiedOnly), kHtml};
-        });
+        return Defer(connection, request, "read", unavailable,
+                     [this, unavailable, verifiedOnly, feed](std::string* error) {
+                         std::vector<StoredEntry> entries;
+                         if (!store_.ReadRanking(kRankingRows, verifiedOnly, entries, error)) return unavailable;
+                         return feed ? Reply{MHD_HTTP_OK, RenderRankingJson(entries, verifiedOnly), kJson}
+                                     : Reply{MHD_HTTP_OK, RenderRankingPage(entries, verifiedOnly), kHtml};
+                     });
     }
     if (read && path == "/") return Answer(connection, MHD_HTTP_OK, RenderFrontPage(), kHtml);
     return Answer(connection, MHD_HTTP_NOT_FOUND, "not found\n", kPlainText);
@@ -385,7 +385,8 @@ int RankingServer::Defer(MHD_Connection* connection, Request& request, const cha
         deferred->Settle(std::move(reply));
     };
     job.expired = [this, deferred, kind, unavailable] {
-        errors_->Report(kind, "no answer from the store within " + std::to_string(limits_.storeDeadline.count()) + " ms");
+        errors_->Report(kind,
+                        "no answer from the store within " + std::to_string(limits_.storeDeadline.count()) + " ms");
         deferred->Settle(unavailable);
     };
     // Suspended first, so that no answer can resume it before.
@@ -401,20 +402,21 @@ int RankingServer::TakeRecord(MHD_Connection* connection, Request& request, int6
     std::string reason;
     const auto header = ParseRecordHeader(request.body, &reason);
     if (!header) return Answer(connection, MHD_HTTP_BAD_REQUEST, "refused: " + reason + "\n", kPlainText);
-    const Reply unstored{MHD_HTTP_SERVICE_UNAVAILABLE, "the record could not be stored; try again shortly\n", kPlainText,
-                         Seconds(limits_.storeDeadline)};
+    const Reply unstored{MHD_HTTP_SERVICE_UNAVAILABLE, "the record could not be stored; try again shortly\n",
+                         kPlainText, Seconds(limits_.storeDeadline)};
     return Defer(connection, request, "record", unstored,
                  [this, unstored, id, rules = header->rules, record = std::move(request.body)](std::string* error) {
                      switch (store_.AttachRecord(id, record, rules, static_cast<int64_t>(std::time(nullptr)),
                                                  kRecordWindowSeconds, error)) {
-                     case AttachResult::Attached:
-                         if (recordQueued_) recordQueued_();
-                         return Reply{MHD_HTTP_ACCEPTED, "queued for verification\n"};
-                     case AttachResult::UnknownEntry: return Reply{MHD_HTTP_NOT_FOUND, "no such entry\n"};
-                     case AttachResult::HasRecord: return Reply{MHD_HTTP_CONFLICT, "the entry already has a record\n"};
-                     case AttachResult::TooLate:
-                         return Reply{MHD_HTTP_GONE, "a record is taken only within 10 minutes of its entry\n"};
-                     default: return unstored;
+                         case AttachResult::Attached:
+                             if (recordQueued_) recordQueued_();
+                             return Reply{MHD_HTTP_ACCEPTED, "queued for verification\n"};
+                         case AttachResult::UnknownEntry: return Reply{MHD_HTTP_NOT_FOUND, "no such entry\n"};
+                         case AttachResult::HasRecord:
+                             return Reply{MHD_HTTP_CONFLICT, "the entry already has a record\n"};
+                         case AttachResult::TooLate:
+                             return Reply{MHD_HTTP_GONE, "a record is taken only within 10 minutes of its entry\n"};
+                         default: return unstored;
                      }
                  });
 }
@@ -482,8 +484,8 @@ bool RankingServer::Start(const std::string& host, int port, std::string* error)
     unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ITC | MHD_ALLOW_SUSPEND_RESUME;
     if (family == AF_INET6) flags |= MHD_USE_IPv6;
     daemon_ = MHD_start_daemon(
-        flags, 0, &Callbacks::Accept, deadlines_.get(), &Callbacks::Access, this, MHD_OPTION_LISTEN_SOCKET,
-        listenFd_, MHD_OPTION_THREAD_POOL_SIZE, limits_.threads, MHD_OPTION_CONNECTION_LIMIT, limits_.connections,
+        flags, 0, &Callbacks::Accept, deadlines_.get(), &Callbacks::Access, this, MHD_OPTION_LISTEN_SOCKET, listenFd_,
+        MHD_OPTION_THREAD_POOL_SIZE, limits_.threads, MHD_OPTION_CONNECTION_LIMIT, limits_.connections,
         MHD_OPTION_CONNECTION_TIMEOUT, limits_.idleSeconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,
         MHD_OPTION_NOTIFY_CONNECTION, &Callbacks::Connection, deadlines_.get(), MHD_OPTION_NOTIFY_COMPLETED,
         &Callbacks::Completed, nullptr, MHD_OPTION_UNESCAPE_CALLBACK, &Callbacks::Unescape, nullptr, MHD_OPTION_END);

@@ -44,7 +44,7 @@ struct ServerLimits {
     // A request the store has not answered this long after it arrived gets 503 (the store's own
     // deadline, plus the time to get to it).
     std::chrono::milliseconds storeDeadline{2250};
-    PostRate posts;                  // per address
+    PostRate posts;  // per address
     Retention retention;
     std::chrono::seconds pruneEvery{600};
 };

@@ -26,10 +26,10 @@ bool NotKept(std::string* error) {
 
 const char* ReplayStatus(VerifyOutcome outcome) {
     switch (outcome) {
-    case VerifyOutcome::Verified: return kReplayVerified;
-    case VerifyOutcome::Mismatch: return kReplayMismatch;
-    case VerifyOutcome::Unreadable: return kReplayUnreadable;
-    default: return kReplayQueued;
+        case VerifyOutcome::Verified: return kReplayVerified;
+        case VerifyOutcome::Mismatch: return kReplayMismatch;
+        case VerifyOutcome::Unreadable: return kReplayUnreadable;
+        default: return kReplayQueued;
     }
 }
 

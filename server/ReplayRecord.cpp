@@ -46,11 +46,13 @@ std::optional<RecordHeader> ParseRecordHeader(std::string_view text, std::string
         const std::string_view value = part.substr(colon + 1);
         int64_t number = 0;
         if (key == "frames") {
-            if (seenFrames || !Number(value, 1, number)) return fail("not a recorded run: a bad or repeated frames line");
+            if (seenFrames || !Number(value, 1, number))
+                return fail("not a recorded run: a bad or repeated frames line");
             header.frames = number;
             seenFrames = true;
         } else if (key == "rules") {
-            if (header.rules || !Number(value, 0, number)) return fail("not a recorded run: a bad or repeated rules line");
+            if (header.rules || !Number(value, 0, number))
+                return fail("not a recorded run: a bad or repeated rules line");
             header.rules = number;
         } else if (key == "seed") {
             if (seenSeed || !Number(value, 0, number)) return fail("not a recorded run: a bad or repeated seed line");

@@ -109,10 +109,10 @@ VerifyOutcome ReplayVerifier::Verify(const ReplayJob& job, std::string* note) co
     if (summary.gameover && summary.score == job.score && summary.frames == header->frames) {
         return VerifyOutcome::Verified;
     }
-    return say(VerifyOutcome::Mismatch, "replayed " + std::to_string(summary.frames) + " frames to score " +
-                                            std::to_string(summary.score) +
-                                            (summary.gameover ? " (game over)" : " (no game over)") + "; the entry has " +
-                                            std::to_string(job.score) + " after " + std::to_string(header->frames));
+    return say(VerifyOutcome::Mismatch,
+               "replayed " + std::to_string(summary.frames) + " frames to score " + std::to_string(summary.score) +
+                   (summary.gameover ? " (game over)" : " (no game over)") + "; the entry has " +
+                   std::to_string(job.score) + " after " + std::to_string(header->frames));
 }
 
 }  // namespace rankingserver

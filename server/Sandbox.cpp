@@ -188,8 +188,7 @@ SandboxRun RunSandboxed(const std::string& program, const std::vector<std::strin
         run.timedOut = !Drain(out[0], err[0], limits.outputBytes, deadline, run.out, run.err);
         if (run.timedOut) kill(-pid, SIGKILL);
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
         if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
         if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
     }

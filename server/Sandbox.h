@@ -20,7 +20,7 @@ struct SandboxLimits {
     unsigned cpuSeconds = 20;
     uint64_t memoryBytes = uint64_t{1} << 30;
     unsigned files = 64;
-    std::chrono::seconds wall{60};  // the child is killed past it (it may sleep without using CPU)
+    std::chrono::seconds wall{60};   // the child is killed past it (it may sleep without using CPU)
     size_t outputBytes = 64 * 1024;  // of stdout and of stderr each; the rest is dropped
 };
 

@@ -39,14 +39,15 @@ struct NumberFlag {
 constexpr NumberFlag kNumberFlags[] = {
     {"--post-burst", &ServerOptions::postBurst, 1}, {"--post-interval", &ServerOptions::postInterval, 0},
     {"--db-timeout", &ServerOptions::dbTimeout, 1}, {"--keep-best", &ServerOptions::keepBest, 1},
-    {"--keep-days", &ServerOptions::keepDays, 1}, {"--verify-workers", &ServerOptions::verifyWorkers, 1},
+    {"--keep-days", &ServerOptions::keepDays, 1},   {"--verify-workers", &ServerOptions::verifyWorkers, 1},
     {"--verify-cpu", &ServerOptions::verifyCpu, 1},
 };
 
 bool ParseNumber(const std::string& text, unsigned least, unsigned& value) {
     unsigned parsed = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || parsed < least || parsed > 1000000000) {
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || parsed < least ||
+        parsed > 1000000000) {
         return false;
     }
     value = parsed;
@@ -93,8 +94,8 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
         }
         if (number != nullptr) {
             if (!ParseNumber(value, number->least, options.*(number->field))) {
-                return fail("bad " + flag + " value '" + EchoedInput(value) + "': expected a whole number of at least " +
-                            std::to_string(number->least));
+                return fail("bad " + flag + " value '" + EchoedInput(value) +
+                            "': expected a whole number of at least " + std::to_string(number->least));
             }
         } else if (flag == "--listen") {
             if (!ParseListen(value, options)) {

@@ -11,17 +11,17 @@ namespace rankingserver {
 
 struct ServerOptions {
     std::string host = "127.0.0.1";
-    int port = 8080;         // 0: any free port
-    std::string database;    // SQLite file or postgresql:// URI; empty: the default file under the user's data directory
-    unsigned postBurst = 5;          // posts one address may make at once
-    unsigned postInterval = 10;      // seconds per further post (0: no limit)
-    unsigned dbTimeout = 2;          // seconds a store call may wait on the database
-    unsigned keepBest = 10000;       // entries kept whatever their age
-    unsigned keepDays = 30;          // every entry younger than this is kept
-    std::string simulator;           // helixmere-sim for verifying records; empty: no verification here
-    std::string dataDir;             // the game data the simulator reads
-    unsigned verifyWorkers = 1;      // records verified at once (one simulator each)
-    unsigned verifyCpu = 20;         // CPU seconds one verification may use
+    int port = 8080;       // 0: any free port
+    std::string database;  // SQLite file or postgresql:// URI; empty: the default file under the user's data directory
+    unsigned postBurst = 5;      // posts one address may make at once
+    unsigned postInterval = 10;  // seconds per further post (0: no limit)
+    unsigned dbTimeout = 2;      // seconds a store call may wait on the database
+    unsigned keepBest = 10000;   // entries kept whatever their age
+    unsigned keepDays = 30;      // every entry younger than this is kept
+    std::string simulator;       // helixmere-sim for verifying records; empty: no verification here
+    std::string dataDir;         // the game data the simulator reads
+    unsigned verifyWorkers = 1;  // records verified at once (one simulator each)
+    unsigned verifyCpu = 20;     // CPU seconds one verification may use
     bool help = false;
     bool version = false;
 };

@@ -78,8 +78,8 @@ bool Prepare(sqlite3* db, std::string* error) {
 std::unique_ptr<RankingStore> SqliteStore::Open(const std::string& path, const StoreSettings& settings,
                                                 std::string* error) {
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                             nullptr);
+    int rc =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         if (error != nullptr) *error = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close(db);
@@ -139,7 +139,8 @@ bool SqliteStore::Commit(const std::vector<Pending*>& batch, std::string* error)
     const auto now = static_cast<int64_t>(std::time(nullptr));
     for (size_t i = 0; ok && i < batch.size(); ++i) {
         const auto values = EntryValues(*batch[i]->submission, now);
-        for (size_t c = 0; ok && c < values.size(); ++c) ok = BindText(insert.handle, static_cast<int>(c + 1), values[c]);
+        for (size_t c = 0; ok && c < values.size(); ++c)
+            ok = BindText(insert.handle, static_cast<int>(c + 1), values[c]);
         ok = ok && sqlite3_step(insert.handle) == SQLITE_DONE && sqlite3_reset(insert.handle) == SQLITE_OK;
         if (ok) batch[i]->id = sqlite3_last_insert_rowid(db_);
     }
@@ -149,8 +150,7 @@ bool SqliteStore::Commit(const std::vector<Pending*>& batch, std::string* error)
     return false;
 }
 
-bool SqliteStore::ReadRanking(size_t limit, bool verifiedOnly, std::vector<StoredEntry>& entries,
-                              std::string* error) {
+bool SqliteStore::ReadRanking(size_t limit, bool verifiedOnly, std::vector<StoredEntry>& entries, std::string* error) {
     std::lock_guard lock(dbMutex_);
     entries.clear();
     Statement select;
@@ -287,7 +287,8 @@ int SqliteStore::VerifyNext(int64_t rules, int64_t now, const std::function<Veri
             job.entryId = sqlite3_column_int64(take.handle, 0);
             job.score = static_cast<int32_t>(sqlite3_column_int64(take.handle, 1));
             job.record = Text(take.handle, 2);
-            ok = Step(db_, "UPDATE replay_jobs SET not_before = ? WHERE entry_id = ?", now + kClaimSeconds, job.entryId);
+            ok =
+                Step(db_, "UPDATE replay_jobs SET not_before = ? WHERE entry_id = ?", now + kClaimSeconds, job.entryId);
         }
         ok = ok && (rc == SQLITE_ROW || rc == SQLITE_DONE) &&
              sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;

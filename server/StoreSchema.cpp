@@ -81,7 +81,7 @@ std::string EntryColumnList() {
 
 std::vector<std::string> EntryValues(const Submission& submission, int64_t received) {
     return {std::to_string(submission.score), submission.name, submission.url, submission.comment,
-            std::to_string(received), kReplayNone};
+            std::to_string(received),         kReplayNone};
 }
 
 StoredEntry EntryFromValues(int64_t id, std::span<const std::string_view> values) {

@@ -60,7 +60,7 @@ private:
     std::condition_variable work_;
     std::condition_variable watch_;
     std::deque<std::shared_ptr<Tracked>> queue_;
-    size_t submitted_ = 0;  // jobs of Submit in queue_
+    size_t submitted_ = 0;                             // jobs of Submit in queue_
     std::list<std::shared_ptr<Tracked>> outstanding_;  // queued or running, with a deadline
     std::list<Periodic> periodic_;
     bool stopping_ = false;

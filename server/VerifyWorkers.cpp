@@ -46,7 +46,8 @@ void VerifyWorkers::Work() {
             [this](const ReplayJob& job) {
                 std::string note;
                 const VerifyOutcome outcome = verifier_.Verify(job, &note);
-                if (outcome == VerifyOutcome::Failed) errors_.Report("verify", "entry " + std::to_string(job.entryId) + ": " + note);
+                if (outcome == VerifyOutcome::Failed)
+                    errors_.Report("verify", "entry " + std::to_string(job.entryId) + ": " + note);
                 return outcome;
             },
             &error);

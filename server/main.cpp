@@ -100,8 +100,8 @@ int main(int argc, char** argv) {
         }
         verifyWorkers = RankingStore::IsPostgresLocation(database) ? options->verifyWorkers : 1;
         verifying = "verifying records of rules version " + std::to_string(verifier->rules()) + " with " +
-                    options->simulator + " (" + std::to_string(verifyWorkers) + " at once; sandbox: " +
-                    isolation.Describe() + ")";
+                    options->simulator + " (" + std::to_string(verifyWorkers) +
+                    " at once; sandbox: " + isolation.Describe() + ")";
     }
 
     RankingServer server(*store, limits);

@@ -53,8 +53,7 @@ Result CAppShell::BuildDeviceList() {
         deviceList.Build(graphics->Adapters(), {useDepthBuffer, minDepthBits, minStencilBits}, accept);
     if (Failed(built.code)) return built.code;
     currentAdapter = deviceList.CurrentAdapterIndex();
-    if (built.referenceReason != gfx::kOk)
-        ReportError(built.referenceReason, ErrorOutcome::SwitchingToReference);
+    if (built.referenceReason != gfx::kOk) ReportError(built.referenceReason, ErrorOutcome::SwitchingToReference);
     return gfx::kOk;
 }
 
@@ -76,10 +75,9 @@ Result CAppShell::Create() {
         desc.clientHeight = static_cast<int32_t>(clientHeight);
         desc.iconResource = kIconResource;
         desc.menu = wnd::LoadMenuResource(kMenuResource);
-        window = windows->CreateWindow(
-            desc, [this](wnd::Window* w, uint32_t m, wnd::WParam wp, wnd::LParam lp) {
-                return HandleMessage(w, m, wp, lp);
-            });
+        window = windows->CreateWindow(desc, [this](wnd::Window* w, uint32_t m, wnd::WParam wp, wnd::LParam lp) {
+            return HandleMessage(w, m, wp, lp);
+        });
         if (window == nullptr) {
             graphics.reset();
             return ReportError(gfx::kFail, ErrorOutcome::Fatal);
@@ -144,8 +142,7 @@ Result CAppShell::InitializeDevice() {
         ReportError(kErrNullRefDevice, ErrorOutcome::Plain);
 
     const gfx::DeviceType type = deviceInfo.type;
-    Result r = graphics->CreateDevice(adapter.ordinal, type, focusWindow, mode.behavior,
-                                      presentParameters, &device);
+    Result r = graphics->CreateDevice(adapter.ordinal, type, focusWindow, mode.behavior, presentParameters, &device);
     if (!Failed(r) && !device) r = gfx::kFail;
     if (!Failed(r)) {
         if (windowed) {
@@ -202,28 +199,26 @@ Result CAppShell::ReleaseDevice() {
     return Shutdown();
 }
 
-wnd::LResult CAppShell::HandleMessage(wnd::Window* w, uint32_t message, wnd::WParam wParam,
-                                      wnd::LParam lParam) {
+wnd::LResult CAppShell::HandleMessage(wnd::Window* w, uint32_t message, wnd::WParam wParam, wnd::LParam lParam) {
     switch (message) {
-    case wnd::WM_CLOSE:
-        ReleaseDevice();
-        if (w) w->DestroyMenu();
-        windows->DestroyWindow(w);
-        windows->PostQuitMessage(0);
-        return 0;
-    case wnd::WM_ENTERMENULOOP:
-    case wnd::WM_EXITMENULOOP:
-        // No frame runs while a drop-down of the menu bar is open, and the frame timer stands.
-        Pause(message == wnd::WM_ENTERMENULOOP);
-        return 0;
-    case wnd::WM_COMMAND:
-        if (wnd::LoWord(wParam) == kCommandExit) {
-            windows->SendMessage(w, wnd::WM_CLOSE, 0, 0);
+        case wnd::WM_CLOSE:
+            ReleaseDevice();
+            if (w) w->DestroyMenu();
+            windows->DestroyWindow(w);
+            windows->PostQuitMessage(0);
             return 0;
-        }
-        break;
-    default:
-        break;
+        case wnd::WM_ENTERMENULOOP:
+        case wnd::WM_EXITMENULOOP:
+            // No frame runs while a drop-down of the menu bar is open, and the frame timer stands.
+            Pause(message == wnd::WM_ENTERMENULOOP);
+            return 0;
+        case wnd::WM_COMMAND:
+            if (wnd::LoWord(wParam) == kCommandExit) {
+                windows->SendMessage(w, wnd::WM_CLOSE, 0, 0);
+                return 0;
+            }
+            break;
+        default: break;
     }
     return windows->DefWindowProc(w, message, wParam, lParam);
 }
@@ -238,8 +233,7 @@ void CAppShell::Pause(bool pause) {
 Result CAppShell::ReportError(Result code, ErrorOutcome outcome) {
     boxes->Show(window, ErrorMessage(code, outcome), windowTitle, ErrorIcon(outcome));
     if (outcome == ErrorOutcome::Fatal) failed = true;
-    if (outcome == ErrorOutcome::Fatal && window != nullptr)
-        windows->SendMessage(window, wnd::WM_CLOSE, 0, 0);
+    if (outcome == ErrorOutcome::Fatal && window != nullptr) windows->SendMessage(window, wnd::WM_CLOSE, 0, 0);
     return code;
 }
 

@@ -49,8 +49,7 @@ public:
     // The message loop; returns the exit code carried by WM_QUIT, or 1 when the loop ended
     // because a frame failed or a fatal error was reported, so that a failure never exits 0.
     virtual int32_t Run();
-    virtual wnd::LResult HandleMessage(wnd::Window* window, uint32_t message, wnd::WParam wParam,
-                                       wnd::LParam lParam);
+    virtual wnd::LResult HandleMessage(wnd::Window* window, uint32_t message, wnd::WParam wParam, wnd::LParam lParam);
     virtual void Pause(bool pause);
 
     // Shows the message box for `code` with the outcome's addition, captioned with the window

@@ -82,8 +82,8 @@ CDeviceList::BuildResult CDeviceList::Build(const gfx::AdapterEnumeration& enume
     return {kNoWindowedDevice, gfx::kOk};
 }
 
-void CDeviceList::BuildAdapter(const gfx::AdapterEnumeration& enumeration, uint32_t ordinal,
-                               const Options& options, const AcceptDeviceFn& accept) {
+void CDeviceList::BuildAdapter(const gfx::AdapterEnumeration& enumeration, uint32_t ordinal, const Options& options,
+                               const AcceptDeviceFn& accept) {
     Adapter adapter;
     adapter.ordinal = ordinal;
     if (gfx::Failed(enumeration.GetAdapterIdentifier(ordinal, &adapter.identifier))) adapter.identifier = {};
@@ -105,8 +105,7 @@ void CDeviceList::BuildAdapter(const gfx::AdapterEnumeration& enumeration, uint3
         for (size_t i = 0; i < formats.size(); ++i) {
             FormatChoice& choice = choices[i];
             choice.format = formats[i];
-            if (gfx::Failed(enumeration.CheckDeviceType(ordinal, type, choice.format, choice.format, false)))
-                continue;
+            if (gfx::Failed(enumeration.CheckDeviceType(ordinal, type, choice.format, choice.format, false))) continue;
             if (type == gfx::DeviceHal) {
                 hardware_.found = true;
                 if (rendersToWindow) {

@@ -77,8 +77,7 @@ public:
 
     // Builds the list from `enumeration` and selects the first device that can render in a
     // window, windowed. Replaces whatever an earlier call built. `accept` may be empty.
-    BuildResult Build(const gfx::AdapterEnumeration& enumeration, const Options& options,
-                      const AcceptDeviceFn& accept);
+    BuildResult Build(const gfx::AdapterEnumeration& enumeration, const Options& options, const AcceptDeviceFn& accept);
 
     // Re-reads the current adapter's desktop mode (its format may have changed while the device
     // was lost). Keeps the old mode and returns the failure when it cannot be read.
@@ -99,8 +98,8 @@ public:
     const Mode& CurrentMode() const;
 
 private:
-    void BuildAdapter(const gfx::AdapterEnumeration& enumeration, uint32_t ordinal,
-                      const Options& options, const AcceptDeviceFn& accept);
+    void BuildAdapter(const gfx::AdapterEnumeration& enumeration, uint32_t ordinal, const Options& options,
+                      const AcceptDeviceFn& accept);
 
     std::vector<Adapter> adapters_;
     HardwareFlags hardware_;

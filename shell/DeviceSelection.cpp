@@ -25,15 +25,13 @@ uint32_t ChooseBehavior(const gfx::Caps& caps, gfx::Format format, const AcceptD
     offers[count++] = kBehaviorSoftwareVertexProcessing;
 
     for (size_t i = 0; i < count; ++i) {
-        if (!accept || gfx::Succeeded(accept(caps, offers[i], format)))
-            return offers[i];
+        if (!accept || gfx::Succeeded(accept(caps, offers[i], format))) return offers[i];
     }
     return 0;
 }
 
-gfx::Format FindDepthStencilFormat(const gfx::AdapterEnumeration& enumeration, uint32_t adapter,
-                                   gfx::DeviceType type, gfx::Format format,
-                                   uint32_t minDepthBits, uint32_t minStencilBits) {
+gfx::Format FindDepthStencilFormat(const gfx::AdapterEnumeration& enumeration, uint32_t adapter, gfx::DeviceType type,
+                                   gfx::Format format, uint32_t minDepthBits, uint32_t minStencilBits) {
     const uint32_t d = minDepthBits;
     const uint32_t s = minStencilBits;
     std::array<gfx::Format, 6> candidates{};

@@ -35,9 +35,8 @@ uint32_t ChooseBehavior(const gfx::Caps& caps, gfx::Format format, const AcceptD
 // The first depth-stencil format, among D16, D15S1, D24X8, D24S8, D24X4S4, D32 as the minimum
 // depth and stencil bits allow them, that the device supports for `format` both as a surface
 // and as a match for that render-target format; Format::Unknown when none is.
-gfx::Format FindDepthStencilFormat(const gfx::AdapterEnumeration& enumeration, uint32_t adapter,
-                                   gfx::DeviceType type, gfx::Format format,
-                                   uint32_t minDepthBits, uint32_t minStencilBits);
+gfx::Format FindDepthStencilFormat(const gfx::AdapterEnumeration& enumeration, uint32_t adapter, gfx::DeviceType type,
+                                   gfx::Format format, uint32_t minDepthBits, uint32_t minStencilBits);
 
 // Format by descending numeric value, then width, then height.
 bool ModeSortsBefore(const gfx::DisplayMode& a, const gfx::DisplayMode& b);

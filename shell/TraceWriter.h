@@ -22,10 +22,22 @@ public:
     void Bool(bool value);
     void String(std::string_view value);
 
-    void Field(std::string_view key, int64_t value) { Key(key); Int(value); }
-    void Field(std::string_view key, int32_t value) { Key(key); Int(value); }
-    void Field(std::string_view key, uint32_t value) { Key(key); Int(value); }
-    void Field(std::string_view key, float value) { Key(key); Float(value); }
+    void Field(std::string_view key, int64_t value) {
+        Key(key);
+        Int(value);
+    }
+    void Field(std::string_view key, int32_t value) {
+        Key(key);
+        Int(value);
+    }
+    void Field(std::string_view key, uint32_t value) {
+        Key(key);
+        Int(value);
+    }
+    void Field(std::string_view key, float value) {
+        Key(key);
+        Float(value);
+    }
 
     const std::string& Text() const { return text_; }
     void Clear() {

@@ -43,8 +43,8 @@ gfx::Result CBitmapFont::InitGlyphs(gfx::Device* newDevice) {
     }
 
     std::shared_ptr<gfx::Texture> created;
-    const gfx::Result createResult = device->CreateTexture(texWidth, texHeight, 1, 0, gfx::Format::A4R4G4B4,
-                                                             gfx::Pool::Managed, &created);
+    const gfx::Result createResult =
+        device->CreateTexture(texWidth, texHeight, 1, 0, gfx::Format::A4R4G4B4, gfx::Pool::Managed, &created);
     if (gfx::Failed(createResult)) return createResult;
     texture = std::move(created);
 
@@ -122,9 +122,8 @@ void CBitmapFont::RecordStates() {
 gfx::Result CBitmapFont::RestoreBuffers() {
     if (!device) return gfx::kFail;
     std::shared_ptr<gfx::VertexBuffer> buffer;
-    const gfx::Result result = device->CreateVertexBuffer(kMaxVertices * kVertexSize,
-                                                          gfx::UsageWriteOnly | gfx::UsageDynamic, 0,
-                                                          gfx::Pool::Default, &buffer);
+    const gfx::Result result = device->CreateVertexBuffer(
+        kMaxVertices * kVertexSize, gfx::UsageWriteOnly | gfx::UsageDynamic, 0, gfx::Pool::Default, &buffer);
     if (gfx::Failed(result)) return result;
     vertexBuffer = std::move(buffer);
     for (uint32_t* block : {&savedStateBlock, &drawStateBlock}) {

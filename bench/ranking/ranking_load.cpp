@@ -59,7 +59,7 @@ struct Settings {
     int clients = 50;
     int posts = 1000;
     int seconds = 6;
-    std::string db;  // empty: a fresh SQLite file
+    std::string db;      // empty: a fresh SQLite file
     int freezePid = -1;  // frozen on PostgreSQL: the cluster's postmaster
 };
 
@@ -206,7 +206,8 @@ std::string GetRequest(const std::string& path) {
 
 // One real post: the game's bytes, the answer read to its end. The time taken, or -1.
 double Post(int client, int score, const std::string& name, int port, bool* acknowledged) {
-    const std::string request = BuildSubmitRequest({score, name, "http://bench.example/", "load"}, rankingserver::kSubmitPath);
+    const std::string request =
+        BuildSubmitRequest({score, name, "http://bench.example/", "load"}, rankingserver::kSubmitPath);
     auto start = Clock::now();
     int fd = Connect(SourceAddress(30, client), port, true);
     if (fd < 0) return -1;
@@ -328,10 +329,9 @@ int Frozen(const Settings& settings, const std::string& dir) {
         posters.emplace_back([&, k] {
             for (int i = 0; !stop; ++i) {
                 std::string reply;
-                const double ms = Exchange(SourceAddress(41, k), port,
-                                           BuildSubmitRequest({i, "frozen" + std::to_string(k), "", ""},
-                                                              rankingserver::kSubmitPath),
-                                           &reply);
+                const double ms = Exchange(
+                    SourceAddress(41, k), port,
+                    BuildSubmitRequest({i, "frozen" + std::to_string(k), "", ""}, rankingserver::kSubmitPath), &reply);
                 std::lock_guard lock(mutex);
                 postTimes.push_back(ms);
                 ++postStatus[Status(reply)];
@@ -343,13 +343,15 @@ int Frozen(const Settings& settings, const std::string& dir) {
     const auto until = Clock::now() + std::chrono::seconds(settings.seconds);
     for (int i = 0; Clock::now() < until; ++i) {
         std::string reply;
-        const double ms = Exchange(SourceAddress(42, i % 200), port, GetRequest(i % 2 == 0 ? "/" : "/static.css"), &reply);
+        const double ms =
+            Exchange(SourceAddress(42, i % 200), port, GetRequest(i % 2 == 0 ? "/" : "/static.css"), &reply);
         pageTimes.push_back(ms);
         if (Status(reply) != (i % 2 == 0 ? 200 : 404)) ++pageFailures;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     std::string rankingReply;
-    const double rankingMs = Exchange(SourceAddress(43, 0), port, GetRequest(rankingserver::kRankingPath), &rankingReply);
+    const double rankingMs =
+        Exchange(SourceAddress(43, 0), port, GetRequest(rankingserver::kRankingPath), &rankingReply);
     stop = true;
     for (auto& t : posters) t.join();
 
@@ -372,16 +374,15 @@ int Frozen(const Settings& settings, const std::string& dir) {
     StopServer(server);
 
     const Percentiles pages(pageTimes), posts(postTimes);
-    std::printf("front page and static answers: %zu, %d wrong; ms p50 %.2f  p99 %.2f  max %.2f\n",
-                pages.values.size(), pageFailures, pages.at(0.5), pages.at(0.99), pages.max());
+    std::printf("front page and static answers: %zu, %d wrong; ms p50 %.2f  p99 %.2f  max %.2f\n", pages.values.size(),
+                pageFailures, pages.at(0.5), pages.at(0.99), pages.max());
     std::printf("posts while frozen: %zu;", posts.values.size());
     for (const auto& [status, count] : postStatus) std::printf(" %d x%d", status, count);
     std::printf("; ms p50 %.0f  max %.0f\n", posts.at(0.5), posts.max());
     std::printf("ranking page while frozen: %d in %.0f ms\n", Status(rankingReply), rankingMs);
     std::printf("after the database returned: a post stored %s after %.1f s\n", back ? "again" : "NEVER", backAfter);
     const bool only503 = postStatus.size() == 1 && postStatus.count(503) == 1;
-    const bool ok = workedBefore && back && pageFailures == 0 && pages.at(0.99) < 50 && posts.max() < 2500 &&
-                    only503;
+    const bool ok = workedBefore && back && pageFailures == 0 && pages.at(0.99) < 50 && posts.max() < 2500 && only503;
     std::printf("%s\n", ok ? "PASS" : "FAIL");
     return ok ? 0 : 1;
 }
@@ -400,9 +401,10 @@ int Flood(const Settings& settings, const std::string& dir) {
         flooders.emplace_back([&, k] {
             for (int i = 0; !stop; ++i) {
                 std::string reply;
-                Exchange(SourceAddress(50, k), port,
-                         BuildSubmitRequest({2147483647, "flood" + std::to_string(k), "", ""}, rankingserver::kSubmitPath),
-                         &reply);
+                Exchange(
+                    SourceAddress(50, k), port,
+                    BuildSubmitRequest({2147483647, "flood" + std::to_string(k), "", ""}, rankingserver::kSubmitPath),
+                    &reply);
                 const int status = Status(reply);
                 (status == 200 ? accepted : status == 429 ? limited : other)++;
             }
@@ -416,9 +418,8 @@ int Flood(const Settings& settings, const std::string& dir) {
         std::string reply;
         // A page, the ranking, and now and then a post within the limit.
         const bool posting = i % 100 == 0;
-        const std::string request =
-            posting ? BuildSubmitRequest({i, "real", "", ""}, rankingserver::kSubmitPath)
-                    : GetRequest(i % 2 == 0 ? "/" : rankingserver::kRankingPath);
+        const std::string request = posting ? BuildSubmitRequest({i, "real", "", ""}, rankingserver::kSubmitPath)
+                                            : GetRequest(i % 2 == 0 ? "/" : rankingserver::kRankingPath);
         real.push_back(Exchange(SourceAddress(51, 0), port, request, &reply));
         if (Status(reply) != 200) ++realFailures;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -445,14 +446,22 @@ int main(int argc, char** argv) {
     Settings settings;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string flag = argv[i];
-        if (flag == "--idle") settings.idle = std::atoi(argv[i + 1]);
-        else if (flag == "--loris") settings.loris = std::atoi(argv[i + 1]);
-        else if (flag == "--clients") settings.clients = std::atoi(argv[i + 1]);
-        else if (flag == "--posts") settings.posts = std::atoi(argv[i + 1]);
-        else if (flag == "--db") settings.db = argv[i + 1];
-        else if (flag == "--scenario") settings.scenario = argv[i + 1];
-        else if (flag == "--seconds") settings.seconds = std::atoi(argv[i + 1]);
-        else if (flag == "--freeze-pid") settings.freezePid = std::atoi(argv[i + 1]);
+        if (flag == "--idle")
+            settings.idle = std::atoi(argv[i + 1]);
+        else if (flag == "--loris")
+            settings.loris = std::atoi(argv[i + 1]);
+        else if (flag == "--clients")
+            settings.clients = std::atoi(argv[i + 1]);
+        else if (flag == "--posts")
+            settings.posts = std::atoi(argv[i + 1]);
+        else if (flag == "--db")
+            settings.db = argv[i + 1];
+        else if (flag == "--scenario")
+            settings.scenario = argv[i + 1];
+        else if (flag == "--seconds")
+            settings.seconds = std::atoi(argv[i + 1]);
+        else if (flag == "--freeze-pid")
+            settings.freezePid = std::atoi(argv[i + 1]);
         else {
             std::fprintf(stderr, "bench_ranking_load: unknown option '%s'\n", argv[i]);
             return 2;
@@ -466,7 +475,8 @@ int main(int argc, char** argv) {
     // the hard limit when allowed (as root), else the soft one to it.
     rlimit files{};
     getrlimit(RLIMIT_NOFILE, &files);
-    const rlim_t needed = static_cast<rlim_t>(std::min(10000, settings.idle + settings.loris) + settings.clients + 1000);
+    const rlim_t needed =
+        static_cast<rlim_t>(std::min(10000, settings.idle + settings.loris) + settings.clients + 1000);
     rlimit raised{std::max(needed, files.rlim_max), std::max(needed, files.rlim_max)};
     if (setrlimit(RLIMIT_NOFILE, &raised) != 0) {
         files.rlim_cur = files.rlim_max;
@@ -528,7 +538,8 @@ int main(int argc, char** argv) {
             std::thread counter([&] {
                 // Every second: how many are open, for the parent.
                 while (!stopAttack) {
-                    const std::string line = std::to_string(slice.open()) + " " + std::to_string(slice.reconnects()) + "\n";
+                    const std::string line =
+                        std::to_string(slice.open()) + " " + std::to_string(slice.reconnects()) + "\n";
                     (void)write(report[1], line.data(), line.size());
                     std::this_thread::sleep_for(std::chrono::seconds(1));
                 }
@@ -617,12 +628,14 @@ int main(int argc, char** argv) {
 
     std::sort(latencies.begin(), latencies.end());
     auto at = [&](double q) {
-        return latencies.empty() ? 0.0 : latencies[std::min(latencies.size() - 1, static_cast<size_t>(q * latencies.size()))];
+        return latencies.empty() ? 0.0
+                                 : latencies[std::min(latencies.size() - 1, static_cast<size_t>(q * latencies.size()))];
     };
-    std::printf("attack: %d idle + %d slow-loris, %ld open at the end, %ld reconnects\n", settings.idle,
-                settings.loris, openAtEnd, reconnects);
+    std::printf("attack: %d idle + %d slow-loris, %ld open at the end, %ld reconnects\n", settings.idle, settings.loris,
+                openAtEnd, reconnects);
     std::printf("posts: %zu acknowledged, %d failed, in %.1f s\n", acknowledged.size(), failures, seconds);
-    std::printf("latency ms: p50 %.2f  p99 %.2f  max %.2f\n", at(0.5), at(0.99), latencies.empty() ? 0 : latencies.back());
+    std::printf("latency ms: p50 %.2f  p99 %.2f  max %.2f\n", at(0.5), at(0.99),
+                latencies.empty() ? 0 : latencies.back());
     std::printf("server RSS: peak sampled %.1f MB, high-water mark %.1f MB\n", peakRss / 1024.0, hwm / 1024.0);
     std::printf("store: %zu entries, %d acknowledged missing, %d stored twice\n", stored.size(), missing, duplicated);
     std::error_code ec;

@@ -83,7 +83,8 @@ double Exchange(int port, const std::string& request, std::string* answer) {
 
 int64_t PostScore(int port, int32_t score, const std::string& name, double* ms = nullptr) {
     std::string answer;
-    const double took = Exchange(port, BuildSubmitRequest({score, name, "", "bench"}, rankingserver::kSubmitPath), &answer);
+    const double took =
+        Exchange(port, BuildSubmitRequest({score, name, "", "bench"}, rankingserver::kSubmitPath), &answer);
     if (ms != nullptr) *ms = took;
     const size_t at = answer.find("\r\n\r\nOK\nid:");
     return at == std::string::npos ? 0 : std::atoll(answer.c_str() + at + 10);
@@ -106,8 +107,16 @@ int StartServer(const Settings& s, const std::string& db, pid_t* pid, int* worke
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    std::vector<std::string> args = {HELIXMERE_RANKING_SERVER_PROGRAM, "--listen", "127.0.0.1:0", "--db", db,
-                                     "--post-interval", "0", "--simulator", s.simulator, "--verify-workers",
+    std::vector<std::string> args = {HELIXMERE_RANKING_SERVER_PROGRAM,
+                                     "--listen",
+                                     "127.0.0.1:0",
+                                     "--db",
+                                     db,
+                                     "--post-interval",
+                                     "0",
+                                     "--simulator",
+                                     s.simulator,
+                                     "--verify-workers",
                                      std::to_string(s.workers)};
     if (!s.data.empty()) args.insert(args.end(), {"--data", s.data});
     std::vector<char*> argv;
@@ -182,13 +191,20 @@ int main(int argc, char** argv) {
     Settings s;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
-        if (flag == "--simulator") s.simulator = argv[i + 1];
-        else if (flag == "--data") s.data = argv[i + 1];
-        else if (flag == "--record") s.record = argv[i + 1];
-        else if (flag == "--records") s.records = std::atoi(argv[i + 1]);
-        else if (flag == "--workers") s.workers = std::atoi(argv[i + 1]);
-        else if (flag == "--clients") s.clients = std::atoi(argv[i + 1]);
-        else if (flag == "--db") s.db = argv[i + 1];
+        if (flag == "--simulator")
+            s.simulator = argv[i + 1];
+        else if (flag == "--data")
+            s.data = argv[i + 1];
+        else if (flag == "--record")
+            s.record = argv[i + 1];
+        else if (flag == "--records")
+            s.records = std::atoi(argv[i + 1]);
+        else if (flag == "--workers")
+            s.workers = std::atoi(argv[i + 1]);
+        else if (flag == "--clients")
+            s.clients = std::atoi(argv[i + 1]);
+        else if (flag == "--db")
+            s.db = argv[i + 1];
         else {
             std::fprintf(stderr, "bench_ranking_verify: unknown option %s\n", argv[i]);
             return 2;
@@ -209,7 +225,8 @@ int main(int argc, char** argv) {
     const auto run = rankingserver::RunSandboxed(s.simulator, args, record, {}, rankingserver::Isolation{});
     rankingserver::ReplaySummary summary;
     if (!rankingserver::ParseSummary(run.out, &summary)) {
-        std::fprintf(stderr, "bench_ranking_verify: the simulator gave no summary: %s%s\n", run.out.c_str(), run.err.c_str());
+        std::fprintf(stderr, "bench_ranking_verify: the simulator gave no summary: %s%s\n", run.out.c_str(),
+                     run.err.c_str());
         return 2;
     }
     // Played without the stage script's invincibility, the run ends at its game over: the
@@ -250,7 +267,8 @@ int main(int argc, char** argv) {
     int done = 0;
     while (Clock::now() - start < std::chrono::minutes(10)) {
         done = 0;
-        for (const auto& e : store->Best(100000)) done += e.replay != rankingserver::kReplayQueued && e.replay != rankingserver::kReplayNone;
+        for (const auto& e : store->Best(100000))
+            done += e.replay != rankingserver::kReplayQueued && e.replay != rankingserver::kReplayNone;
         if (done >= s.records) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -264,11 +282,11 @@ int main(int argc, char** argv) {
     waitpid(pid, nullptr, 0);
     std::filesystem::remove_all(dir);
 
-    std::printf("%d records, %d verified in %.2f s with %d workers: %.2f records/s, %.2f records/s per worker;"
-                " %.3f CPU s per record (%.2f records, %.0f frames per CPU second)\n",
-                s.records, verified, seconds, workers, s.records / seconds, s.records / seconds / workers,
-                cpu / s.records, cpu > 0 ? s.records / cpu : 0.0,
-                cpu > 0 ? static_cast<double>(summary.frames) * s.records / cpu : 0.0);
+    std::printf(
+        "%d records, %d verified in %.2f s with %d workers: %.2f records/s, %.2f records/s per worker;"
+        " %.3f CPU s per record (%.2f records, %.0f frames per CPU second)\n",
+        s.records, verified, seconds, workers, s.records / seconds, s.records / seconds / workers, cpu / s.records,
+        cpu > 0 ? s.records / cpu : 0.0, cpu > 0 ? static_cast<double>(summary.frames) * s.records / cpu : 0.0);
     std::printf("posts, %d clients, nothing to verify: %zu posts, p50 %.2f ms, p99 %.2f ms, max %.2f ms, %d refused\n",
                 s.clients, quiet.ms.size(), quiet.at(0.5), quiet.at(0.99), quiet.at(1.0), quiet.refused);
     std::printf("posts, %d clients, while verifying:   %zu posts, p50 %.2f ms, p99 %.2f ms, max %.2f ms, %d refused\n",

@@ -14,7 +14,8 @@ using SetErrorHandler = int (*)(ErrorHandler);
 void Silent(const char*, int, const char*, int, const char*, ...) {}
 
 SetErrorHandler SetterOf(void* library) {
-    return library != nullptr ? reinterpret_cast<SetErrorHandler>(dlsym(library, "snd_lib_error_set_handler")) : nullptr;
+    return library != nullptr ? reinterpret_cast<SetErrorHandler>(dlsym(library, "snd_lib_error_set_handler"))
+                              : nullptr;
 }
 
 }  // namespace

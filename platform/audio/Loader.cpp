@@ -100,8 +100,9 @@ std::unique_ptr<Loader> Loader::Create(std::string* why) {
             const char* chosen = std::getenv("HELIXMERE_SOUNDFONT");
             *why = chosen != nullptr && *chosen != '\0'
                        ? "cannot read the soundfont " + std::string(chosen) + " (HELIXMERE_SOUNDFONT)"
-                       : std::string("no General MIDI soundfont is installed (timgm6mb-soundfont) and "
-                                     "HELIXMERE_SOUNDFONT is unset");
+                       : std::string(
+                             "no General MIDI soundfont is installed (timgm6mb-soundfont) and "
+                             "HELIXMERE_SOUNDFONT is unset");
         }
     } else if (!Mix_SetSoundFonts(soundFont.c_str())) {
         if (why != nullptr) *why = "the mixer cannot use the soundfont " + soundFont + ": " + Mix_GetError();

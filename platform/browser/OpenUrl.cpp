@@ -70,8 +70,7 @@ bool OpenUrl(const std::string& url, std::string* error, const std::string& open
     try {
         std::thread([child, pid] {
             int status = 0;
-            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
             std::lock_guard lock(child->mutex);
             child->status = status;
             child->done = true;

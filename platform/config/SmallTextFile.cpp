@@ -14,7 +14,8 @@ namespace {
 
 std::string TooLarge(std::size_t limit) {
     const std::size_t mib = std::size_t{1} << 20;
-    return "is larger than " + (limit % mib == 0 ? std::to_string(limit / mib) + " MiB" : std::to_string(limit) + " bytes");
+    return "is larger than " +
+           (limit % mib == 0 ? std::to_string(limit / mib) + " MiB" : std::to_string(limit) + " bytes");
 }
 
 }  // namespace

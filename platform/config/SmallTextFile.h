@@ -14,8 +14,8 @@
 namespace config {
 
 constexpr std::size_t kSmallFileLimit = std::size_t{1} << 20;  // 1 MiB
-constexpr std::size_t kEchoLimit = 80;                          // bytes of bad input shown
-constexpr std::size_t kWarningLimit = 20;                       // bad lines reported one by one
+constexpr std::size_t kEchoLimit = 80;                         // bytes of bad input shown
+constexpr std::size_t kWarningLimit = 20;                      // bad lines reported one by one
 
 // The whole file at `path` (links followed) when it is a regular file of at most `limit` bytes.
 // False, with the reason in *why ("is not a regular file", "is larger than 1 MiB", the system's

@@ -101,8 +101,7 @@ struct Font::Impl {
             face = nullptr;
             return false;
         }
-        if (!FT_IS_SCALABLE(face) || FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelHeight)) != 0)
-            return false;
+        if (!FT_IS_SCALABLE(face) || FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelHeight)) != 0) return false;
         FT_Select_Charmap(face, FT_ENCODING_UNICODE);
         family = match.family;
         style = match.style;

@@ -48,16 +48,14 @@ public:
     virtual Result GetDeviceCaps(uint32_t adapter, DeviceType type, Caps* caps) const = 0;
 
     // Can a device of this type show `displayFormat` with a `backBufferFormat` back buffer?
-    virtual Result CheckDeviceType(uint32_t adapter, DeviceType type, Format displayFormat,
-                                   Format backBufferFormat, bool windowed) const = 0;
+    virtual Result CheckDeviceType(uint32_t adapter, DeviceType type, Format displayFormat, Format backBufferFormat,
+                                   bool windowed) const = 0;
     // Can a resource of `checkFormat` be created for this use on an adapter showing `adapterFormat`?
-    virtual Result CheckDeviceFormat(uint32_t adapter, DeviceType type, Format adapterFormat,
-                                     CheckUsage usage, ResourceType resourceType,
-                                     Format checkFormat) const = 0;
+    virtual Result CheckDeviceFormat(uint32_t adapter, DeviceType type, Format adapterFormat, CheckUsage usage,
+                                     ResourceType resourceType, Format checkFormat) const = 0;
     // Can `depthStencilFormat` be used together with a `renderTargetFormat` render target?
     virtual Result CheckDepthStencilMatch(uint32_t adapter, DeviceType type, Format adapterFormat,
-                                          Format renderTargetFormat,
-                                          Format depthStencilFormat) const = 0;
+                                          Format renderTargetFormat, Format depthStencilFormat) const = 0;
 };
 
 }  // namespace gfx

@@ -19,7 +19,6 @@ void FillLight(gfx::Light* light, gfx::LightType type, float x, float y, float z
 }
 
 void CrossProduct(gfx::Vector3* out, const gfx::Vector3* a, const gfx::Vector3* b) {
-    const gfx::Vector3 result{a->y * b->z - a->z * b->y, a->z * b->x - a->x * b->z,
-                              a->x * b->y - a->y * b->x};
+    const gfx::Vector3 result{a->y * b->z - a->z * b->y, a->z * b->x - a->x * b->z, a->x * b->y - a->y * b->x};
     *out = result;
 }

@@ -12,7 +12,11 @@ public:
     virtual void GetViewport(int* x, int* y, int* w, int* h) = 0;
     // Whether the picture, shown at w x h, is drawn with nearest filtering (else linear): by
     // default only at its own size.
-    virtual bool NearestFilter(int w, int h) { (void)w; (void)h; return false; }
+    virtual bool NearestFilter(int w, int h) {
+        (void)w;
+        (void)h;
+        return false;
+    }
     // Menu bar and dialogs, drawn at window size into the default framebuffer.
     virtual void DrawOverlay() = 0;
     virtual void Swap() = 0;

@@ -100,7 +100,8 @@ void GlTexture::Upload(uint32_t level) {
     const GLsizei w = static_cast<GLsizei>(l.width), h = static_cast<GLsizei>(l.height);
     if (GetFormat() == Format::A8R8G8B8) {
         // Little-endian ARGB words are B, G, R, A bytes.
-        glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, l.bytes.data());
+        glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE,
+                        l.bytes.data());
     } else {
         const uint32_t bpp = FormatBytesPerTexel(GetFormat());
         std::vector<uint8_t> rgba(static_cast<size_t>(l.width) * l.height * 4);

@@ -18,8 +18,17 @@ constexpr std::array<GLenum, 9> kCompareFuncs = {
 static_assert(kCompareFuncs[CmpLessEqual] == GL_LEQUAL && kCompareFuncs[CmpAlways] == GL_ALWAYS);
 
 constexpr std::array<GLenum, 12> kBlendFactors = {
-    GL_ONE,       GL_ZERO,      GL_ONE,       GL_SRC_COLOR,           GL_ONE_MINUS_SRC_COLOR, GL_SRC_ALPHA,
-    GL_ONE_MINUS_SRC_ALPHA,     GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_DST_COLOR,           GL_ONE_MINUS_DST_COLOR,
+    GL_ONE,
+    GL_ZERO,
+    GL_ONE,
+    GL_SRC_COLOR,
+    GL_ONE_MINUS_SRC_COLOR,
+    GL_SRC_ALPHA,
+    GL_ONE_MINUS_SRC_ALPHA,
+    GL_DST_ALPHA,
+    GL_ONE_MINUS_DST_ALPHA,
+    GL_DST_COLOR,
+    GL_ONE_MINUS_DST_COLOR,
     GL_SRC_ALPHA_SATURATE,
 };
 static_assert(kBlendFactors[BlendInvSrcAlpha] == GL_ONE_MINUS_SRC_ALPHA &&

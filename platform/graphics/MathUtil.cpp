@@ -23,8 +23,8 @@ Matrix* MatrixMultiply(Matrix* out, const Matrix* a, const Matrix* b) {
     Matrix r;
     for (int i = 0; i < 4; ++i) {
         for (int j = 0; j < 4; ++j) {
-            r.m[i][j] = a->m[i][0] * b->m[0][j] + a->m[i][1] * b->m[1][j] + a->m[i][2] * b->m[2][j] +
-                        a->m[i][3] * b->m[3][j];
+            r.m[i][j] =
+                a->m[i][0] * b->m[0][j] + a->m[i][1] * b->m[1][j] + a->m[i][2] * b->m[2][j] + a->m[i][3] * b->m[3][j];
         }
     }
     *out = r;
@@ -100,9 +100,15 @@ Matrix* MatrixLookAtLH(Matrix* out, const Vector3* eye, const Vector3* at, const
     Vec3Normalize(&xaxis, &xaxis);
     const Vector3 yaxis = Cross(zaxis, xaxis);
     *out = Matrix{};
-    out->m[0][0] = xaxis.x; out->m[0][1] = yaxis.x; out->m[0][2] = zaxis.x;
-    out->m[1][0] = xaxis.y; out->m[1][1] = yaxis.y; out->m[1][2] = zaxis.y;
-    out->m[2][0] = xaxis.z; out->m[2][1] = yaxis.z; out->m[2][2] = zaxis.z;
+    out->m[0][0] = xaxis.x;
+    out->m[0][1] = yaxis.x;
+    out->m[0][2] = zaxis.x;
+    out->m[1][0] = xaxis.y;
+    out->m[1][1] = yaxis.y;
+    out->m[1][2] = zaxis.y;
+    out->m[2][0] = xaxis.z;
+    out->m[2][1] = yaxis.z;
+    out->m[2][2] = zaxis.z;
     out->m[3][0] = -Dot(xaxis, *eye);
     out->m[3][1] = -Dot(yaxis, *eye);
     out->m[3][2] = -Dot(zaxis, *eye);
@@ -140,8 +146,7 @@ Quaternion* QuaternionSlerp(Quaternion* out, const Quaternion* a, const Quaterni
         s1 = t;
     }
     s1 *= sign;
-    const Quaternion r{s0 * a->x + s1 * b->x, s0 * a->y + s1 * b->y, s0 * a->z + s1 * b->z,
-                       s0 * a->w + s1 * b->w};
+    const Quaternion r{s0 * a->x + s1 * b->x, s0 * a->y + s1 * b->y, s0 * a->z + s1 * b->z, s0 * a->w + s1 * b->w};
     *out = r;
     return out;
 }

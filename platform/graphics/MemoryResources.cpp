@@ -22,18 +22,18 @@ Result LockRange(uint32_t total, uint32_t offset, uint32_t* size) {
 
 uint32_t FormatBytesPerTexel(Format format) {
     switch (format) {
-    case Format::A8R8G8B8:
-    case Format::X8R8G8B8: return 4;
-    case Format::R8G8B8: return 3;
-    case Format::R5G6B5:
-    case Format::X1R5G5B5:
-    case Format::A1R5G5B5:
-    case Format::A4R4G4B4:
-    case Format::X4R4G4B4:
-    case Format::A8R3G3B2: return 2;
-    case Format::R3G3B2:
-    case Format::A8: return 1;
-    default: return 0;
+        case Format::A8R8G8B8:
+        case Format::X8R8G8B8: return 4;
+        case Format::R8G8B8: return 3;
+        case Format::R5G6B5:
+        case Format::X1R5G5B5:
+        case Format::A1R5G5B5:
+        case Format::A4R4G4B4:
+        case Format::X4R4G4B4:
+        case Format::A8R3G3B2: return 2;
+        case Format::R3G3B2:
+        case Format::A8: return 1;
+        default: return 0;
     }
 }
 
@@ -43,9 +43,7 @@ Result CheckTextureArgs(uint32_t width, uint32_t height, Format format) {
     return kOk;
 }
 
-Result CheckBufferLength(uint32_t length) {
-    return (length == 0 || length > kMaxBufferLength) ? kInvalidCall : kOk;
-}
+Result CheckBufferLength(uint32_t length) { return (length == 0 || length > kMaxBufferLength) ? kInvalidCall : kOk; }
 
 Result CheckIndexFormat(Format format) {
     return (format == Format::Index16 || format == Format::Index32) ? kOk : kInvalidCall;
@@ -53,8 +51,8 @@ Result CheckIndexFormat(Format format) {
 
 // ---- Texture ----
 
-Result MemoryTexture::Create(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format,
-                             Pool pool, std::shared_ptr<ResourceLink> link, std::shared_ptr<MemoryTexture>* out) {
+Result MemoryTexture::Create(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format, Pool pool,
+                             std::shared_ptr<ResourceLink> link, std::shared_ptr<MemoryTexture>* out) {
     if (!out) return kInvalidCall;
     const Result r = CheckTextureArgs(width, height, format);
     if (Failed(r)) return r;
@@ -62,8 +60,8 @@ Result MemoryTexture::Create(uint32_t width, uint32_t height, uint32_t levels, u
     return kOk;
 }
 
-MemoryTexture::MemoryTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format,
-                             Pool pool, std::shared_ptr<ResourceLink> link)
+MemoryTexture::MemoryTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format, Pool pool,
+                             std::shared_ptr<ResourceLink> link)
     : format_(format), pool_(pool), usage_(usage), link_(std::move(link)) {
     const uint32_t bpp = FormatBytesPerTexel(format);
     uint32_t w = std::max(width, 1u), h = std::max(height, 1u);
@@ -153,8 +151,6 @@ uint32_t MemoryIndexBuffer::MaxIndexIn(uint32_t first, uint32_t count) const {
     return m;
 }
 
-void MemoryIndexBuffer::OnUnlock(uint32_t /*offset*/, uint32_t /*size*/) {
-    maxIndex_ = MaxIndexIn(0, IndexCount());
-}
+void MemoryIndexBuffer::OnUnlock(uint32_t /*offset*/, uint32_t /*size*/) { maxIndex_ = MaxIndexIn(0, IndexCount()); }
 
 }  // namespace gfx

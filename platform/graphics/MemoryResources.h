@@ -28,8 +28,8 @@ public:
 
     // `levels` 0 makes a full chain down to 1 x 1. The caller checks the arguments
     // (Create validates them).
-    static Result Create(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format,
-                         Pool pool, std::shared_ptr<ResourceLink> link, std::shared_ptr<MemoryTexture>* out);
+    static Result Create(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format, Pool pool,
+                         std::shared_ptr<ResourceLink> link, std::shared_ptr<MemoryTexture>* out);
     MemoryTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format, Pool pool,
                   std::shared_ptr<ResourceLink> link);
     ~MemoryTexture() override;

@@ -201,7 +201,8 @@ Result LoadMeshFromXof(const xfile::DataObject& meshObject, uint32_t options, De
                        xfile::Error* error) {
     if (!device || !out) return kInvalidCall;
     // Objects of cached files are converted once; each call still gets a mesh of its own.
-    const std::shared_ptr<const xfile::ConvertedMesh> converted = xfile::DocumentCache::Process().Convert(meshObject, error);
+    const std::shared_ptr<const xfile::ConvertedMesh> converted =
+        xfile::DocumentCache::Process().Convert(meshObject, error);
     if (!converted) return kFail;
     return BuildMesh(converted->data, converted->adjacency, MaterialsOf(converted->data), options, device, out, error,
                      meshObject.Offset());
@@ -221,7 +222,8 @@ Result LoadMeshFromX(const std::string& path, uint32_t options, Device* device, 
         Fail(err, 0, "'" + path + "' holds no mesh");
         return kFail;
     }
-    return BuildMesh(state.merged, xfile::ComputeAdjacency(state.merged), state.materials, options, device, out, err, 0);
+    return BuildMesh(state.merged, xfile::ComputeAdjacency(state.merged), state.materials, options, device, out, err,
+                     0);
 }
 
 }  // namespace gfx

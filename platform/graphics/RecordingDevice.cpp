@@ -10,12 +10,40 @@ namespace gfx {
 namespace {
 
 const char* const kCallKindNames[] = {
-    "Clear", "BeginScene", "EndScene", "Present", "TestCooperativeLevel", "Reset", "GetDeviceCaps",
-    "GetBackBufferDesc", "SetRenderState", "GetRenderState", "SetTextureStageState", "GetTextureStageState",
-    "SetTransform", "GetTransform", "SetLight", "LightEnable", "SetMaterial", "GetMaterial", "SetTexture",
-    "BeginStateBlock", "EndStateBlock", "ApplyStateBlock", "CaptureStateBlock", "DeleteStateBlock",
-    "CreateTexture", "CreateVertexBuffer", "CreateIndexBuffer", "CreateVertexShader", "DeleteVertexShader",
-    "SetVertexShader", "SetVertexShaderConstant", "SetStreamSource", "SetIndices", "DrawPrimitive",
+    "Clear",
+    "BeginScene",
+    "EndScene",
+    "Present",
+    "TestCooperativeLevel",
+    "Reset",
+    "GetDeviceCaps",
+    "GetBackBufferDesc",
+    "SetRenderState",
+    "GetRenderState",
+    "SetTextureStageState",
+    "GetTextureStageState",
+    "SetTransform",
+    "GetTransform",
+    "SetLight",
+    "LightEnable",
+    "SetMaterial",
+    "GetMaterial",
+    "SetTexture",
+    "BeginStateBlock",
+    "EndStateBlock",
+    "ApplyStateBlock",
+    "CaptureStateBlock",
+    "DeleteStateBlock",
+    "CreateTexture",
+    "CreateVertexBuffer",
+    "CreateIndexBuffer",
+    "CreateVertexShader",
+    "DeleteVertexShader",
+    "SetVertexShader",
+    "SetVertexShaderConstant",
+    "SetStreamSource",
+    "SetIndices",
+    "DrawPrimitive",
     "DrawIndexedPrimitive",
 };
 static_assert(std::size(kCallKindNames) == std::variant_size_v<DeviceCall>);
@@ -92,9 +120,8 @@ call::DrawState RecordingDevice::Snapshot() const {
 Result RecordingDevice::CheckIndexedDraw(PrimitiveType type, uint32_t minIndex, uint32_t numVertices,
                                          uint32_t startIndex, uint32_t primitiveCount) {
     const uint32_t vs = state_.VertexShader();
-    const IndexBuffer* bound = inScene_ && type == PrimitiveType::TriangleList && !IsShaderHandle(vs)
-                                   ? state_.Indices()
-                                   : nullptr;
+    const IndexBuffer* bound =
+        inScene_ && type == PrimitiveType::TriangleList && !IsShaderHandle(vs) ? state_.Indices() : nullptr;
     // This device's own buffers are exactly memory index buffers: a type test is enough for them.
     const auto* ib = bound != nullptr && typeid(*bound) == typeid(MemoryIndexBuffer)
                          ? static_cast<const MemoryIndexBuffer*>(bound)
@@ -105,9 +132,9 @@ Result RecordingDevice::CheckIndexedDraw(PrimitiveType type, uint32_t minIndex, 
                                          startIndex, primitiveCount);
     }
     const StreamSource& stream0 = state_.Stream(0);
-    const IndexedDrawKey key{ib,         ib->LockCount(), stream0.buffer, stream0.stride, vs,
-                             state_.BaseVertexIndex(), minIndex, numVertices, startIndex, primitiveCount,
-                             bufferGeneration_};
+    const IndexedDrawKey key{ib,         ib->LockCount(),          stream0.buffer,   stream0.stride,
+                             vs,         state_.BaseVertexIndex(), minIndex,         numVertices,
+                             startIndex, primitiveCount,           bufferGeneration_};
     constexpr size_t kSlots = 1024;
     if (drawChecks_.empty()) drawChecks_.resize(kSlots);
     const size_t hash = (reinterpret_cast<uintptr_t>(ib) >> 4) ^ (reinterpret_cast<uintptr_t>(stream0.buffer) >> 3) ^
@@ -115,8 +142,8 @@ Result RecordingDevice::CheckIndexedDraw(PrimitiveType type, uint32_t minIndex, 
     IndexedDrawCheck& slot = drawChecks_[hash % kSlots];
     if (slot.key == key) return slot.result;
     slot.key = key;
-    slot.result = CheckDrawIndexedPrimitive(state_, inScene_, nullptr, type, minIndex, numVertices, startIndex,
-                                            primitiveCount);
+    slot.result =
+        CheckDrawIndexedPrimitive(state_, inScene_, nullptr, type, minIndex, numVertices, startIndex, primitiveCount);
     return slot.result;
 }
 
@@ -274,8 +301,8 @@ Result RecordingDevice::DeleteStateBlock(uint32_t handle) {
 
 // ---- resources ----
 
-Result RecordingDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
-                                      Format format, Pool pool, std::shared_ptr<Texture>* texture) {
+Result RecordingDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format,
+                                      Pool pool, std::shared_ptr<Texture>* texture) {
     Result r = texture ? CheckTextureArgs(width, height, format) : kInvalidCall;
     if (Succeeded(r)) r = NextCreateResult();
     std::shared_ptr<MemoryTexture> created;

@@ -23,40 +23,124 @@ namespace gfx {
 
 namespace call {
 
-struct Clear { Color color; float z; uint32_t stencil; };
-struct BeginScene { Result result; };
+struct Clear {
+    Color color;
+    float z;
+    uint32_t stencil;
+};
+struct BeginScene {
+    Result result;
+};
 struct EndScene {};
-struct Present { Result result; };
-struct TestCooperativeLevel { Result result; };
-struct Reset { Result result; };
+struct Present {
+    Result result;
+};
+struct TestCooperativeLevel {
+    Result result;
+};
+struct Reset {
+    Result result;
+};
 struct GetDeviceCaps {};
 struct GetBackBufferDesc {};
-struct SetRenderState { RenderState state; uint32_t value; };
-struct GetRenderState { RenderState state; };
-struct SetTextureStageState { uint32_t stage; TextureStageState state; uint32_t value; };
-struct GetTextureStageState { uint32_t stage; TextureStageState state; };
-struct SetTransform { TransformType type; Matrix matrix; };
-struct GetTransform { TransformType type; };
-struct SetLight { uint32_t index; Light light; };
-struct LightEnable { uint32_t index; bool enable; };
-struct SetMaterial { Material material; };
+struct SetRenderState {
+    RenderState state;
+    uint32_t value;
+};
+struct GetRenderState {
+    RenderState state;
+};
+struct SetTextureStageState {
+    uint32_t stage;
+    TextureStageState state;
+    uint32_t value;
+};
+struct GetTextureStageState {
+    uint32_t stage;
+    TextureStageState state;
+};
+struct SetTransform {
+    TransformType type;
+    Matrix matrix;
+};
+struct GetTransform {
+    TransformType type;
+};
+struct SetLight {
+    uint32_t index;
+    Light light;
+};
+struct LightEnable {
+    uint32_t index;
+    bool enable;
+};
+struct SetMaterial {
+    Material material;
+};
 struct GetMaterial {};
-struct SetTexture { uint32_t stage; Texture* texture; };
+struct SetTexture {
+    uint32_t stage;
+    Texture* texture;
+};
 struct BeginStateBlock {};
-struct EndStateBlock { uint32_t handle; };
-struct ApplyStateBlock { uint32_t handle; };
-struct CaptureStateBlock { uint32_t handle; };
-struct DeleteStateBlock { uint32_t handle; };
-struct CreateTexture { uint32_t width, height, levels, usage; Format format; Pool pool; Texture* texture; Result result; };
-struct CreateVertexBuffer { uint32_t length, usage, fvf; Pool pool; VertexBuffer* buffer; Result result; };
-struct CreateIndexBuffer { uint32_t length, usage; Format format; Pool pool; IndexBuffer* buffer; Result result; };
-struct CreateVertexShader { uint32_t handle; uint32_t usage; Result result; };
-struct DeleteVertexShader { uint32_t handle; };
-struct SetVertexShader { uint32_t fvfOrHandle; };
+struct EndStateBlock {
+    uint32_t handle;
+};
+struct ApplyStateBlock {
+    uint32_t handle;
+};
+struct CaptureStateBlock {
+    uint32_t handle;
+};
+struct DeleteStateBlock {
+    uint32_t handle;
+};
+struct CreateTexture {
+    uint32_t width, height, levels, usage;
+    Format format;
+    Pool pool;
+    Texture* texture;
+    Result result;
+};
+struct CreateVertexBuffer {
+    uint32_t length, usage, fvf;
+    Pool pool;
+    VertexBuffer* buffer;
+    Result result;
+};
+struct CreateIndexBuffer {
+    uint32_t length, usage;
+    Format format;
+    Pool pool;
+    IndexBuffer* buffer;
+    Result result;
+};
+struct CreateVertexShader {
+    uint32_t handle;
+    uint32_t usage;
+    Result result;
+};
+struct DeleteVertexShader {
+    uint32_t handle;
+};
+struct SetVertexShader {
+    uint32_t fvfOrHandle;
+};
 // `data` holds count x 4 floats.
-struct SetVertexShaderConstant { uint32_t reg; uint32_t count; std::vector<float> data; };
-struct SetStreamSource { uint32_t stream; VertexBuffer* buffer; uint32_t stride; };
-struct SetIndices { IndexBuffer* buffer; uint32_t baseVertexIndex; };
+struct SetVertexShaderConstant {
+    uint32_t reg;
+    uint32_t count;
+    std::vector<float> data;
+};
+struct SetStreamSource {
+    uint32_t stream;
+    VertexBuffer* buffer;
+    uint32_t stride;
+};
+struct SetIndices {
+    IndexBuffer* buffer;
+    uint32_t baseVertexIndex;
+};
 
 // What a draw used, taken from the device state at the draw.
 struct DrawState {
@@ -70,7 +154,12 @@ struct DrawState {
     uint32_t zEnable;
     uint32_t lighting;
 };
-struct DrawPrimitive { PrimitiveType type; uint32_t startVertex, primitiveCount; DrawState state; Result result; };
+struct DrawPrimitive {
+    PrimitiveType type;
+    uint32_t startVertex, primitiveCount;
+    DrawState state;
+    Result result;
+};
 struct DrawIndexedPrimitive {
     PrimitiveType type;
     uint32_t minIndex, numVertices, startIndex, primitiveCount;
@@ -81,23 +170,53 @@ struct DrawIndexedPrimitive {
 }  // namespace call
 
 // One recorded call. The order of the alternatives is that of CallKind.
-using DeviceCall = std::variant<
-    call::Clear, call::BeginScene, call::EndScene, call::Present, call::TestCooperativeLevel, call::Reset,
-    call::GetDeviceCaps, call::GetBackBufferDesc, call::SetRenderState, call::GetRenderState,
-    call::SetTextureStageState, call::GetTextureStageState, call::SetTransform, call::GetTransform, call::SetLight,
-    call::LightEnable, call::SetMaterial, call::GetMaterial, call::SetTexture, call::BeginStateBlock,
-    call::EndStateBlock, call::ApplyStateBlock, call::CaptureStateBlock, call::DeleteStateBlock,
-    call::CreateTexture, call::CreateVertexBuffer, call::CreateIndexBuffer, call::CreateVertexShader,
-    call::DeleteVertexShader, call::SetVertexShader, call::SetVertexShaderConstant, call::SetStreamSource,
-    call::SetIndices, call::DrawPrimitive, call::DrawIndexedPrimitive>;
+using DeviceCall =
+    std::variant<call::Clear, call::BeginScene, call::EndScene, call::Present, call::TestCooperativeLevel, call::Reset,
+                 call::GetDeviceCaps, call::GetBackBufferDesc, call::SetRenderState, call::GetRenderState,
+                 call::SetTextureStageState, call::GetTextureStageState, call::SetTransform, call::GetTransform,
+                 call::SetLight, call::LightEnable, call::SetMaterial, call::GetMaterial, call::SetTexture,
+                 call::BeginStateBlock, call::EndStateBlock, call::ApplyStateBlock, call::CaptureStateBlock,
+                 call::DeleteStateBlock, call::CreateTexture, call::CreateVertexBuffer, call::CreateIndexBuffer,
+                 call::CreateVertexShader, call::DeleteVertexShader, call::SetVertexShader,
+                 call::SetVertexShaderConstant, call::SetStreamSource, call::SetIndices, call::DrawPrimitive,
+                 call::DrawIndexedPrimitive>;
 
 enum class CallKind : uint32_t {
-    Clear, BeginScene, EndScene, Present, TestCooperativeLevel, Reset, GetDeviceCaps, GetBackBufferDesc,
-    SetRenderState, GetRenderState, SetTextureStageState, GetTextureStageState, SetTransform, GetTransform,
-    SetLight, LightEnable, SetMaterial, GetMaterial, SetTexture, BeginStateBlock, EndStateBlock,
-    ApplyStateBlock, CaptureStateBlock, DeleteStateBlock, CreateTexture, CreateVertexBuffer, CreateIndexBuffer,
-    CreateVertexShader, DeleteVertexShader, SetVertexShader, SetVertexShaderConstant, SetStreamSource,
-    SetIndices, DrawPrimitive, DrawIndexedPrimitive,
+    Clear,
+    BeginScene,
+    EndScene,
+    Present,
+    TestCooperativeLevel,
+    Reset,
+    GetDeviceCaps,
+    GetBackBufferDesc,
+    SetRenderState,
+    GetRenderState,
+    SetTextureStageState,
+    GetTextureStageState,
+    SetTransform,
+    GetTransform,
+    SetLight,
+    LightEnable,
+    SetMaterial,
+    GetMaterial,
+    SetTexture,
+    BeginStateBlock,
+    EndStateBlock,
+    ApplyStateBlock,
+    CaptureStateBlock,
+    DeleteStateBlock,
+    CreateTexture,
+    CreateVertexBuffer,
+    CreateIndexBuffer,
+    CreateVertexShader,
+    DeleteVertexShader,
+    SetVertexShader,
+    SetVertexShaderConstant,
+    SetStreamSource,
+    SetIndices,
+    DrawPrimitive,
+    DrawIndexedPrimitive,
 };
 
 inline CallKind KindOf(const DeviceCall& c) { return static_cast<CallKind>(c.index()); }

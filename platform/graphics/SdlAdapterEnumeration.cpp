@@ -19,9 +19,8 @@ using GlGetIntegervFn = void (*)(uint32_t, int*);
 constexpr std::array<Format, 3> kDisplayFormats{Format::X8R8G8B8, Format::R5G6B5, Format::X1R5G5B5};
 constexpr std::array<Format, 5> kRenderTargetFormats{Format::X8R8G8B8, Format::A8R8G8B8, Format::R5G6B5,
                                                      Format::X1R5G5B5, Format::A1R5G5B5};
-constexpr std::array<Format, 8> kTextureFormats{Format::A8R8G8B8, Format::X8R8G8B8, Format::R5G6B5,
-                                                Format::X1R5G5B5, Format::A1R5G5B5, Format::A4R4G4B4,
-                                                Format::X4R4G4B4, Format::A8};
+constexpr std::array<Format, 8> kTextureFormats{Format::A8R8G8B8, Format::X8R8G8B8, Format::R5G6B5,   Format::X1R5G5B5,
+                                                Format::A1R5G5B5, Format::A4R4G4B4, Format::X4R4G4B4, Format::A8};
 // Only the depth formats every OpenGL 3.3 driver must offer as renderbuffers.
 constexpr std::array<Format, 3> kDepthStencilFormats{Format::D16, Format::D24X8, Format::D24S8};
 
@@ -107,10 +106,8 @@ Format FormatFromSdlPixelFormat(uint32_t f) {
             }
         case SDL_PIXELTYPE_PACKED8:
             return SDL_PIXELLAYOUT(f) == SDL_PACKEDLAYOUT_332 ? Format::R3G3B2 : Format::Unknown;
-        case SDL_PIXELTYPE_ARRAYU8:
-            return SDL_BYTESPERPIXEL(f) == 3 ? Format::R8G8B8 : Format::Unknown;
-        default:
-            return Format::Unknown;
+        case SDL_PIXELTYPE_ARRAYU8: return SDL_BYTESPERPIXEL(f) == 3 ? Format::R8G8B8 : Format::Unknown;
+        default: return Format::Unknown;
     }
 }
 
@@ -150,7 +147,8 @@ SdlAdapterEnumeration SdlAdapterEnumeration::Probe() {
             if (d.width > 0 && d.height > 0 && d.format != Format::Unknown) display.modes.push_back(d);
         }
         // A display can always show its desktop mode, whether or not its driver lists it.
-        if (display.modes.empty() && display.desktop.format != Format::Unknown) display.modes.push_back(display.desktop);
+        if (display.modes.empty() && display.desktop.format != Format::Unknown)
+            display.modes.push_back(display.desktop);
         e.displays_.push_back(std::move(display));
     }
 
@@ -235,8 +233,7 @@ Result SdlAdapterEnumeration::CheckDeviceType(uint32_t adapter, DeviceType type,
 }
 
 Result SdlAdapterEnumeration::CheckDeviceFormat(uint32_t adapter, DeviceType type, Format adapterFormat,
-                                                CheckUsage usage, ResourceType resourceType,
-                                                Format checkFormat) const {
+                                                CheckUsage usage, ResourceType resourceType, Format checkFormat) const {
     if (!HasDevice(adapter, type)) return kNotAvailable;
     if (!Contains(kDisplayFormats, adapterFormat)) return kNotAvailable;
     bool supported = false;
@@ -244,9 +241,7 @@ Result SdlAdapterEnumeration::CheckDeviceFormat(uint32_t adapter, DeviceType typ
         case CheckUsage::DepthStencil:
             supported = resourceType == ResourceType::Surface && Contains(kDepthStencilFormats, checkFormat);
             break;
-        case CheckUsage::RenderTarget:
-            supported = Contains(kRenderTargetFormats, checkFormat);
-            break;
+        case CheckUsage::RenderTarget: supported = Contains(kRenderTargetFormats, checkFormat); break;
         case CheckUsage::None:
             supported = resourceType == ResourceType::Texture ? Contains(kTextureFormats, checkFormat)
                                                               : Contains(kRenderTargetFormats, checkFormat);

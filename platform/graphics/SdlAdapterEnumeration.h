@@ -56,8 +56,8 @@ public:
                            bool windowed) const override;
     Result CheckDeviceFormat(uint32_t adapter, DeviceType type, Format adapterFormat, CheckUsage usage,
                              ResourceType resourceType, Format checkFormat) const override;
-    Result CheckDepthStencilMatch(uint32_t adapter, DeviceType type, Format adapterFormat,
-                                  Format renderTargetFormat, Format depthStencilFormat) const override;
+    Result CheckDepthStencilMatch(uint32_t adapter, DeviceType type, Format adapterFormat, Format renderTargetFormat,
+                                  Format depthStencilFormat) const override;
 
 private:
     struct Display {

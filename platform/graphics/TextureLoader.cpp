@@ -147,30 +147,31 @@ Image Resize(const Image& src, uint32_t width, uint32_t height, uint32_t filter)
     if (src.width == width && src.height == height) return src;
     Image dst{width, height, std::vector<Color>(static_cast<size_t>(width) * height, 0)};
     switch (filter & kFilterMask) {
-    case kFilterNone:
-        for (uint32_t y = 0; y < std::min(height, src.height); ++y) {
-            std::copy_n(&src.texels[static_cast<size_t>(y) * src.width], std::min(width, src.width),
-                        &dst.texels[static_cast<size_t>(y) * width]);
-        }
-        return dst;
-    case kFilterPoint:
-        for (uint32_t y = 0; y < height; ++y) {
-            const uint32_t sy = static_cast<uint32_t>(static_cast<uint64_t>(y) * src.height / height);
-            for (uint32_t x = 0; x < width; ++x) {
-                const uint32_t sx = static_cast<uint32_t>(static_cast<uint64_t>(x) * src.width / width);
-                dst.texels[static_cast<size_t>(y) * width + x] = src.texels[static_cast<size_t>(sy) * src.width + sx];
+        case kFilterNone:
+            for (uint32_t y = 0; y < std::min(height, src.height); ++y) {
+                std::copy_n(&src.texels[static_cast<size_t>(y) * src.width], std::min(width, src.width),
+                            &dst.texels[static_cast<size_t>(y) * width]);
             }
+            return dst;
+        case kFilterPoint:
+            for (uint32_t y = 0; y < height; ++y) {
+                const uint32_t sy = static_cast<uint32_t>(static_cast<uint64_t>(y) * src.height / height);
+                for (uint32_t x = 0; x < width; ++x) {
+                    const uint32_t sx = static_cast<uint32_t>(static_cast<uint64_t>(x) * src.width / width);
+                    dst.texels[static_cast<size_t>(y) * width + x] =
+                        src.texels[static_cast<size_t>(sy) * src.width + sx];
+                }
+            }
+            return dst;
+        default: {
+            const std::vector<uint8_t> in = ToRgba(src);
+            std::vector<uint8_t> out(static_cast<size_t>(width) * height * 4);
+            if (!stbir_resize_uint8(in.data(), static_cast<int>(src.width), static_cast<int>(src.height), 0, out.data(),
+                                    static_cast<int>(width), static_cast<int>(height), 0, 4)) {
+                return Resize(src, width, height, kFilterPoint);
+            }
+            return FromRgba(out, width, height);
         }
-        return dst;
-    default: {
-        const std::vector<uint8_t> in = ToRgba(src);
-        std::vector<uint8_t> out(static_cast<size_t>(width) * height * 4);
-        if (!stbir_resize_uint8(in.data(), static_cast<int>(src.width), static_cast<int>(src.height), 0, out.data(),
-                                static_cast<int>(width), static_cast<int>(height), 0, 4)) {
-            return Resize(src, width, height, kFilterPoint);
-        }
-        return FromRgba(out, width, height);
-    }
     }
 }
 
@@ -332,9 +333,8 @@ Result CreateTextureFromFileEx(Device* device, const std::string& path, const Te
     const uint32_t width = fromFile(options.width) ? image.width : options.width;
     const uint32_t height = fromFile(options.height) ? image.height : options.height;
     const uint32_t chain = FullChainLength(width, height);
-    const uint32_t levels = (options.mipLevels == 0 || options.mipLevels == kDefaultSize)
-                                ? chain
-                                : std::min(options.mipLevels, chain);
+    const uint32_t levels =
+        (options.mipLevels == 0 || options.mipLevels == kDefaultSize) ? chain : std::min(options.mipLevels, chain);
 
     std::shared_ptr<Texture> created;
     Result r = device->CreateTexture(width, height, levels, options.usage, format, options.pool, &created);
@@ -342,7 +342,7 @@ Result CreateTextureFromFileEx(Device* device, const std::string& path, const Te
 
     // An image already at the texture's size is the first level as it is.
     Image level = (image.width == width && image.height == height) ? std::move(image)
-                                                                     : Resize(image, width, height, options.filter);
+                                                                   : Resize(image, width, height, options.filter);
     for (uint32_t i = 0; i < levels; ++i) {
         if (i > 0) level = HalfSize(level, options.mipFilter);
         r = WriteLevel(created.get(), i, format, level);

@@ -12,7 +12,7 @@
 
 namespace gfx {
 
-constexpr uint32_t kDefaultSize = 0xFFFFFFFF;    // take the size from the file
+constexpr uint32_t kDefaultSize = 0xFFFFFFFF;  // take the size from the file
 constexpr uint32_t kFilterNone = 1;
 constexpr uint32_t kFilterPoint = 2;
 constexpr uint32_t kFilterLinear = 3;
@@ -21,9 +21,9 @@ constexpr uint32_t kFilterBox = 5;
 struct TextureLoadOptions {
     uint32_t width = kDefaultSize;
     uint32_t height = kDefaultSize;
-    uint32_t mipLevels = 0;   // 0: a full chain down to 1 x 1
+    uint32_t mipLevels = 0;  // 0: a full chain down to 1 x 1
     uint32_t usage = 0;
-    Format format = Format::Unknown;   // Unknown: A8R8G8B8 (or X8R8G8B8 without alpha)
+    Format format = Format::Unknown;  // Unknown: A8R8G8B8 (or X8R8G8B8 without alpha)
     Pool pool = Pool::Managed;
     uint32_t filter = kFilterBox;
     uint32_t mipFilter = kFilterBox;

@@ -12,9 +12,9 @@ namespace gfx {
 using Result = int32_t;
 
 constexpr Result kOk = 0;
-constexpr Result kFail = static_cast<Result>(0x80004005);          // E_FAIL
-constexpr Result kInvalidArg = static_cast<Result>(0x80070057);    // E_INVALIDARG
-constexpr Result kOutOfMemory = static_cast<Result>(0x8007000E);   // E_OUTOFMEMORY
+constexpr Result kFail = static_cast<Result>(0x80004005);         // E_FAIL
+constexpr Result kInvalidArg = static_cast<Result>(0x80070057);   // E_INVALIDARG
+constexpr Result kOutOfMemory = static_cast<Result>(0x8007000E);  // E_OUTOFMEMORY
 constexpr Result kOutOfVideoMemory = static_cast<Result>(0x8876017C);
 constexpr Result kDeviceLost = static_cast<Result>(0x88760868);
 constexpr Result kDeviceNotReset = static_cast<Result>(0x88760869);
@@ -137,13 +137,24 @@ enum Blend : uint32_t {
     BlendBothInvSrcAlpha = 13,  // source INVSRCALPHA, destination SRCALPHA
 };
 enum BlendOperation : uint32_t {
-    BlendOpAdd = 1, BlendOpSubtract = 2, BlendOpRevSubtract = 3, BlendOpMin = 4, BlendOpMax = 5
+    BlendOpAdd = 1,
+    BlendOpSubtract = 2,
+    BlendOpRevSubtract = 3,
+    BlendOpMin = 4,
+    BlendOpMax = 5
 };
 // COLORWRITEENABLE bits.
 enum ColorWrite : uint32_t { ColorWriteRed = 1, ColorWriteGreen = 2, ColorWriteBlue = 4, ColorWriteAlpha = 8 };
 enum Cull : uint32_t { CullNone = 1, CullCW = 2, CullCCW = 3 };
 enum Compare : uint32_t {
-    CmpNever = 1, CmpLess, CmpEqual, CmpLessEqual, CmpGreater, CmpNotEqual, CmpGreaterEqual, CmpAlways
+    CmpNever = 1,
+    CmpLess,
+    CmpEqual,
+    CmpLessEqual,
+    CmpGreater,
+    CmpNotEqual,
+    CmpGreaterEqual,
+    CmpAlways
 };
 enum FillModeValue : uint32_t { FillPoint = 1, FillWireframe = 2, FillSolid = 3 };
 
@@ -166,11 +177,13 @@ enum class TextureStageState : uint32_t {
 
 enum TextureOp : uint32_t { TopDisable = 1, TopSelectArg1 = 2, TopSelectArg2 = 3, TopModulate = 4 };
 enum TextureArg : uint32_t { TaDiffuse = 0, TaCurrent = 1, TaTexture = 2 };
-enum TextureFilter : uint32_t {
-    TexFilterNone = 0, TexFilterPoint = 1, TexFilterLinear = 2, TexFilterAnisotropic = 3
-};
+enum TextureFilter : uint32_t { TexFilterNone = 0, TexFilterPoint = 1, TexFilterLinear = 2, TexFilterAnisotropic = 3 };
 enum TextureAddress : uint32_t {
-    TaddressWrap = 1, TaddressMirror = 2, TaddressClamp = 3, TaddressBorder = 4, TaddressMirrorOnce = 5
+    TaddressWrap = 1,
+    TaddressMirror = 2,
+    TaddressClamp = 3,
+    TaddressBorder = 4,
+    TaddressMirrorOnce = 5
 };
 
 // Flexible vertex format bits.
@@ -193,7 +206,12 @@ enum DeviceType : uint32_t { DeviceHal = 1, DeviceRef = 2 };
 
 // Vertex shader declaration tokens. The top three bits give the token's kind.
 enum VsdToken : uint32_t {
-    VsdNop = 0, VsdStreamSelect = 1, VsdStreamData = 2, VsdTessellator = 3, VsdConstants = 4, VsdExtension = 5
+    VsdNop = 0,
+    VsdStreamSelect = 1,
+    VsdStreamData = 2,
+    VsdTessellator = 3,
+    VsdConstants = 4,
+    VsdExtension = 5
 };
 // Types of the registers a declaration feeds (the old API's numbers).
 enum DeclType : uint32_t {

@@ -15,15 +15,15 @@ constexpr uint32_t kTokenFlag = 0x10000000u;  // tessellator stream, or skip ins
 
 uint32_t DeclTypeSize(uint32_t type) {
     switch (type) {
-    case DeclFloat1: return 4;
-    case DeclFloat2: return 8;
-    case DeclFloat3: return 12;
-    case DeclFloat4: return 16;
-    case DeclColor:
-    case DeclUByte4:
-    case DeclShort2: return 4;
-    case DeclShort4: return 8;
-    default: return 0;
+        case DeclFloat1: return 4;
+        case DeclFloat2: return 8;
+        case DeclFloat3: return 12;
+        case DeclFloat4: return 16;
+        case DeclColor:
+        case DeclUByte4:
+        case DeclShort2: return 4;
+        case DeclShort4: return 8;
+        default: return 0;
     }
 }
 
@@ -53,38 +53,38 @@ Result ParseVertexDeclaration(const uint32_t* tokens, VertexDeclaration* out) {
             return kOk;
         }
         switch (t >> 29) {
-        case VsdNop:
-        case VsdTessellator: break;
-        case VsdStreamSelect:
-            if (t & kTokenFlag) break;  // tessellator stream: nothing to read
-            stream = t & 0xF;
-            offset = 0;
-            break;
-        case VsdStreamData:
-            if (t & kTokenFlag) {
-                offset += 4 * ((t >> 16) & 0xF);
-            } else {
-                const VertexElement e{stream, t & 0x1F, static_cast<DeclType>((t >> 16) & 0xF), offset};
-                const uint32_t size = DeclTypeSize(e.type);
-                if (size == 0 || e.reg >= kMaxVertexInputs || e.stream >= kMaxStreams) return kInvalidCall;
-                d.elements.push_back(e);
-                offset += size;
+            case VsdNop:
+            case VsdTessellator: break;
+            case VsdStreamSelect:
+                if (t & kTokenFlag) break;  // tessellator stream: nothing to read
+                stream = t & 0xF;
+                offset = 0;
+                break;
+            case VsdStreamData:
+                if (t & kTokenFlag) {
+                    offset += 4 * ((t >> 16) & 0xF);
+                } else {
+                    const VertexElement e{stream, t & 0x1F, static_cast<DeclType>((t >> 16) & 0xF), offset};
+                    const uint32_t size = DeclTypeSize(e.type);
+                    if (size == 0 || e.reg >= kMaxVertexInputs || e.stream >= kMaxStreams) return kInvalidCall;
+                    d.elements.push_back(e);
+                    offset += size;
+                }
+                break;
+            case VsdConstants: {  // count registers at an address, four float words each
+                const uint32_t count = (t >> 25) & 0xF, reg = t & 0x7F;
+                if (i + 4 * count >= kMaxDeclarationTokens) return kInvalidCall;
+                if (reg > kNumShaderConstants || count > kNumShaderConstants - reg) return kInvalidCall;
+                if (count > 0) {
+                    DeclarationConstants c{reg, std::vector<float>(4 * count)};
+                    for (uint32_t k = 0; k < 4 * count; ++k) c.values[k] = std::bit_cast<float>(tokens[i + 1 + k]);
+                    d.constants.push_back(std::move(c));
+                }
+                i += 4 * count;
+                break;
             }
-            break;
-        case VsdConstants: {  // count registers at an address, four float words each
-            const uint32_t count = (t >> 25) & 0xF, reg = t & 0x7F;
-            if (i + 4 * count >= kMaxDeclarationTokens) return kInvalidCall;
-            if (reg > kNumShaderConstants || count > kNumShaderConstants - reg) return kInvalidCall;
-            if (count > 0) {
-                DeclarationConstants c{reg, std::vector<float>(4 * count)};
-                for (uint32_t k = 0; k < 4 * count; ++k) c.values[k] = std::bit_cast<float>(tokens[i + 1 + k]);
-                d.constants.push_back(std::move(c));
-            }
-            i += 4 * count;
-            break;
-        }
-        case VsdExtension: i += (t >> 24) & 0x1F; break;
-        default: return kInvalidCall;
+            case VsdExtension: i += (t >> 24) & 0x1F; break;
+            default: return kInvalidCall;
         }
     }
     return kInvalidCall;

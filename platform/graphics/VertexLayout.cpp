@@ -20,16 +20,27 @@ FvfLayout GetFvfLayout(uint32_t fvf) {
     FvfLayout layout;
     uint32_t offset = 0;
     switch (fvf & kPositionMask) {
-    case 0x002: layout.positionCount = 3; offset = 12; break;              // XYZ
-    case 0x004: layout.positionCount = 4; offset = 16; layout.transformed = true; break;  // XYZRHW
-    case 0x006: case 0x008: case 0x00A: case 0x00C: case 0x00E: {
-        // XYZ with 1 to 5 blend weights of 4 bytes each.
-        layout.positionCount = 3;
-        const uint32_t weights = ((fvf & kPositionMask) - 0x004) / 2;
-        offset = 12 + 4 * weights;
-        break;
-    }
-    default: break;
+        case 0x002:
+            layout.positionCount = 3;
+            offset = 12;
+            break;  // XYZ
+        case 0x004:
+            layout.positionCount = 4;
+            offset = 16;
+            layout.transformed = true;
+            break;  // XYZRHW
+        case 0x006:
+        case 0x008:
+        case 0x00A:
+        case 0x00C:
+        case 0x00E: {
+            // XYZ with 1 to 5 blend weights of 4 bytes each.
+            layout.positionCount = 3;
+            const uint32_t weights = ((fvf & kPositionMask) - 0x004) / 2;
+            offset = 12 + 4 * weights;
+            break;
+        }
+        default: break;
     }
     // The optional fields after the position, in their order in the vertex.
     struct Field {

@@ -39,9 +39,9 @@ std::vector<std::string_view> Split(std::string_view text, std::string_view sepa
 }  // namespace
 
 const std::vector<std::pair<std::string, int>>& KeyScript::KeyNames() {
-    static const std::vector<std::pair<std::string, int>> names{
-        {"left", VK_LEFT}, {"right", VK_RIGHT}, {"up", VK_UP},
-        {"down", VK_DOWN}, {"shift", VK_SHIFT}, {"space", VK_SPACE}};
+    static const std::vector<std::pair<std::string, int>> names{{"left", VK_LEFT},   {"right", VK_RIGHT},
+                                                                {"up", VK_UP},       {"down", VK_DOWN},
+                                                                {"shift", VK_SHIFT}, {"space", VK_SPACE}};
     return names;
 }
 
@@ -73,8 +73,8 @@ bool KeyScript::Parse(std::string_view text, KeyScript* script, std::string* err
             const auto& names = KeyNames();
             const auto found = std::find_if(names.begin(), names.end(), [&](const auto& n) { return n.first == name; });
             if (found == names.end()) {
-                *error = where + "unknown key \"" + config::Excerpt(name) +
-                         "\" (keys: left, right, up, down, shift, space)";
+                *error =
+                    where + "unknown key \"" + config::Excerpt(name) + "\" (keys: left, right, up, down, shift, space)";
                 return false;
             }
             range.keys.push_back(found->second);
@@ -111,8 +111,8 @@ void KeyScript::HoldKeys(int64_t frame, ScriptedKeySource* keys) const {
 }
 
 bool KeyScript::IsHeld(int virtualKey, int64_t frame) const {
-    const auto key = std::find_if(held_.begin(), held_.end(),
-                                  [&](const HeldIntervals& k) { return k.virtualKey == virtualKey; });
+    const auto key =
+        std::find_if(held_.begin(), held_.end(), [&](const HeldIntervals& k) { return k.virtualKey == virtualKey; });
     if (key == held_.end()) return false;
     // The last span starting at or before the frame is the only one that can cover it.
     const auto after = std::upper_bound(key->spans.begin(), key->spans.end(), frame,

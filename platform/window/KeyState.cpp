@@ -4,14 +4,14 @@ namespace wnd {
 
 int KeyStateTable::IndexOf(int virtualKey) {
     switch (virtualKey) {
-    case VK_LEFT: return 0;
-    case VK_RIGHT: return 1;
-    case VK_UP: return 2;
-    case VK_DOWN: return 3;
-    case VK_SHIFT: return 4;
-    case VK_SPACE: return 5;
-    case VK_FAST_FORWARD: return 6;
-    default: return -1;
+        case VK_LEFT: return 0;
+        case VK_RIGHT: return 1;
+        case VK_UP: return 2;
+        case VK_DOWN: return 3;
+        case VK_SHIFT: return 4;
+        case VK_SPACE: return 5;
+        case VK_FAST_FORWARD: return 6;
+        default: return -1;
     }
 }
 

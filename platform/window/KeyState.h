@@ -61,8 +61,10 @@ class ScriptedKeySource : public KeySource {
 public:
     uint16_t GetAsyncKeyState(int virtualKey) override { return table_.Query(virtualKey); }
     void SetHeld(int virtualKey, bool held) {
-        if (held) table_.KeyDown(virtualKey);
-        else table_.KeyUp(virtualKey);
+        if (held)
+            table_.KeyDown(virtualKey);
+        else
+            table_.KeyUp(virtualKey);
     }
     bool IsHeld(int virtualKey) const { return table_.IsHeld(virtualKey); }
 

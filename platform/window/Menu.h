@@ -23,9 +23,9 @@ struct MenuItem {
 
 struct MenuEntry {
     std::string text;
-    uint16_t id = 0;               // the command of an entry without items
+    uint16_t id = 0;  // the command of an entry without items
     uint32_t state = MF_ENABLED;
-    std::vector<MenuItem> items;   // empty: the entry is a command itself
+    std::vector<MenuItem> items;  // empty: the entry is a command itself
 };
 
 class Menu {

@@ -16,9 +16,9 @@ bool Spacer(bool enabled) {
     // The spacing a bar entry has around its label.
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + style.ItemSpacing.x * 0.5f);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(style.ItemSpacing.x * 2.0f, style.ItemSpacing.y));
-    const bool pressed = ImGui::Selectable("##entry", false,
-                                           enabled ? ImGuiSelectableFlags_None : ImGuiSelectableFlags_Disabled,
-                                           ImVec2(kSpacerWidth, 0.0f));
+    const bool pressed =
+        ImGui::Selectable("##entry", false, enabled ? ImGuiSelectableFlags_None : ImGuiSelectableFlags_Disabled,
+                          ImVec2(kSpacerWidth, 0.0f));
     ImGui::PopStyleVar();
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() - style.ItemSpacing.x * 0.5f);
     return pressed;

@@ -21,8 +21,7 @@ class MessageBoxes {
 public:
     virtual ~MessageBoxes() = default;
     // Shows the box modally over `owner` (may be nullptr) and returns the button pressed.
-    virtual int Show(Window* owner, std::string_view text, std::string_view caption,
-                     MessageBoxIcon icon) = 0;
+    virtual int Show(Window* owner, std::string_view text, std::string_view caption, MessageBoxIcon icon) = 0;
     // True when the boxes are answered without being shown (a run nobody watches): boxes that
     // would be drawn some other way then go here instead.
     virtual bool Unattended() const { return false; }
@@ -54,8 +53,7 @@ public:
 
     explicit RecordingMessageBoxes(std::ostream* echo = nullptr) : echo_(echo) {}
 
-    int Show(Window* owner, std::string_view text, std::string_view caption,
-             MessageBoxIcon icon) override {
+    int Show(Window* owner, std::string_view text, std::string_view caption, MessageBoxIcon icon) override {
         shown.push_back({owner, std::string(text), std::string(caption), icon});
         if (echo_) *echo_ << text << '\n';
         return IDOK;

@@ -14,8 +14,7 @@ bool Acceptable(FcPattern* match) {
         std::strcmp(reinterpret_cast<const char*>(family), "IPAPGothic") == 0)
         return true;
     FcCharSet* charset = nullptr;
-    if (FcPatternGetCharSet(match, FC_CHARSET, 0, &charset) != FcResultMatch || charset == nullptr)
-        return false;
+    if (FcPatternGetCharSet(match, FC_CHARSET, 0, &charset) != FcResultMatch || charset == nullptr) return false;
     // 名, ス, コ, ア, ＜: kanji, katakana and full-width forms of the dialog texts.
     for (FcChar32 c : {0x540Du, 0x30B9u, 0x30B3u, 0x30A2u, 0xFF1Cu})
         if (!FcCharSetHasChar(charset, c)) return false;

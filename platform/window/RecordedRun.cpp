@@ -27,7 +27,8 @@ bool SplitRecordHeader(std::string_view text, RecordHeader* header, std::string*
         const bool isFrames = name == "frames";
         if (digits.empty() || ec != std::errc() || at != digits.data() + digits.size() ||
             value > (isFrames ? 0x7FFFFFFFull : 0xFFFFFFFFull)) {
-            *error = "in \"" + config::Excerpt(trimmed) + "\": expected " + std::string(name) + ":N with a whole number";
+            *error =
+                "in \"" + config::Excerpt(trimmed) + "\": expected " + std::string(name) + ":N with a whole number";
             return false;
         }
         const bool given = name == "seed" ? h.seed.has_value() : isFrames ? h.frames.has_value() : h.rules.has_value();
@@ -35,9 +36,12 @@ bool SplitRecordHeader(std::string_view text, RecordHeader* header, std::string*
             *error = "in \"" + config::Excerpt(trimmed) + "\": " + std::string(name) + " is given twice";
             return false;
         }
-        if (name == "seed") h.seed = static_cast<uint32_t>(value);
-        else if (isFrames) h.frames = static_cast<int64_t>(value);
-        else h.rules = static_cast<uint32_t>(value);
+        if (name == "seed")
+            h.seed = static_cast<uint32_t>(value);
+        else if (isFrames)
+            h.frames = static_cast<int64_t>(value);
+        else
+            h.rules = static_cast<uint32_t>(value);
     }
     *header = h;
     *script = std::move(rest);

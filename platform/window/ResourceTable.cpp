@@ -11,10 +11,8 @@ namespace platform {
 namespace {
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -60,8 +58,7 @@ const ResourceTable& ResourceTable::Executable() {
     return table;
 }
 
-std::optional<std::span<const unsigned char>> ResourceTable::Find(std::string_view type,
-                                                                  std::string_view name) const {
+std::optional<std::span<const unsigned char>> ResourceTable::Find(std::string_view type, std::string_view name) const {
     for (const ResourceEntry& entry : entries_)
         if (EqualNoCase(entry.type, type) && EqualNoCase(entry.name, name)) return entry.data;
     return std::nullopt;

@@ -34,8 +34,7 @@ public:
     static const ResourceTable& Executable();
 
     // The bytes of the resource, or nothing when no resource has that type and name.
-    std::optional<std::span<const unsigned char>> Find(std::string_view type,
-                                                       std::string_view name) const;
+    std::optional<std::span<const unsigned char>> Find(std::string_view type, std::string_view name) const;
 
     const std::vector<ResourceEntry>& Entries() const { return entries_; }
 

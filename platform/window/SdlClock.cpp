@@ -17,9 +17,7 @@ public:
         *frequency = static_cast<int64_t>(f);
         return true;
     }
-    int64_t QueryPerformanceCounter() override {
-        return static_cast<int64_t>(SDL_GetPerformanceCounter());
-    }
+    int64_t QueryPerformanceCounter() override { return static_cast<int64_t>(SDL_GetPerformanceCounter()); }
 };
 
 }  // namespace

@@ -59,28 +59,27 @@ void SdlGamepads::Update() {
     for (const auto& [id, pad] : pads_)
         for (int vk : KeysHeldByPad(ReadControls(pad))) held[KeyStateTable::IndexOf(vk)] = true;
     for (int vk : kPadKeys) {
-        if (held[KeyStateTable::IndexOf(vk)]) keys_.KeyDown(vk);
-        else keys_.KeyUp(vk);
+        if (held[KeyStateTable::IndexOf(vk)])
+            keys_.KeyDown(vk);
+        else
+            keys_.KeyUp(vk);
     }
 }
 
 void SdlGamepads::HandleEvent(const SDL_Event& event) {
     switch (event.type) {
-    case SDL_CONTROLLERDEVICEADDED:
-        Open(event.cdevice.which);
-        Update();
-        break;
-    case SDL_CONTROLLERDEVICEREMOVED:
-        Close(event.cdevice.which);
-        Update();
-        break;
-    case SDL_CONTROLLERBUTTONDOWN:
-    case SDL_CONTROLLERBUTTONUP:
-    case SDL_CONTROLLERAXISMOTION:
-        Update();
-        break;
-    default:
-        break;
+        case SDL_CONTROLLERDEVICEADDED:
+            Open(event.cdevice.which);
+            Update();
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            Close(event.cdevice.which);
+            Update();
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+        case SDL_CONTROLLERAXISMOTION: Update(); break;
+        default: break;
     }
 }
 

@@ -30,8 +30,8 @@ Platform CreateSdlPlatform(const SdlPlatformOptions& options) {
     // HELIXMERE_MESSAGE_LOG=FILE: every box is appended to FILE and answered OK instead of
     // shown (for runs nobody watches, such as tests).
     const char* messageLog = std::getenv("HELIXMERE_MESSAGE_LOG");
-    platform.boxes = messageLog != nullptr && *messageLog != '\0' ? CreateMessageLogBoxes(messageLog)
-                                                                  : CreateSdlMessageBoxes();
+    platform.boxes =
+        messageLog != nullptr && *messageLog != '\0' ? CreateMessageLogBoxes(messageLog) : CreateSdlMessageBoxes();
     platform.createGraphics = [vsync = options.vsync] { return CreateGlGraphicsInterface(vsync); };
     return platform;
 }

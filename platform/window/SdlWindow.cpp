@@ -21,12 +21,12 @@ void LoadOverlayFont(ImGuiIO& io) {
     ImFontConfig config;
     config.OversampleH = 1;
     config.OversampleV = 1;
-    if (!file.empty() &&
-        io.Fonts->AddFontFromFileTTF(file.c_str(), kOverlayFontPixels, &config,
-                                     io.Fonts->GetGlyphRangesJapanese()) != nullptr)
+    if (!file.empty() && io.Fonts->AddFontFromFileTTF(file.c_str(), kOverlayFontPixels, &config,
+                                                      io.Fonts->GetGlyphRangesJapanese()) != nullptr)
         return;
-    std::fprintf(stderr, "helixmere: no Japanese font found (install fonts-ipafont-gothic); "
-                         "dialog texts may not show\n");
+    std::fprintf(stderr,
+                 "helixmere: no Japanese font found (install fonts-ipafont-gothic); "
+                 "dialog texts may not show\n");
     config.SizePixels = kOverlayFontPixels;
     io.Fonts->AddFontDefault(&config);
 }
@@ -38,8 +38,7 @@ void SetIcon(SDL_Window* window, int resourceId, const IconLoader& icons) {
     if (!icons(resourceId, &argb, &w, &h) || w <= 0 || h <= 0 ||
         argb.size() < static_cast<size_t>(w) * static_cast<size_t>(h))
         return;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(argb.data(), w, h, 32, w * 4,
-                                                              SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(argb.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
     if (surface == nullptr) return;
     SDL_SetWindowIcon(window, surface);
     SDL_FreeSurface(surface);
@@ -58,9 +57,7 @@ void DrawPausedNotice(float top) {
     ImGui::End();
 }
 
-int MenuBarPixels() {
-    return static_cast<int>(kOverlayFontPixels + 2.0f * ImGui::GetStyle().FramePadding.y);
-}
+int MenuBarPixels() { return static_cast<int>(kOverlayFontPixels + 2.0f * ImGui::GetStyle().FramePadding.y); }
 
 }  // namespace
 
@@ -78,10 +75,12 @@ SdlWindow::SdlWindow(const WindowDesc& desc, WindowProc proc, std::function<void
 
     const int barHeight = desc.menu ? MenuBarPixels() : 0;
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
-    if (desc.style & WS_VISIBLE) flags |= SDL_WINDOW_SHOWN;
-    else flags |= SDL_WINDOW_HIDDEN;
-    sdl_ = SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                            desc.clientWidth, desc.clientHeight + barHeight, flags);
+    if (desc.style & WS_VISIBLE)
+        flags |= SDL_WINDOW_SHOWN;
+    else
+        flags |= SDL_WINDOW_HIDDEN;
+    sdl_ = SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, desc.clientWidth,
+                            desc.clientHeight + barHeight, flags);
     if (sdl_ != nullptr) {
         sdlId_ = SDL_GetWindowID(sdl_);
         SetIcon(sdl_, desc.iconResource, icons);
@@ -181,7 +180,8 @@ void SdlWindow::SetDesktopFullscreen(bool on) {
 }
 
 bool SdlWindow::IsDesktopFullscreen() const {
-    return sdl_ != nullptr && (SDL_GetWindowFlags(sdl_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    return sdl_ != nullptr &&
+           (SDL_GetWindowFlags(sdl_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
 }
 
 void SdlWindow::ShowTitleText(const std::string& text) {

@@ -19,8 +19,7 @@ SdlWindowSystem::~SdlWindowSystem() {
 
 Window* SdlWindowSystem::CreateWindow(const WindowDesc& desc, WindowProc proc) {
     if (!videoStarted_) return nullptr;
-    auto window = std::make_unique<SdlWindow>(
-        desc, std::move(proc), nullptr, icons_);
+    auto window = std::make_unique<SdlWindow>(desc, std::move(proc), nullptr, icons_);
     if (window->Sdl() == nullptr) {
         std::fprintf(stderr, "helixmere: cannot create the window: %s\n", SDL_GetError());
         return nullptr;
@@ -54,52 +53,55 @@ SdlWindow* SdlWindowSystem::MainWindow() const {
 void SdlWindowSystem::HandleEvent(const SDL_Event& event, bool inModal) {
     uint32_t windowId = 0;
     switch (event.type) {
-    case SDL_WINDOWEVENT: windowId = event.window.windowID; break;
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: windowId = event.key.windowID; break;
-    case SDL_TEXTINPUT: windowId = event.text.windowID; break;
-    case SDL_MOUSEMOTION: windowId = event.motion.windowID; break;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: windowId = event.button.windowID; break;
-    case SDL_MOUSEWHEEL: windowId = event.wheel.windowID; break;
-    default: break;
+        case SDL_WINDOWEVENT: windowId = event.window.windowID; break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: windowId = event.key.windowID; break;
+        case SDL_TEXTINPUT: windowId = event.text.windowID; break;
+        case SDL_MOUSEMOTION: windowId = event.motion.windowID; break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: windowId = event.button.windowID; break;
+        case SDL_MOUSEWHEEL: windowId = event.wheel.windowID; break;
+        default: break;
     }
     SdlWindow* target = windowId != 0 ? FindWindow(windowId) : MainWindow();
     if (target) target->ProcessEvent(event);
 
     switch (event.type) {
-    case SDL_QUIT:
-        if (inModal) closeDuringModal_ = true;
-        else if (SdlWindow* main = MainWindow()) PostMessage(main, WM_CLOSE, 0, 0);
-        else PostQuitMessage(0);
-        break;
-    case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE && target) {
-            if (inModal) closeDuringModal_ = true;
-            else PostMessage(target, WM_CLOSE, 0, 0);
-        } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-            // Key-ups are not seen while another window has the keyboard, nor pad events.
-            keys_.keyboard.ReleaseAll();
-            if (pads_) pads_->ReleaseAll();
-            if (!inModal && target) PostMessage(target, WM_ACTIVATEAPP, 0, 0);
-        } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-            if (!inModal && target) PostMessage(target, WM_ACTIVATEAPP, 1, 0);
-        }
-        break;
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-        HandleKey(event.key, target, inModal);
-        break;
-    case SDL_CONTROLLERBUTTONDOWN:
-        // The pad's Back button is the pause key.
-        if (event.cbutton.button == SDL_CONTROLLER_BUTTON_BACK && !inModal) {
-            if (SdlWindow* main = MainWindow()) PostMessage(main, WM_KEYDOWN, VK_PAUSE, 0);
-        }
-        if (pads_) pads_->HandleEvent(event);
-        break;
-    default:
-        if (pads_) pads_->HandleEvent(event);
-        break;
+        case SDL_QUIT:
+            if (inModal)
+                closeDuringModal_ = true;
+            else if (SdlWindow* main = MainWindow())
+                PostMessage(main, WM_CLOSE, 0, 0);
+            else
+                PostQuitMessage(0);
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE && target) {
+                if (inModal)
+                    closeDuringModal_ = true;
+                else
+                    PostMessage(target, WM_CLOSE, 0, 0);
+            } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                // Key-ups are not seen while another window has the keyboard, nor pad events.
+                keys_.keyboard.ReleaseAll();
+                if (pads_) pads_->ReleaseAll();
+                if (!inModal && target) PostMessage(target, WM_ACTIVATEAPP, 0, 0);
+            } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                if (!inModal && target) PostMessage(target, WM_ACTIVATEAPP, 1, 0);
+            }
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: HandleKey(event.key, target, inModal); break;
+        case SDL_CONTROLLERBUTTONDOWN:
+            // The pad's Back button is the pause key.
+            if (event.cbutton.button == SDL_CONTROLLER_BUTTON_BACK && !inModal) {
+                if (SdlWindow* main = MainWindow()) PostMessage(main, WM_KEYDOWN, VK_PAUSE, 0);
+            }
+            if (pads_) pads_->HandleEvent(event);
+            break;
+        default:
+            if (pads_) pads_->HandleEvent(event);
+            break;
     }
 }
 

@@ -59,9 +59,7 @@ public:
     // Detaches and destroys the window's menu.
     void DestroyMenu() { SetMenu(nullptr); }
     // Enables or grays a menu item by command id; the previous state, or -1 when there is none.
-    int32_t EnableMenuItem(uint16_t id, uint32_t flags) {
-        return menu_ ? menu_->EnableItem(id, flags) : -1;
-    }
+    int32_t EnableMenuItem(uint16_t id, uint32_t flags) { return menu_ ? menu_->EnableItem(id, flags) : -1; }
 
     // The client area below the menu bar, at the origin.
     virtual Rect GetClientRect() const = 0;

@@ -117,7 +117,8 @@ void BinaryLexer::NextListValue() {
 }
 
 uint64_t BinaryLexer::TakeList(Primitive type, uint8_t* out, uint64_t max) {
-    const bool integers = (type == Primitive::Dword || type == Primitive::Sdword) && current_.kind == TokenKind::Integer;
+    const bool integers =
+        (type == Primitive::Dword || type == Primitive::Sdword) && current_.kind == TokenKind::Integer;
     const bool floats = type == Primitive::Float && current_.kind == TokenKind::Float && floatBytes_ == 4;
     const bool doubles = type == Primitive::Double && current_.kind == TokenKind::Float && floatBytes_ == 8;
     if (max == 0 || !(integers || floats || doubles)) return 0;

@@ -28,7 +28,7 @@ private:
 
 // A polygon list (an array of MeshFace) read from packed data: the corners of every face.
 struct FaceList {
-    std::vector<uint32_t> start;    // first corner of each face, plus one past the last
+    std::vector<uint32_t> start;  // first corner of each face, plus one past the last
     std::vector<uint32_t, UninitializedAllocator<uint32_t>> corners;  // vertex indices
 };
 
@@ -45,7 +45,8 @@ bool ReadFaces(DataReader& r, FaceList* faces, const ConvertError& fail, const c
     std::size_t at = 0;
     for (uint32_t f = 0; f < count; ++f) {
         uint32_t n = 0;
-        if (!r.ReadU32(&n) || n > r.Remaining() / 4) return fail(std::string("truncated ") + what + " " + std::to_string(f));
+        if (!r.ReadU32(&n) || n > r.Remaining() / 4)
+            return fail(std::string("truncated ") + what + " " + std::to_string(f));
         r.ReadU32s(faces->corners.data() + at, n);
         at += n;
         faces->start[f + 1] = static_cast<uint32_t>(at);
@@ -188,8 +189,7 @@ bool ReadColors(DataReader& c, std::size_t vertexCount, MeshParts* parts, const 
 }
 
 // MeshMaterialList: a material per face and the materials, inline or referenced.
-bool ReadMaterialList(const DataObject& list, DataReader& c, MeshParts* parts, const ConvertError& fail,
-                      Error* error) {
+bool ReadMaterialList(const DataObject& list, DataReader& c, MeshParts* parts, const ConvertError& fail, Error* error) {
     parts->hasMaterialList = true;
     uint32_t declared = 0, count = 0;
     if (!c.ReadU32(&declared) || !c.ReadU32(&count) || count > c.Remaining() / 4) {

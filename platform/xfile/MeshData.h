@@ -50,10 +50,10 @@ constexpr uint32_t kNoNeighbour = 0xFFFFFFFFu;
 struct MeshData {
     std::string name;
     std::vector<Float3> positions;
-    std::vector<Float3> normals;     // empty, or one per vertex
-    std::vector<Float2> texCoords;   // empty, or one per vertex
-    std::vector<ColorRgba> colors;   // empty, or one per vertex (white where the file gives none)
-    std::vector<uint32_t> indices;   // three per triangle
+    std::vector<Float3> normals;       // empty, or one per vertex
+    std::vector<Float2> texCoords;     // empty, or one per vertex
+    std::vector<ColorRgba> colors;     // empty, or one per vertex (white where the file gives none)
+    std::vector<uint32_t> indices;     // three per triangle
     std::vector<uint32_t> attributes;  // one material index per triangle
     std::vector<MaterialData> materials;
     // For every vertex, the vertex of the file it was made from (splits share their origin).

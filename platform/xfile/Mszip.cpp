@@ -43,7 +43,8 @@ bool InflateMszip(std::span<const uint8_t> in, std::vector<uint8_t>* out, Error*
     if (in.size() < 4) return fail(in.size(), "truncated data: expected the uncompressed size");
     uint32_t total = 0;
     std::memcpy(&total, in.data(), 4);
-    if (total < kHeaderSize) return fail(0, "uncompressed size " + std::to_string(total) + " is smaller than the header");
+    if (total < kHeaderSize)
+        return fail(0, "uncompressed size " + std::to_string(total) + " is smaller than the header");
     const std::size_t expected = total - kHeaderSize;
 
     Inflater inflater;
@@ -60,7 +61,8 @@ bool InflateMszip(std::span<const uint8_t> in, std::vector<uint8_t>* out, Error*
         if (in[pos] != 'C' || in[pos + 1] != 'K') return fail(pos, "expected the \"CK\" block signature");
         if (packedSize < 2) return fail(blockStart, "compressed block size smaller than its signature");
         if (packedSize > in.size() - pos) return fail(blockStart, "compressed block runs past the end of the data");
-        if (rawSize == 0 || rawSize > kMaxBlock) return fail(blockStart, "bad uncompressed block size " + std::to_string(rawSize));
+        if (rawSize == 0 || rawSize > kMaxBlock)
+            return fail(blockStart, "bad uncompressed block size " + std::to_string(rawSize));
         if (rawSize > expected - out->size()) return fail(blockStart, "block inflates past the uncompressed size");
 
         if (inflateReset(&z) != Z_OK) return fail(blockStart, "cannot reset the inflater");

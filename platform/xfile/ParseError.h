@@ -14,8 +14,6 @@ struct ParseError {
     std::string message;
 };
 
-[[noreturn]] inline void Fail(std::size_t offset, std::string message) {
-    throw ParseError{offset, std::move(message)};
-}
+[[noreturn]] inline void Fail(std::size_t offset, std::string message) { throw ParseError{offset, std::move(message)}; }
 
 }  // namespace xfile

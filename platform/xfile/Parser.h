@@ -56,7 +56,8 @@ public:
                 lex_.Advance();
                 continue;
             }
-            if (t.kind != TokenKind::Name) Fail(t.offset, "expected a template or data object, found " + DescribeToken(t));
+            if (t.kind != TokenKind::Name)
+                Fail(t.offset, "expected a template or data object, found " + DescribeToken(t));
             if (EqualsIgnoreCase(t.text, "template")) {
                 ParseTemplate();
             } else {
@@ -117,7 +118,8 @@ private:
                 continue;
             }
             if (t.kind == TokenKind::End) Fail(start, "template '" + tmpl.name + "' is not closed");
-            if (t.kind != TokenKind::Name) Fail(t.offset, "expected a member of template '" + tmpl.name + "', found " + DescribeToken(t));
+            if (t.kind != TokenKind::Name)
+                Fail(t.offset, "expected a member of template '" + tmpl.name + "', found " + DescribeToken(t));
             ParseMember(&tmpl);
         }
         templates_.Add(std::move(tmpl));
@@ -160,7 +162,8 @@ private:
                     for (std::size_t i = 0; i < tmpl->members.size(); ++i) {
                         if (tmpl->members[i].name == d.text) dim.memberIndex = static_cast<int32_t>(i);
                     }
-                    if (dim.memberIndex < 0) Fail(d.offset, "array size '" + std::string(d.text) + "' names no earlier member");
+                    if (dim.memberIndex < 0)
+                        Fail(d.offset, "array size '" + std::string(d.text) + "' names no earlier member");
                 } else {
                     Fail(d.offset, "expected an array size, found " + DescribeToken(d));
                 }
@@ -235,21 +238,15 @@ private:
         for (;;) {
             const Token& t = lex_.Peek();
             switch (t.kind) {
-                case TokenKind::CBrace:
-                    lex_.Advance();
-                    return &obj;
+                case TokenKind::CBrace: lex_.Advance(); return &obj;
                 case TokenKind::Comma:
-                case TokenKind::Semicolon:
-                    lex_.Advance();
-                    break;
+                case TokenKind::Semicolon: lex_.Advance(); break;
                 case TokenKind::Name: {
                     const DataObject* child = ParseObject(doc, &obj, depth + 1);
                     ObjectBuilder::Children(obj).push_back(Child{child, false, {}, {}});
                     break;
                 }
-                case TokenKind::OBrace:
-                    ParseReference(obj);
-                    break;
+                case TokenKind::OBrace: ParseReference(obj); break;
                 case TokenKind::End:
                     Fail(t.offset, "unexpected end of data: '" + obj.TypeName() + "' object opened at offset " +
                                        std::to_string(start) + " is not closed");
@@ -395,7 +392,8 @@ private:
                 }
             }
             if (depth == 0) {
-                slots_->push_back(MemberSlot{&member, static_cast<uint32_t>(data_->size()), static_cast<uint32_t>(count)});
+                slots_->push_back(
+                    MemberSlot{&member, static_cast<uint32_t>(data_->size()), static_cast<uint32_t>(count)});
             }
             if (member.type != Primitive::None) {
                 if (member.dimensions.empty()) {

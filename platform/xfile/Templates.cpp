@@ -90,10 +90,10 @@ Primitive PrimitiveFromName(std::string_view name) {
         Primitive type;
     };
     static constexpr Entry kEntries[] = {
-        {"WORD", Primitive::Word},     {"DWORD", Primitive::Dword},   {"FLOAT", Primitive::Float},
-        {"DOUBLE", Primitive::Double}, {"CHAR", Primitive::Char},     {"UCHAR", Primitive::Uchar},
-        {"BYTE", Primitive::Uchar},    {"SWORD", Primitive::Sword},   {"SDWORD", Primitive::Sdword},
-        {"STRING", Primitive::String}, {"LPSTR", Primitive::String},  {"CSTRING", Primitive::String},
+        {"WORD", Primitive::Word},      {"DWORD", Primitive::Dword},  {"FLOAT", Primitive::Float},
+        {"DOUBLE", Primitive::Double},  {"CHAR", Primitive::Char},    {"UCHAR", Primitive::Uchar},
+        {"BYTE", Primitive::Uchar},     {"SWORD", Primitive::Sword},  {"SDWORD", Primitive::Sdword},
+        {"STRING", Primitive::String},  {"LPSTR", Primitive::String}, {"CSTRING", Primitive::String},
         {"UNICODE", Primitive::String},
     };
     for (const Entry& e : kEntries) {

@@ -57,9 +57,9 @@ struct ArrayDimension {
 struct TemplateMember {
     std::string name;
     Primitive type = Primitive::None;
-    std::string typeName;                // for nested templates
+    std::string typeName;                            // for nested templates
     mutable const Template* typeTemplate = nullptr;  // nested template, resolved when first used
-    std::vector<ArrayDimension> dimensions;  // empty: not an array
+    std::vector<ArrayDimension> dimensions;          // empty: not an array
 };
 
 enum class Restriction : uint8_t { Closed, Open, Restricted };

@@ -78,9 +78,7 @@ const char* ReadShortInteger(const char* p, const char* end, int64_t* magnitude)
 
 }  // namespace
 
-TextLexer::TextLexer(std::string_view data, std::size_t baseOffset) : LexerCursor(data, baseOffset) {
-    Scan();
-}
+TextLexer::TextLexer(std::string_view data, std::size_t baseOffset) : LexerCursor(data, baseOffset) { Scan(); }
 
 std::size_t TextLexer::SkipBlank(std::size_t p) const {
     const char* const begin = data_.data();
@@ -111,13 +109,37 @@ void TextLexer::Scan() {
     }
     const char c = begin[p];
     switch (c) {
-        case '{': t.kind = TokenKind::OBrace; pos_ = p + 1; return;
-        case '}': t.kind = TokenKind::CBrace; pos_ = p + 1; return;
-        case '[': t.kind = TokenKind::OBracket; pos_ = p + 1; return;
-        case ']': t.kind = TokenKind::CBracket; pos_ = p + 1; return;
-        case ',': t.kind = TokenKind::Comma; pos_ = p + 1; return;
-        case ';': t.kind = TokenKind::Semicolon; pos_ = p + 1; return;
-        case '(': case ')': case '>': t.kind = TokenKind::Other; t.text = {begin + p, 1}; pos_ = p + 1; return;
+        case '{':
+            t.kind = TokenKind::OBrace;
+            pos_ = p + 1;
+            return;
+        case '}':
+            t.kind = TokenKind::CBrace;
+            pos_ = p + 1;
+            return;
+        case '[':
+            t.kind = TokenKind::OBracket;
+            pos_ = p + 1;
+            return;
+        case ']':
+            t.kind = TokenKind::CBracket;
+            pos_ = p + 1;
+            return;
+        case ',':
+            t.kind = TokenKind::Comma;
+            pos_ = p + 1;
+            return;
+        case ';':
+            t.kind = TokenKind::Semicolon;
+            pos_ = p + 1;
+            return;
+        case '(':
+        case ')':
+        case '>':
+            t.kind = TokenKind::Other;
+            t.text = {begin + p, 1};
+            pos_ = p + 1;
+            return;
         case '"': {
             // A backslash escapes the next character (exporters write paths as "c:\\dir\\f.bmp").
             std::size_t q = p + 1;
@@ -199,7 +221,8 @@ uint64_t TextLexer::TakeList(Primitive type, uint8_t* out, uint64_t max) {
         case Primitive::Float:
             return TakeRun<float>(max, ParseFloatText, [out](uint64_t i, float f) { std::memcpy(out + i * 4, &f, 4); });
         case Primitive::Double:
-            return TakeRun<double>(max, ParseRealText, [out](uint64_t i, double d) { std::memcpy(out + i * 8, &d, 8); });
+            return TakeRun<double>(max, ParseRealText,
+                                   [out](uint64_t i, double d) { std::memcpy(out + i * 8, &d, 8); });
         case Primitive::Dword:
         case Primitive::Sdword:
             return TakeRun<int64_t>(max, ParseIntegerText, [out](uint64_t i, int64_t v) {

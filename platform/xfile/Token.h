@@ -12,11 +12,11 @@ namespace xfile {
 
 enum class TokenKind : uint8_t {
     End,
-    Name,       // identifier; binary keyword tokens arrive as their keyword text
-    String,     // quoted string (text) or string record (binary)
-    Number,     // unparsed number text (text format)
-    Integer,    // integer value (binary)
-    Float,      // floating-point value (binary)
+    Name,     // identifier; binary keyword tokens arrive as their keyword text
+    String,   // quoted string (text) or string record (binary)
+    Number,   // unparsed number text (text format)
+    Integer,  // integer value (binary)
+    Float,    // floating-point value (binary)
     Guid,
     OBrace,
     CBrace,
@@ -25,16 +25,16 @@ enum class TokenKind : uint8_t {
     Comma,
     Semicolon,
     Dot,
-    Other,      // a token that has no place in the grammar the parser reads
+    Other,  // a token that has no place in the grammar the parser reads
 };
 
 struct Token {
     TokenKind kind = TokenKind::End;
-    std::size_t offset = 0;   // where the token starts in the (inflated) data
-    std::string_view text;    // Name, String, Number
-    uint32_t integer = 0;     // Integer
-    double real = 0;          // Float
-    xfile::Guid guid;         // Guid
+    std::size_t offset = 0;  // where the token starts in the (inflated) data
+    std::string_view text;   // Name, String, Number
+    uint32_t integer = 0;    // Integer
+    double real = 0;         // Float
+    xfile::Guid guid;        // Guid
 };
 
 // Short description of a token for error messages ("'}'", "name 'Frame'", "end of data").

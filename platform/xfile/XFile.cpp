@@ -149,9 +149,7 @@ bool DataReader::Skip(std::size_t bytes) {
     return true;
 }
 
-bool DataObject::IsType(std::string_view name) const {
-    return typeName_ == name || EqualsIgnoreCase(typeName_, name);
-}
+bool DataObject::IsType(std::string_view name) const { return typeName_ == name || EqualsIgnoreCase(typeName_, name); }
 
 const MemberSlot* DataObject::FindMember(std::string_view name) const {
     for (const MemberSlot& slot : members_) {
@@ -227,7 +225,10 @@ std::unique_ptr<Document> Document::Parse(std::span<const uint8_t> bytes, Error*
 std::unique_ptr<Document> Document::Load(const std::string& path, Error* error) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
-        if (error) *error = Error{Error::kNoOffset, "cannot open file '" + path + "': " + (std::filesystem::exists(path, ec) ? "not a regular file" : "no such file")};
+        if (error)
+            *error = Error{Error::kNoOffset,
+                           "cannot open file '" + path +
+                               "': " + (std::filesystem::exists(path, ec) ? "not a regular file" : "no such file")};
         return nullptr;
     }
     std::string why;

@@ -36,9 +36,8 @@ ScoreDialogResult ImGuiRankingUi::RunScoreDialog(const ScoreDialogFields& initia
 
 void ImGuiRankingUi::RunVersionBox() {
     VersionBoxView view;
-    RunDialog(RankingDialog::VersionBox, [&](const wnd::OverlayArea& area) {
-        return !view.Draw(area.x, area.y, area.width, area.height);
-    });
+    RunDialog(RankingDialog::VersionBox,
+              [&](const wnd::OverlayArea& area) { return !view.Draw(area.x, area.y, area.width, area.height); });
 }
 
 void ImGuiRankingUi::ShowMessage(const std::string& text, const std::string& caption) {

@@ -34,9 +34,7 @@ ScoreDialogView::ScoreDialogView(const ScoreDialogFields& initial) {
     runNote_ = initial.runNote;
 }
 
-ScoreDialogFields ScoreDialogView::Fields() const {
-    return {name_, bestScore_, comment_, homePage_, runNote_};
-}
+ScoreDialogFields ScoreDialogView::Fields() const { return {name_, bestScore_, comment_, homePage_, runNote_}; }
 
 DialogAction ScoreDialogView::Draw(float clientX, float clientY, bool interactive) {
     const DialogUnits u = MeasureDialogUnits();
@@ -60,8 +58,10 @@ DialogAction ScoreDialogView::Draw(float clientX, float clientY, bool interactiv
     // before the edit fields see the keys: a field would undo its typing on Escape.
     DialogAction action = DialogAction::None;
     if (interactive) {
-        if (Pressed(ImGuiKey_Enter) || Pressed(ImGuiKey_KeyPadEnter)) action = DialogAction::Cancel;
-        else if (Pressed(ImGuiKey_Escape)) action = DialogAction::Send;
+        if (Pressed(ImGuiKey_Enter) || Pressed(ImGuiKey_KeyPadEnter))
+            action = DialogAction::Cancel;
+        else if (Pressed(ImGuiKey_Escape))
+            action = DialogAction::Send;
     }
     if (action != DialogAction::None) {
         ImGui::End();
@@ -82,20 +82,28 @@ DialogAction ScoreDialogView::Draw(float clientX, float clientY, bool interactiv
         // Entering a field selects its text, as tabbing into an edit control does.
         ImGuiInputTextFlags editFlags = ImGuiInputTextFlags_AutoSelectAll;
         switch (control.id) {
-        case kIdName: buffer = name_; size = sizeof name_; break;
-        case kIdBestScore:
-            buffer = bestScore_;
-            size = sizeof bestScore_;
-            editFlags |= ImGuiInputTextFlags_ReadOnly;
-            break;
-        case kIdComment: buffer = comment_; size = sizeof comment_; break;
-        case kIdHomePage: buffer = homePage_; size = sizeof homePage_; break;
-        default: break;
+            case kIdName:
+                buffer = name_;
+                size = sizeof name_;
+                break;
+            case kIdBestScore:
+                buffer = bestScore_;
+                size = sizeof bestScore_;
+                editFlags |= ImGuiInputTextFlags_ReadOnly;
+                break;
+            case kIdComment:
+                buffer = comment_;
+                size = sizeof comment_;
+                break;
+            case kIdHomePage:
+                buffer = homePage_;
+                size = sizeof homePage_;
+                break;
+            default: break;
         }
         if (buffer != nullptr) {
             // A bordered single-line field that scrolls sideways, as high as its place.
-            ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
-                                ImVec2(2.0f, (u.Y(r.height) - textHeight) * 0.5f));
+            ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(2.0f, (u.Y(r.height) - textHeight) * 0.5f));
             ImGui::SetNextItemWidth(u.X(r.width));
             // A read-only field shows the dialog's face instead of a field's white.
             const bool readOnly = (editFlags & ImGuiInputTextFlags_ReadOnly) != 0;
@@ -117,7 +125,8 @@ DialogAction ScoreDialogView::Draw(float clientX, float clientY, bool interactiv
         ImGui::PopID();
     }
     if (!runNote_.empty()) {
-        ImGui::SetCursorPos(ImVec2(origin.x + u.X(kScoreDialogRunNotePlace.x), origin.y + u.Y(kScoreDialogRunNotePlace.y)));
+        ImGui::SetCursorPos(
+            ImVec2(origin.x + u.X(kScoreDialogRunNotePlace.x), origin.y + u.Y(kScoreDialogRunNotePlace.y)));
         ImGui::TextUnformatted(runNote_.c_str());
     }
     ImGui::PopStyleVar();

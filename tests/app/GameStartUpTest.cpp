@@ -51,10 +51,10 @@ protected:
 
     // The game in the empty folder with `env` (NAME=value words) added to a clean set-up.
     programrun::Outcome RunGame(const std::string& env) {
-        return programrun::RunIn(dir, "env -u HELIXMERE_MEDIA_DIR -u HELIXMERE_SOUNDFONT -u DISPLAY -u WAYLAND_DISPLAY "
-                                      "SDL_VIDEODRIVER=offscreen HELIXMERE_MESSAGE_LOG=" +
-                                          Quote((dir / "boxes.log").string()) + " " + env + " " +
-                                          Quote(game.string()));
+        return programrun::RunIn(dir,
+                                 "env -u HELIXMERE_MEDIA_DIR -u HELIXMERE_SOUNDFONT -u DISPLAY -u WAYLAND_DISPLAY "
+                                 "SDL_VIDEODRIVER=offscreen HELIXMERE_MESSAGE_LOG=" +
+                                     Quote((dir / "boxes.log").string()) + " " + env + " " + Quote(game.string()));
     }
 
     std::filesystem::path dir;
@@ -90,10 +90,12 @@ TEST_F(GameStartUp, FromTheBuildFolderTheBuiltGameFindsItsDataAndWaitsAtTheTitle
     // failed would have ended it with 1 and a box. The game draws with OpenGL, whose drivers leak
     // in ways a sanitizer build's leak check cannot excuse: that check is off for it.
     const programrun::Outcome o = programrun::RunIn(
-        dir, "cd " + Quote(kGame.parent_path().string()) + " && env -u HELIXMERE_MEDIA_DIR -u DISPLAY -u WAYLAND_DISPLAY ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen "
-                             "SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=" + Quote(dir.string()) +
-                             " HELIXMERE_MESSAGE_LOG=" + Quote((dir / "boxes.log").string()) +
-                             " timeout --preserve-status -s TERM 4 ./helixmere");
+        dir,
+        "cd " + Quote(kGame.parent_path().string()) +
+            " && env -u HELIXMERE_MEDIA_DIR -u DISPLAY -u WAYLAND_DISPLAY ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen "
+            "SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=" +
+            Quote(dir.string()) + " HELIXMERE_MESSAGE_LOG=" + Quote((dir / "boxes.log").string()) +
+            " timeout --preserve-status -s TERM 4 ./helixmere");
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.err.find("cannot read the data file"), std::string::npos) << o.err;
     EXPECT_EQ(testsupport::Slurp(dir / "boxes.log"), "");

@@ -19,10 +19,13 @@ namespace {
 using Env = std::map<std::string, std::string>;
 
 CPortSettings Parse(const std::string& text, const Env& env, std::vector<std::string>* warnings) {
-    return ParsePortSettings(text, "helixmere.conf", [&env](const char* name) -> const char* {
-        const auto found = env.find(name);
-        return found == env.end() ? nullptr : found->second.c_str();
-    }, warnings);
+    return ParsePortSettings(
+        text, "helixmere.conf",
+        [&env](const char* name) -> const char* {
+            const auto found = env.find(name);
+            return found == env.end() ? nullptr : found->second.c_str();
+        },
+        warnings);
 }
 
 TEST(PortSettingsTest, EachLineAppliesOrGivesOneWarningNamingItAndTheRestStillApplies) {
@@ -35,28 +38,39 @@ TEST(PortSettingsTest, EachLineAppliesOrGivesOneWarningNamingItAndTheRestStillAp
     };
     const int32_t x = wnd::KeyCodeFromName("X"), z = wnd::KeyCodeFromName("Z");
     const Case cases[] = {
-        {"", {}, [](const CPortSettings& s) {
+        {"",
+         {},
+         [](const CPortSettings& s) {
              return !s.fullscreen && s.scaling == wnd::ScalingMode::Aspect && !s.vsync && s.musicVolume == 100 &&
                     s.effectsVolume == 100 && !s.mute && !s.pauseOnFocusLoss && !s.soundEffects && s.sendReplay;
-         }, {}},
+         },
+         {}},
         {"sound_effects = on\n", {}, [](const CPortSettings& s) { return s.soundEffects; }, {}},
-        {"sound_effects = on\n", {{"HELIXMERE_SOUND_EFFECTS", "no"}}, [](const CPortSettings& s) { return !s.soundEffects; },
+        {"sound_effects = on\n",
+         {{"HELIXMERE_SOUND_EFFECTS", "no"}},
+         [](const CPortSettings& s) { return !s.soundEffects; },
          {}},
         {"fullscreen = yes\nscaling = integer\nvsync=on\nmusic_volume = 40\neffects_volume=0\nmute = true\n"
          "pause_on_focus_loss = 1\n# a comment\n",
-         {}, [](const CPortSettings& s) {
+         {},
+         [](const CPortSettings& s) {
              return s.fullscreen && s.scaling == wnd::ScalingMode::Integer && s.vsync && s.musicVolume == 40 &&
                     s.effectsVolume == 0 && s.mute && s.pauseOnFocusLoss;
-         }, {}},
-        {"scaling = STRETCH\nkey_fire = X, Z\n", {}, [&](const CPortSettings& s) {
+         },
+         {}},
+        {"scaling = STRETCH\nkey_fire = X, Z\n",
+         {},
+         [&](const CPortSettings& s) {
              return s.scaling == wnd::ScalingMode::Stretch && s.keys.VirtualKeyOf(x) == wnd::VK_SHIFT &&
                     s.keys.VirtualKeyOf(z) == wnd::VK_SHIFT &&
                     s.keys.VirtualKeyOf(wnd::KeyCodeFromName("Left Shift")) == 0;
-         }, {}},
+         },
+         {}},
         // Bad lines: each one warning with its line, the good lines around them still apply.
         {"music_volume = 101\nfullscreen = maybe\nthis is no setting\nscaling = fit\nkey_left = Nowhere\n"
          "vsync = true\n",
-         {}, [](const CPortSettings& s) {
+         {},
+         [](const CPortSettings& s) {
              return s.musicVolume == 100 && !s.fullscreen && s.scaling == wnd::ScalingMode::Aspect && s.vsync &&
                     s.keys.VirtualKeyOf(wnd::KeyCodeFromName("Left")) == wnd::VK_LEFT;
          },
@@ -64,21 +78,31 @@ TEST(PortSettingsTest, EachLineAppliesOrGivesOneWarningNamingItAndTheRestStillAp
           "helixmere.conf:3: expected key = value", "helixmere.conf:4: expected stretch, aspect or integer",
           "helixmere.conf:5: unknown key name \"Nowhere\""}},
         // The pause key: P and Pause by default; a key named replaces both.
-        {"", {}, [](const CPortSettings& s) {
+        {"",
+         {},
+         [](const CPortSettings& s) {
              return s.keys.VirtualKeyOf(wnd::KeyCodeFromName("P")) == wnd::VK_PAUSE &&
                     s.keys.VirtualKeyOf(wnd::KeyCodeFromName("Pause")) == wnd::VK_PAUSE;
-         }, {}},
-        {"key_pause = F1\n", {}, [](const CPortSettings& s) {
+         },
+         {}},
+        {"key_pause = F1\n",
+         {},
+         [](const CPortSettings& s) {
              return s.keys.VirtualKeyOf(wnd::KeyCodeFromName("F1")) == wnd::VK_PAUSE &&
                     s.keys.VirtualKeyOf(wnd::KeyCodeFromName("P")) == 0 &&
                     s.keys.VirtualKeyOf(wnd::KeyCodeFromName("Space")) == wnd::VK_SPACE;
-         }, {}},
+         },
+         {}},
         // An unknown key is warned about and left out.
-        {"colour = blue\nmute = on\n", {}, [](const CPortSettings& s) { return s.mute; },
+        {"colour = blue\nmute = on\n",
+         {},
+         [](const CPortSettings& s) { return s.mute; },
          {"helixmere.conf:1: unknown setting: colour = blue"}},
         // The environment wins over the file; an empty variable counts as unset; a bad one is named.
         {"scaling = stretch\nmute = on\nmusic_volume = 10\n",
-         {{"HELIXMERE_SCALING", "integer"}, {"HELIXMERE_MUTE", ""}, {"HELIXMERE_MUSIC_VOLUME", "loud"},
+         {{"HELIXMERE_SCALING", "integer"},
+          {"HELIXMERE_MUTE", ""},
+          {"HELIXMERE_MUSIC_VOLUME", "loud"},
           {"HELIXMERE_KEY_BOMB", "B"}},
          [](const CPortSettings& s) {
              return s.scaling == wnd::ScalingMode::Integer && s.mute && s.musicVolume == 10 &&

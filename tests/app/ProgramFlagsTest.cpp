@@ -13,9 +13,9 @@
 
 namespace {
 
-using testsupport::Quote;
 using programrun::Outcome;
 using programrun::RunIn;
+using testsupport::Quote;
 
 struct Program {
     const char* name;

@@ -88,10 +88,12 @@ TEST_F(GlXvfbRecordedRunTest, TheSimulatorReplaysAKeyboardRunToTheGamesOwnTraceW
 TEST_F(GlXvfbRecordedRunTest, AVirtualGamepadPlaysAsTheSameKeysDo) {
     // Start starts the game, the D-pad and the stick steer, A fires, B is space; the pad is pulled
     // out while the stick and A are held, and nothing stays down.
-    const std::string pad = "0-30:start\n20-60:dpleft,a\n61-90:leftx=-30000\n91-120:lefty=32000,a\n"
-                            "100-110:unplugged\n121-140:dpup,dpright\n141-150:leftx=5000\n151-170:b\n";
-    const std::string keys = "0-30:space;20-60:left,shift;61-90:left;91-99:down,shift;111-120:down,shift;"
-                             "121-140:up,right;151-170:space";
+    const std::string pad =
+        "0-30:start\n20-60:dpleft,a\n61-90:leftx=-30000\n91-120:lefty=32000,a\n"
+        "100-110:unplugged\n121-140:dpup,dpright\n141-150:leftx=5000\n151-170:b\n";
+    const std::string keys =
+        "0-30:space;20-60:left,shift;61-90:left;91-99:down,shift;111-120:down,shift;"
+        "121-140:up,right;151-170:space";
     std::ofstream(dir_ / "pad.txt") << pad;
     const std::string window = Start({{"HELIXMERE_TEST_GAMEPAD", (dir_ / "pad.txt").string()},
                                       // No window manager gives the window the focus here.
@@ -105,7 +107,8 @@ TEST_F(GlXvfbRecordedRunTest, AVirtualGamepadPlaysAsTheSameKeysDo) {
     const std::string seed = record.substr(5, record.find('\n') - 5);
     const long frames = std::count(played.begin(), played.end(), '\n');
     ASSERT_GT(frames, 170);
-    ASSERT_EQ(testsupport::RunSim({"--keys", keys, "--seed", seed, "--frames", std::to_string(frames), "--trace"}, dir_), 0)
+    ASSERT_EQ(
+        testsupport::RunSim({"--keys", keys, "--seed", seed, "--frames", std::to_string(frames), "--trace"}, dir_), 0)
         << Slurp(dir_ / "err");
     EXPECT_EQ(Slurp(dir_ / "out"), played) << "the pad's run differs from the same keys' run\n" << record;
     // The pad did play: the ship fired.

@@ -51,8 +51,9 @@ protected:
         const std::string window = game.WaitForWindow(15s, false);
         if (window.empty()) return {};
         std::string title = "(no title read)";
-        for (auto until = std::chrono::steady_clock::now() + 150s;
-             std::chrono::steady_clock::now() < until && !std::filesystem::exists(Shot(name, 3000)) && !game.Exited();) {
+        for (auto until = std::chrono::steady_clock::now() + 150s; std::chrono::steady_clock::now() < until &&
+                                                                   !std::filesystem::exists(Shot(name, 3000)) &&
+                                                                   !game.Exited();) {
             // Pressed again and again: a press sent before the window listens is lost.
             if (holdRight) testsupport::Xdotool(display_, "keydown --window " + window + " Right");
             if (std::filesystem::exists(Shot(name, 1000)) && title == "(no title read)")
@@ -84,12 +85,13 @@ protected:
 
 TEST_F(GlXvfbReplayTest, AReplayShowsTheLiveRunsPicturesAtFramesOneAndThreeThousand) {
     const std::filesystem::path record = dir_ / "run.txt";
-    const std::string liveTitle = RunUntilFrame3000(
-        "live", {"--record", record.string(), "--trace", (dir_ / "live.jsonl").string()},
-        {{"HELIXMERE_TEST_GAMEPAD", kPad.string()}, {"HELIXMERE_TEST_SEED", kSeed},
-         // No window manager gives the window the focus here.
-         {"SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1"}},
-        false);
+    const std::string liveTitle =
+        RunUntilFrame3000("live", {"--record", record.string(), "--trace", (dir_ / "live.jsonl").string()},
+                          {{"HELIXMERE_TEST_GAMEPAD", kPad.string()},
+                           {"HELIXMERE_TEST_SEED", kSeed},
+                           // No window manager gives the window the focus here.
+                           {"SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1"}},
+                          false);
     ASSERT_FALSE(liveTitle.empty()) << "the game window did not appear";
     ASSERT_TRUE(std::filesystem::exists(Shot("live", 3000))) << "the live run did not reach frame 3000\n"
                                                              << Slurp(record);
@@ -97,8 +99,8 @@ TEST_F(GlXvfbReplayTest, AReplayShowsTheLiveRunsPicturesAtFramesOneAndThreeThous
     ASSERT_NE(recorded.find("\nrules:"), std::string::npos) << recorded;
     ASSERT_NE(recorded.find("\nframes:"), std::string::npos) << recorded;
 
-    const std::string replayTitle =
-        RunUntilFrame3000("replay", {"--replay", record.string(), "--trace", (dir_ / "replay.jsonl").string()}, {}, true);
+    const std::string replayTitle = RunUntilFrame3000(
+        "replay", {"--replay", record.string(), "--trace", (dir_ / "replay.jsonl").string()}, {}, true);
     ASSERT_FALSE(replayTitle.empty()) << "the replay's window did not appear";
     EXPECT_NE(replayTitle.find("Replay"), std::string::npos) << replayTitle;
     EXPECT_EQ(liveTitle.find("Replay"), std::string::npos) << liveTitle;
@@ -109,7 +111,6 @@ TEST_F(GlXvfbReplayTest, AReplayShowsTheLiveRunsPicturesAtFramesOneAndThreeThous
     }
     EXPECT_EQ(Lines(dir_ / "replay.jsonl", 3001), Lines(dir_ / "live.jsonl", 3001));
 }
-
 
 // A game played to its game over is kept in memory: F9 writes it under XDG_DATA_HOME, named by
 // date and score, and the simulator replays the file to that game over and that score.
@@ -160,7 +161,7 @@ TEST_F(GlXvfbReplayTest, FNineSavesTheBestRunWhichReplaysToItsScore) {
     const int64_t frames = std::count(trace.begin(), trace.begin() + static_cast<std::ptrdiff_t>(lineStart), '\n') + 1;
     ASSERT_EQ(testsupport::RunSim({"--keys", files[0].string(), "--summary"}, dir_), 0) << Slurp(dir_ / "err");
     EXPECT_EQ(Slurp(dir_ / "out"), "{\"frames\":" + std::to_string(frames) + ",\"score\":" + scoreDigits +
-                                      ",\"best\":" + scoreDigits + ",\"gameover\":true}\n");
+                                       ",\"best\":" + scoreDigits + ",\"gameover\":true}\n");
 }
 
 }  // namespace

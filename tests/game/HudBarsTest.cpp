@@ -109,11 +109,9 @@ TEST_F(HudBars, TheBossBarIsDrawnOnlyAbove5450AndMeasuresTheStrengthAboveTheThre
         float length, uEnd;
     };
     const Case cases[] = {
-        {5450, 185000, false, 0, 0},
-        {5451, 185000, true, 11, 0.5f},
+        {5450, 185000, false, 0, 0},    {5451, 185000, true, 11, 0.5f},
         {5451, 165000, true, 0, 0},  // exactly at the threshold: length 0
-        {6000, 225000, true, 33, 1.5f},
-        {-4, 185000, false, 0, 0},
+        {6000, 225000, true, 33, 1.5f}, {-4, 185000, false, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frameCounter);

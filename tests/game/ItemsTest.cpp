@@ -9,7 +9,8 @@ namespace rendertest {
 namespace {
 
 // Positions (world translation rows) of the draws that used the entity's buffers.
-std::vector<gfx::Vector3> PlacesOf(const std::vector<gfx::DeviceCall>& calls, const std::set<gfx::VertexBuffer*>& buffers) {
+std::vector<gfx::Vector3> PlacesOf(const std::vector<gfx::DeviceCall>& calls,
+                                   const std::set<gfx::VertexBuffer*>& buffers) {
     std::vector<gfx::Vector3> places;
     for (const Draw& d : DrawsOf(calls))
         if (d.indexed && buffers.count(d.state->stream0))
@@ -18,7 +19,8 @@ std::vector<gfx::Vector3> PlacesOf(const std::vector<gfx::DeviceCall>& calls, co
 }
 
 // Where the entity was drawn in one frame: only its first draw (a model may have several).
-std::optional<gfx::Vector3> PlaceIn(const std::vector<gfx::DeviceCall>& calls, const std::set<gfx::VertexBuffer*>& buffers) {
+std::optional<gfx::Vector3> PlaceIn(const std::vector<gfx::DeviceCall>& calls,
+                                    const std::set<gfx::VertexBuffer*>& buffers) {
     const auto places = PlacesOf(calls, buffers);
     if (places.empty()) return std::nullopt;
     return places.front();
@@ -116,7 +118,8 @@ TEST_F(Items, AGaugeCapsuleGives40AndCapsAt500OnlyAtTheTopLevel) {
         int32_t level;
         float before, after;
     };
-    for (const Case& c : {Case{2, 480, 500}, Case{1, 480, 520}, Case{0, 480, 520}, Case{2, 400, 440}, Case{2, 500, 500}}) {
+    for (const Case& c :
+         {Case{2, 480, 500}, Case{1, 480, 520}, Case{0, 480, 520}, Case{2, 400, 440}, Case{2, 500, 500}}) {
         SCOPED_TRACE(c.level);
         rig.Player().shotLevel = c.level;
         rig.Player().bombGauge = c.before;
@@ -132,7 +135,7 @@ TEST_F(Items, PickUpNeedsTheStrictOverlapOfHalfSizes1_5By1_2) {
         bool picked;
     };
     const Case cases[] = {
-        {1.49f, 0, true}, {1.5f, 0, false}, {-1.49f, 0, true}, {-1.5f, 0, false},
+        {1.49f, 0, true}, {1.5f, 0, false},  {-1.49f, 0, true}, {-1.5f, 0, false},
         {0, 1.15f, true}, {0, 1.25f, false}, {0, -1.15f, true}, {0, -1.25f, false},
     };
     for (const Case& c : cases) {

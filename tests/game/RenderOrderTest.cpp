@@ -64,15 +64,18 @@ TEST_F(RenderOrder, EveryPartIsDrawnInItsPlaceAndTheScoreTextLast) {
     for (const Draw& d : DrawsOf(calls)) {
         ++draws;
         std::string name;
-        if (!d.indexed) name = "text";
-        else if (d.state->texture0 == app.textures.background.get()) name = "star";
+        if (!d.indexed)
+            name = "text";
+        else if (d.state->texture0 == app.textures.background.get())
+            name = "star";
         for (const Part& p : parts)
             if (d.indexed && p.buffers.count(d.state->stream0)) name = p.name;
         if (!name.empty() && (order.empty() || order.back() != name)) order.push_back(name);
     }
     const std::vector<std::string> expected = {
-        "star", "ship", "formation", "ship effect", "main shot", "life bar", "gauge bar", "boss bar", "clear notice",
-        "bomb notice", "warning notice", "life capsule", "gauge capsule", "bomb piece", "text",
+        "star",           "ship",         "formation",     "ship effect",  "main shot",
+        "life bar",       "gauge bar",    "boss bar",      "clear notice", "bomb notice",
+        "warning notice", "life capsule", "gauge capsule", "bomb piece",   "text",
     };
     EXPECT_EQ(order, expected);
 

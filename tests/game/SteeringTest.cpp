@@ -111,15 +111,10 @@ TEST(SteeringTest, TheFieldEdgesAreStrict) {
     };
     const Case cases[] = {
         {-13.8f, 0, -0.1f, 0, false, false},  // float -13.8 is not above the double -13.8
-        {-13.7f, 0, -0.1f, 0, true, false},
-        {13.5f, 0, 0.1f, 0, false, false},
-        {13.4f, 0, 0.1f, 0, true, false},
+        {-13.7f, 0, -0.1f, 0, true, false},  {13.5f, 0, 0.1f, 0, false, false},  {13.4f, 0, 0.1f, 0, true, false},
         {13.5f, 0, -0.1f, 0, true, false},  // moving away from an edge is always allowed
-        {0, -12.5f, 0, -0.1f, false, false},
-        {0, -12.4f, 0, -0.1f, false, true},
-        {0, 10.5f, 0, 0.1f, false, false},
-        {0, 10.4f, 0, 0.1f, false, true},
-        {0, -12.5f, 0, 0.1f, false, true},
+        {0, -12.5f, 0, -0.1f, false, false}, {0, -12.4f, 0, -0.1f, false, true}, {0, 10.5f, 0, 0.1f, false, false},
+        {0, 10.4f, 0, 0.1f, false, true},    {0, -12.5f, 0, 0.1f, false, true},
     };
     for (const Case& c : cases) {
         Ship run;

@@ -151,8 +151,10 @@ TEST_F(TickInvincibleTest, TheInvincibleOptionRestoresHitPointsAfterEveryTick) {
             ASSERT_EQ(game.app->Tick(), gfx::kOk);
             lowest = std::min(lowest, game.Player().playerHitPoints);
         }
-        if (invincible) EXPECT_EQ(lowest, 500);
-        else EXPECT_LT(lowest, 500);
+        if (invincible)
+            EXPECT_EQ(lowest, 500);
+        else
+            EXPECT_LT(lowest, 500);
     }
 }
 

@@ -32,7 +32,8 @@ class GlXvfbPlayTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!testsupport::XvfbServer::Available()) GTEST_SKIP() << "Xvfb and xdotool are needed";
-        ASSERT_TRUE(std::filesystem::exists(testsupport::GameProcess::BuiltProgram())) << "the helixmere program is not built";
+        ASSERT_TRUE(std::filesystem::exists(testsupport::GameProcess::BuiltProgram()))
+            << "the helixmere program is not built";
         std::string why;
         ASSERT_TRUE(server_.Start(&why)) << why;
         game_ = std::make_unique<testsupport::GameProcess>(server_.Display());
@@ -54,7 +55,9 @@ protected:
         return server_.Capture(g);
     }
 
-    void Hold(const std::string& key, std::chrono::milliseconds time) { testsupport::HoldKey(server_.Display(), key, time); }
+    void Hold(const std::string& key, std::chrono::milliseconds time) {
+        testsupport::HoldKey(server_.Display(), key, time);
+    }
 
     testsupport::XvfbServer server_;
     std::unique_ptr<testsupport::GameProcess> game_;  // ends before the server

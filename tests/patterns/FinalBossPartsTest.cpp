@@ -86,7 +86,7 @@ TEST_F(BossPartTest, SegmentColumnsOfBothSidesAndTheSweepOfTheOuterFive) {
         int k;
         float leftX, leftZ, rightX, rightZ;
     } column[] = {
-        {0, -10.0f, 6.0f, 10.0f, 6.0f},  {3, -11.5f, 1.8f, 11.5f, 1.5f},   {4, -12.0f, 0.4f, 12.0f, 0.0f},
+        {0, -10.0f, 6.0f, 10.0f, 6.0f},   {3, -11.5f, 1.8f, 11.5f, 1.5f}, {4, -12.0f, 0.4f, 12.0f, 0.0f},
         {5, -11.1f, -1.0f, 11.1f, -1.5f}, {9, -9.1f, -6.6f, 9.1f, -7.5f},
     };
     for (const auto& s : column) {
@@ -219,15 +219,11 @@ TEST_F(BossPartTest, AttackWeightsAlwaysAddUpToOneAndFollowTheCountdown) {
         int swing;
         float w0, w1, w2;
     } cases[] = {
-        {false, 350, 0.9978512f, 0.0021488f, 0.0f},
-        {false, 265, 0.0f, 0.9597854f, 0.0402146f},
-        {false, 200, 0.0f, 0.0602003f, 0.9397997f},
-        {false, 1, 0.9918400f, 0.0081600f, 0.0f},
+        {false, 350, 0.9978512f, 0.0021488f, 0.0f}, {false, 265, 0.0f, 0.9597854f, 0.0402146f},
+        {false, 200, 0.0f, 0.0602003f, 0.9397997f}, {false, 1, 0.9918400f, 0.0081600f, 0.0f},
         {true, 350, 0.0143195f, 0.9856805f, 0.0f},  // outside 100 < T < 265 the centre uses 268
-        {true, 265, 0.0143195f, 0.9856805f, 0.0f},
-        {true, 264, 0.0f, 0.9416259f, 0.0583741f},
-        {true, 101, 0.0f, 0.8807356f, 0.1192644f},
-        {true, 100, 0.0143195f, 0.9856805f, 0.0f},
+        {true, 265, 0.0143195f, 0.9856805f, 0.0f},  {true, 264, 0.0f, 0.9416259f, 0.0583741f},
+        {true, 101, 0.0f, 0.8807356f, 0.1192644f},  {true, 100, 0.0143195f, 0.9856805f, 0.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.centre ? "centre " : "side ") << c.swing);

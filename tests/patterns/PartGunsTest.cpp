@@ -128,7 +128,7 @@ TEST_F(PartGunTest, SprayPairsLeaveEveryThreeFramesFromMirroredPointsWithAJitter
     const struct {
         float dx, dz, vx;
     } places[8] = {
-        {4.1f, -7.75f, 0.15f}, {-4.1f, -7.75f, -0.15f}, {3.15f, -6.5f, 0.1f},  {-3.15f, -6.5f, -0.1f},
+        {4.1f, -7.75f, 0.15f},  {-4.1f, -7.75f, -0.15f},  {3.15f, -6.5f, 0.1f}, {-3.15f, -6.5f, -0.1f},
         {2.05f, -5.75f, 0.05f}, {-2.05f, -5.75f, -0.05f}, {0.95f, -5.0f, 0.0f}, {-0.95f, -5.0f, 0.0f},
     };
     // Pair p launches in the frame its counter reaches 0 (the 3p-th), even bullet first, one

@@ -48,8 +48,8 @@ TEST_F(RelayTest, InitLaysOutCarriersWedgeAndReserves) {
         int index;
         float x, z;
     };
-    const Start starts[] = {{9, 0.0f, 15.0f},   {10, -2.0f, 17.5f}, {11, 2.0f, 17.5f}, {12, -4.0f, 20.0f},
-                            {15, 6.0f, 22.5f},  {16, 0.0f, 20.5f},  {17, 0.0f, 23.5f}};
+    const Start starts[] = {{9, 0.0f, 15.0f},  {10, -2.0f, 17.5f}, {11, 2.0f, 17.5f}, {12, -4.0f, 20.0f},
+                            {15, 6.0f, 22.5f}, {16, 0.0f, 20.5f},  {17, 0.0f, 23.5f}};
     for (const Start& s : starts) {
         SCOPED_TRACE(s.index);
         EXPECT_EQ(f[s.index].memberFrame, 1);
@@ -169,11 +169,8 @@ struct SlotCase {
 
 TEST_F(RelayTest, ReservesTakeTheSlotsOfFallenLineMembers) {
     const SlotCase cases[] = {
-        {{}, 0.0f, 0.0f},
-        {{12}, 12.0f, 0.0f},
-        {{12, 14}, 12.0f, 14.0f},
-        {{10, 12}, 10.0f, 12.0f},
-        {{12, 16}, 12.0f, 12.0f},  // reserve 17 skips 12 and, finding reserve 16, takes its target
+        {{}, 0.0f, 0.0f},         {{12}, 12.0f, 0.0f},      {{12, 14}, 12.0f, 14.0f},
+        {{10, 12}, 10.0f, 12.0f}, {{12, 16}, 12.0f, 12.0f},  // reserve 17 skips 12 and, finding reserve 16, takes its target
     };
     for (const SlotCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.fallen));

@@ -62,8 +62,8 @@ TEST_F(RowTest, RandomDriftFreezesAnAxisAtTheBoxEdge) {
         bool movesX, movesZ;
     };
     const Case cases[] = {
-        {15.5f, 0.0f, false, true},   {-15.5f, 0.0f, false, true}, {15.49f, 0.0f, true, true},
-        {0.0f, 16.0f, true, false},   {0.0f, -16.0f, true, false}, {15.5f, 16.0f, false, false},
+        {15.5f, 0.0f, false, true}, {-15.5f, 0.0f, false, true}, {15.49f, 0.0f, true, true},
+        {0.0f, 16.0f, true, false}, {0.0f, -16.0f, true, false}, {15.5f, 16.0f, false, false},
     };
     for (const Case& c : cases) {
         CFormation group;
@@ -131,7 +131,7 @@ TEST_F(RowTest, RowDriftMovesSidewaysOnlyWhenBothEndsStayInside) {
     };
     const Case cases[] = {
         {15.45f, 10.0f, 0.07f, false},  // the first member would cross 15.5
-        {15.45f, 10.0f, -0.07f, true},  {15.4f, 10.0f, 0.07f, true},
+        {15.45f, 10.0f, -0.07f, true}, {15.4f, 10.0f, 0.07f, true},
         {0.0f, -15.5f, -0.07f, false},  // the last member has reached -15.5
         {0.0f, -15.49f, -0.07f, true},
     };

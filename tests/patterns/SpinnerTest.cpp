@@ -104,7 +104,9 @@ TEST_F(SpinnerTest, ABossAtTheBoxEdgeStaysFrozenOnThatAxis) {
     const struct {
         float x, z;
         bool movesX, movesZ;
-    } cases[] = {{10.0f, 4.0f, false, true}, {9.9f, 12.0f, true, false}, {-10.0f, -5.0f, false, false},
+    } cases[] = {{10.0f, 4.0f, false, true},
+                 {9.9f, 12.0f, true, false},
+                 {-10.0f, -5.0f, false, false},
                  {-9.9f, -4.9f, true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.z);

@@ -149,10 +149,8 @@ struct RetireCase {
 };
 
 const RetireCase kRetires[] = {
-    {"pair weave", RunFor<CPatternPairWeave>, 2, 1},
-    {"cross weave", RunFor<CPatternCrossWeave>, 2, 1},
-    {"u-turn", RunFor<CPatternUTurnCross>, 1, 0},
-    {"hook", RunFor<CPatternHookDown>, 1, 0},
+    {"pair weave", RunFor<CPatternPairWeave>, 2, 1},     {"cross weave", RunFor<CPatternCrossWeave>, 2, 1},
+    {"u-turn", RunFor<CPatternUTurnCross>, 1, 0},        {"hook", RunFor<CPatternHookDown>, 1, 0},
     {"leader wings", RunFor<CPatternLeaderWings>, 1, 0},
 };
 
@@ -247,8 +245,8 @@ TEST_F(WeaveTest, DiagonalColumnsLayOutTwoColumnsAndRows) {
         int index;
         float x, z;
     };
-    const Start starts[] = {{0, 13.0f, 14.0f}, {1, -13.0f, 14.0f}, {2, 13.0f, 17.0f},
-                            {7, -13.0f, 23.0f}, {8, 16.0f, 14.0f}, {9, -16.0f, 14.0f}};
+    const Start starts[] = {{0, 13.0f, 14.0f},  {1, -13.0f, 14.0f}, {2, 13.0f, 17.0f},
+                            {7, -13.0f, 23.0f}, {8, 16.0f, 14.0f},  {9, -16.0f, 14.0f}};
     TestFormation f(10, 0);
     f.Run<CPatternDiagonalColumns>();
     for (const Start& s : starts) {

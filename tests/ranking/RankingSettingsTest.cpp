@@ -16,7 +16,7 @@ TEST(RankingSettings, HostSettingSplitsAtAValidPort) {
         {"ranking.example.org", "ranking.example.org", 0},
         {"ranking.example.org:8080", "ranking.example.org", 8080},
         {"10.1.2.3:65535", "10.1.2.3", 65535},
-        {"host:0", "host:0", 0},          // not a port: left in the host, which will not resolve
+        {"host:0", "host:0", 0},  // not a port: left in the host, which will not resolve
         {"host:65536", "host:65536", 0},
         {"host:http", "host:http", 0},
         {"host:", "host:", 0},

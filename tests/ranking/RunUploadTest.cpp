@@ -40,7 +40,7 @@ TEST(RunUpload, TheEntryIdIsReadFromTheAnswersBodyOnly) {
         {"\r\nOK\r\nid:9\r\n", 9},
         {"Content-Type: text/plain\r\n\r\nOK\n", std::nullopt},  // an old server
         {"id:5\r\n\r\nOK\n", std::nullopt},                      // a header is not the body
-        {"Content-Type: text/plain\r\n", std::nullopt},           // no body at all
+        {"Content-Type: text/plain\r\n", std::nullopt},          // no body at all
         {"\nOK\nid:\n", std::nullopt},
         {"\nOK\nid:-3\n", std::nullopt},
         {"\nOK\nid:12x\n", std::nullopt},
@@ -69,8 +69,10 @@ TEST(RunUpload, TheRunIsPostedAsTextToItsEntryAndEveryRefusalSaysWhy) {
     ASSERT_TRUE(accepting.ok());
     const SubmitResult taken = SubmitRun(314, run, Local(accepting.port()), Quick());
     EXPECT_TRUE(taken.sent) << taken.failure;
-    EXPECT_EQ(accepting.Received(), "POST /replays/314 HTTP/1.0\r\nHost: localhost\r\nContent-Type: text/plain\r\n"
-                                    "Content-Length: " + std::to_string(run.size()) + "\r\n\r\n" + run);
+    EXPECT_EQ(accepting.Received(),
+              "POST /replays/314 HTTP/1.0\r\nHost: localhost\r\nContent-Type: text/plain\r\n"
+              "Content-Length: " +
+                  std::to_string(run.size()) + "\r\n\r\n" + run);
 
     struct Case {
         const char* answer;

@@ -161,7 +161,11 @@ TEST(ScoreDialog, FieldsAreCutToTheirByteLimitsAtCharacterBoundaries) {
     ScoreDialogState state;
     std::vector<SendRecord> sent;
     ScoreDialogFields typed{"ＡＢＣＤＥＦＧ", "", std::string(100, 'c'), "http://" + std::string(50, 'h')};
-    ASSERT_EQ(PressSend(state, 1, typed, [&](const SendRecord& r) { return sent.push_back(r), SubmitResult{true, ""}; }), SendOutcome::Sent);
+    ASSERT_EQ(PressSend(state, 1, typed,
+                        [&](const SendRecord& r) {
+                            return sent.push_back(r), SubmitResult{true, ""};
+                        }),
+              SendOutcome::Sent);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].sendName, "ＡＢＣＤＥＦ");  // 6 of the 3-byte letters: 18 bytes
     EXPECT_EQ(sent[0].sendComment, std::string(79, 'c'));
@@ -175,9 +179,15 @@ TEST(ScoreDialog, AlreadySentIsCheckedBeforeTheName) {
     ScoreDialogState state;
     state.lastSentScore = 9;
     bool submitted = false;
-    EXPECT_EQ(PressSend(state, 9, {"", "", "", ""}, [&](const SendRecord&) { return submitted = true, SubmitResult{true, ""}; }),
+    EXPECT_EQ(PressSend(state, 9, {"", "", "", ""},
+                        [&](const SendRecord&) {
+                            return submitted = true, SubmitResult{true, ""};
+                        }),
               SendOutcome::AlreadySent);
-    EXPECT_EQ(PressSend(state, 8, {"n", "", "", ""}, [&](const SendRecord&) { return submitted = true, SubmitResult{true, ""}; }),
+    EXPECT_EQ(PressSend(state, 8, {"n", "", "", ""},
+                        [&](const SendRecord&) {
+                            return submitted = true, SubmitResult{true, ""};
+                        }),
               SendOutcome::AlreadySent);
     EXPECT_FALSE(submitted);
 }
@@ -189,9 +199,9 @@ TEST(RankingCommands, RoutesTheFourCommandsAndLeavesTheRest) {
     EXPECT_TRUE(h.Command(kCommandRankingPage, 0));
     EXPECT_TRUE(h.Command(kCommandHomePage, 0));
     EXPECT_TRUE(h.Command(kCommandRankingPage, 0));  // the home-page flag was cleared
-    EXPECT_EQ(h.openedUrls, (std::vector<std::string>{"http://r.example/home/quorral/ranking.html",
-                                                      "http://maker.example/",
-                                                      "http://r.example/home/quorral/ranking.html"}));
+    EXPECT_EQ(h.openedUrls,
+              (std::vector<std::string>{"http://r.example/home/quorral/ranking.html", "http://maker.example/",
+                                        "http://r.example/home/quorral/ranking.html"}));
     EXPECT_FALSE(h.state.openHomePage);
     for (uint16_t other : {40006, 65535, 1, 1013, 1015}) EXPECT_FALSE(h.Command(other, 0)) << other;
     EXPECT_TRUE(h.ui.messages.empty());
@@ -213,15 +223,19 @@ TEST(RankingCommands, PageThatCannotBeOpenedIsReportedAndPlayGoesOn) {
 TEST(ScoreDialog, TheRunIsSentOnceAfterSendOkAndARefusedRunLeavesTheScoreSent) {
     struct Case {
         const char* what;
-        bool sendRun;                   // the setting: a run goes along
-        std::optional<int64_t> id;      // what the score's answer named
+        bool sendRun;               // the setting: a run goes along
+        std::optional<int64_t> id;  // what the score's answer named
         SubmitResult runAnswer;
         std::vector<int64_t> runsSent;  // the entries a run went to
         std::vector<std::string> messages;
     };
     const Case cases[] = {
         {"sent along", true, 8, {true, "", {}}, {8}, {kMessageSendOk}},
-        {"refused", true, 8, {false, "the entry already has its run", {}}, {8},
+        {"refused",
+         true,
+         8,
+         {false, "the entry already has its run", {}},
+         {8},
          {kMessageSendOk, std::string(kMessageRunFailed) + "the entry already has its run"}},
         {"old server", true, std::nullopt, {true, "", {}}, {}, {kMessageSendOk}},
         {"setting off", false, 8, {true, "", {}}, {}, {kMessageSendOk}},

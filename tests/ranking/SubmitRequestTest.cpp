@@ -38,7 +38,7 @@ TEST(SubmitRequest, WorkedExampleByteForByte) {
 TEST(SubmitRequest, LengthCountsTheBodyWithoutItsFinalLineFeed) {
     const SendRecord cases[] = {
         {1234, "abc", "http://", ""},
-        {-5, "x", "", ""},                                    // the sign counts
+        {-5, "x", "", ""},  // the sign counts
         {0, "a&score=999999", "http://e.org/?a=1&b=2", "50% = half"},
         {2147483647, "名前テスト", "", "コメント \xE2\x80\x94 é"},  // multi-byte characters
         {-2147483647 - 1, "1234567890123456789", std::string(39, 'u'), std::string(79, '%')},

@@ -178,8 +178,7 @@ private:
         if (answer_.empty()) {
             // Silent until the client closes its end.
             pollfd p{client, POLLIN, 0};
-            while (poll(&p, 1, 10000) > 0 && recv(client, chunk, sizeof chunk, 0) > 0) {
-            }
+            while (poll(&p, 1, 10000) > 0 && recv(client, chunk, sizeof chunk, 0) > 0) {}
         } else {
             send(client, answer_.data(), answer_.size(), MSG_NOSIGNAL);
         }

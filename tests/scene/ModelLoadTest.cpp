@@ -45,11 +45,10 @@ std::vector<std::string> FrameNames(const CAnimatedEntity& entity) {
 // Arm, a position track on Twin and a track on a frame that does not exist.
 std::string Model() {
     const float c = 1.0f;  // quaternion w of the identity
-    const std::string set =
-        "AnimationSet Set {\n" +
-        Animation("Arm", KeyBlock(0, {{0, {c, 0, 0, 0}}, {10, {c, 0, 0, 0}}})) +
-        Animation("Twin", KeyBlock(2, {{0, {0, 0, 0}}, {10, {10, 0, 0}}})) +
-        Animation("Nowhere", KeyBlock(2, {{0, {1, 1, 1}}})) + "}\n";
+    const std::string set = "AnimationSet Set {\n" +
+                            Animation("Arm", KeyBlock(0, {{0, {c, 0, 0, 0}}, {10, {c, 0, 0, 0}}})) +
+                            Animation("Twin", KeyBlock(2, {{0, {0, 0, 0}}, {10, {10, 0, 0}}})) +
+                            Animation("Nowhere", KeyBlock(2, {{0, {1, 1, 1}}})) + "}\n";
     return XFile(Frame("Body", Translation(1, 2, 3) + Mesh("BodyMesh", {0, 2, 0}, {0.1f, 0.2f, 0.3f}) +
                                    Frame("Arm", Translation(0, 1, 0) + Mesh("ArmMesh", {0}, {0.4f}))) +
                  Frame("Twin", Translation(5, 0, 0)) + Frame("Twin", Translation(6, 0, 0)) +
@@ -131,13 +130,12 @@ TEST_F(AnimatedModelTest, TracksBindByNameAndPoseTheFrames) {
 }
 
 TEST_F(AnimatedModelTest, KeyBlocksReadRotationsAsWxyzAndLaterBlocksReplace) {
-    const std::string set = "AnimationSet S {\n" +
-                            Animation("F", KeyBlock(0, {{0, {0.5f, 0.1f, 0.2f, 0.3f}}}) +
-                                               KeyBlock(3, {{0, {9, 9, 9}}}) +
-                                               KeyBlock(1, {{0, {1, 1, 1}}}) +
-                                               KeyBlock(1, {{0, {2, 2, 2}}, {4, {3, 3, 3}}}) +
-                                               KeyBlock(2, {{0, {1, 2, 3}}, {5, {1, 2}}, {9, {4, 5, 6}}})) +
-                            "}\n";
+    const std::string set =
+        "AnimationSet S {\n" +
+        Animation("F", KeyBlock(0, {{0, {0.5f, 0.1f, 0.2f, 0.3f}}}) + KeyBlock(3, {{0, {9, 9, 9}}}) +
+                           KeyBlock(1, {{0, {1, 1, 1}}}) + KeyBlock(1, {{0, {2, 2, 2}}, {4, {3, 3, 3}}}) +
+                           KeyBlock(2, {{0, {1, 2, 3}}, {5, {1, 2}}, {9, {4, 5, 6}}})) +
+        "}\n";
     auto entity = LoadFixture(XFile(Frame("F", "") + set));
     const CAnimation* track = entity->animations.First();
     ASSERT_EQ(track->rotationKeyCount, 1u);
@@ -155,8 +153,8 @@ TEST_F(AnimatedModelTest, KeyBlocksReadRotationsAsWxyzAndLaterBlocksReplace) {
 
 TEST_F(AnimatedModelTest, LongNamesAreCutTo255Characters) {
     const std::string longName(300, 'n');
-    auto entity = LoadFixture(XFile(Frame(longName, Mesh(longName + "m", {0}, {1})) +
-                                    "AnimationSet S {\n" + Animation(longName, KeyBlock(2, {{0, {1, 2, 3}}})) + "}\n"));
+    auto entity = LoadFixture(XFile(Frame(longName, Mesh(longName + "m", {0}, {1})) + "AnimationSet S {\n" +
+                                    Animation(longName, KeyBlock(2, {{0, {1, 2, 3}}})) + "}\n"));
     const CAnimFrame* frame = entity->frames.At(1);
     EXPECT_EQ(std::string(frame->name), longName.substr(0, 255));
     EXPECT_EQ(std::string(entity->meshes.First()->name), longName.substr(0, 255));
@@ -188,9 +186,9 @@ TEST_F(AnimatedModelTest, DrawsEachRangeWithItsFramesCombinedMatrix) {
 
 TEST_F(AnimatedModelTest, TexturesAreFoundByTheNameAfterTheLastBackslash) {
     // A 2 x 1 24-bit BMP in the working directory.
-    const unsigned char bmp[] = {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 1, 0,
-                                 0,   0,   1, 0, 24, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                 0,   0,   0, 0, 0, 0, 0, 0, 255, 255, 255, 255, 0, 0};
+    const unsigned char bmp[] = {'B', 'M', 62, 0, 0, 0, 0, 0,  0, 0, 54, 0, 0, 0, 40,  0,   0,   0,   2, 0, 0,
+                                 0,   1,   0,  0, 0, 1, 0, 24, 0, 0, 0,  0, 0, 8, 0,   0,   0,   0,   0, 0, 0,
+                                 0,   0,   0,  0, 0, 0, 0, 0,  0, 0, 0,  0, 0, 0, 255, 255, 255, 255, 0, 0};
     static_assert(sizeof bmp == 62);
     std::ofstream(dir_.Path() / "skin.bmp", std::ios::binary).write(reinterpret_cast<const char*>(bmp), sizeof bmp);
     const std::string text = XFile(Mesh("A", {0}, {1}, "art\\\\maps\\\\skin.bmp") + Mesh("B", {0}, {1}, "missing.bmp"));
@@ -258,10 +256,9 @@ TEST_F(AnimatedModelTest, AModelThatIsNoFileIsTakenFromTheXfileResources) {
         const char* name;
         bool found;
     } cases[] = {
-        {"boss.x", true},
-        {"BOSS.X", true},              // resource names ignore case
-        {".\\data\\boss.x", true},     // resources are named by file name alone
-        {"other.x", false},            // not of type XFILE
+        {"boss.x", true},          {"BOSS.X", true},  // resource names ignore case
+        {".\\data\\boss.x", true},                    // resources are named by file name alone
+        {"other.x", false},                           // not of type XFILE
         {"nothing.x", false},
     };
     for (const auto& c : cases) {

@@ -56,7 +56,8 @@ TEST(MorphMeshLoad, GeneratedKeyMeshSetsFillTheBuffers) {
         ASSERT_EQ(entity.LoadMorphMesh(kFormat, &device, kBackBuffer, prefix), gfx::kOk);
 
         std::unique_ptr<CSceneMesh> keys[3];
-        for (int k = 0; k < 3; ++k) keys[k] = KeyMesh(&device, std::string(prefix) + "0" + std::to_string(k + 1) + ".x");
+        for (int k = 0; k < 3; ++k)
+            keys[k] = KeyMesh(&device, std::string(prefix) + "0" + std::to_string(k + 1) + ".x");
         gfx::Mesh& first = *keys[0]->systemMesh;
         EXPECT_EQ(entity.morphVertexCount, first.GetNumVertices());
         EXPECT_EQ(entity.morphFaceCount, first.GetNumFaces());
@@ -96,9 +97,9 @@ TEST(MorphMeshLoad, GeneratedKeyMeshSetsFillTheBuffers) {
 
         const auto* shader = device.Shader(entity.morphShader);
         ASSERT_NE(shader, nullptr);
-        EXPECT_EQ(shader->declaration, (std::vector<uint32_t>{0x20000000, 0x40020000, 0x40040003, 0x20000001, 0x40020001,
-                                                             0x40040004, 0x20000002, 0x40020002, 0x40040005,
-                                                             0xFFFFFFFF}));
+        EXPECT_EQ(shader->declaration,
+                  (std::vector<uint32_t>{0x20000000, 0x40020000, 0x40040003, 0x20000001, 0x40020001, 0x40040004,
+                                         0x20000002, 0x40020002, 0x40040005, 0xFFFFFFFF}));
         std::ifstream in("data/Helixmere.vsh", std::ios::binary);
         EXPECT_EQ(shader->source, std::string(std::istreambuf_iterator<char>(in), {}));
     }

@@ -73,8 +73,8 @@ TEST(TrackSampling, MatrixKeysSwitchAboveOneHalf) {
         float t;
         float x;
     } cases[] = {
-        {4.0f, 1}, {5.0f, 1}, {5.5f, 2}, {10.0f, 2}, {14.0f, 2}, {15.0f, 2}, {15.5f, 3},
-        {20.0f, 1}, {25.0f, 1}, {25.5f, 2}, {-3.0f, 1},
+        {4.0f, 1},  {5.0f, 1},  {5.5f, 2},  {10.0f, 2}, {14.0f, 2}, {15.0f, 2},
+        {15.5f, 3}, {20.0f, 1}, {25.0f, 1}, {25.5f, 2}, {-3.0f, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.t);

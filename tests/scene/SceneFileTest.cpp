@@ -11,8 +11,8 @@
 
 using scenetest::Frame;
 using scenetest::MaterialDesc;
-using scenetest::TriangleMesh;
 using scenetest::Translation;
+using scenetest::TriangleMesh;
 using scenetest::XFile;
 using ::testing::ElementsAre;
 
@@ -39,8 +39,7 @@ void ExpectDrawnAt(const gfx::RecordingDevice& device, std::initializer_list<std
 
 TEST_F(SceneFileTest, ChildrenAreDrawnInReverseFileOrderUnderTheirParent) {
     const std::string file = Write(Frame(
-        "Parent", Translation(10, 0, 0) +
-                      Frame("A", Translation(1, 0, 0) + TriangleMesh("ma", {{0.1f, 0, 0, 1}})) +
+        "Parent", Translation(10, 0, 0) + Frame("A", Translation(1, 0, 0) + TriangleMesh("ma", {{0.1f, 0, 0, 1}})) +
                       Frame("B", Translation(2, 0, 0) + TriangleMesh("mb", {{0.2f, 0, 0, 1}})) +
                       Frame("C", Translation(3, 0, 0) + TriangleMesh("mc", {{0.3f, 0, 0, 1}}))));
     CSceneFile scene;
@@ -66,8 +65,8 @@ TEST_F(SceneFileTest, ChildrenAreDrawnInReverseFileOrderUnderTheirParent) {
 
 TEST_F(SceneFileTest, OpaqueAndTranslucentPassesFollowDiffuseAlpha) {
     // Subset 0: alpha 0.5, translucent only; 1: 1.0, opaque only; 2: 1.5, both passes.
-    const std::string file = Write(Frame(
-        "F", TriangleMesh("m", {{0.1f, 0, 0, 0.5f}, {0.2f, 0, 0, 1.0f}, {0.3f, 0, 0, 1.5f}})));
+    const std::string file =
+        Write(Frame("F", TriangleMesh("m", {{0.1f, 0, 0, 0.5f}, {0.2f, 0, 0, 1.0f}, {0.3f, 0, 0, 1.5f}})));
     CSceneFile scene;
     ASSERT_EQ(scene.Create(&device_, file.c_str()), gfx::kOk);
     device_.ClearCalls();
@@ -86,8 +85,7 @@ TEST_F(SceneFileTest, OpaqueAndTranslucentPassesFollowDiffuseAlpha) {
         mesh.useMaterials = c.useMaterials;
         device_.ClearCalls();
         EXPECT_EQ(mesh.Render(&device_, c.opaque, c.translucent), gfx::kOk);
-        EXPECT_EQ(scenetest::Draws(device_).size(), c.draws)
-            << c.opaque << c.translucent << c.useMaterials;
+        EXPECT_EQ(scenetest::Draws(device_).size(), c.draws) << c.opaque << c.translucent << c.useMaterials;
         if (!c.useMaterials) {
             EXPECT_EQ(device_.CountCalls(gfx::CallKind::SetMaterial), 0u);
         }
@@ -119,10 +117,10 @@ TEST_F(SceneFileTest, EveryMeshDrawSetsBlendingAndModulate) {
 }
 
 TEST_F(SceneFileTest, SecondMeshInAFrameFailsTheFileAndKeepsEarlierFrames) {
-    const std::string file = Write(Frame("Good", TriangleMesh("g", {{0.1f, 0, 0, 1}})) +
-                                   Frame("Bad", TriangleMesh("m1", {{0.2f, 0, 0, 1}}) +
-                                                    TriangleMesh("m2", {{0.3f, 0, 0, 1}})) +
-                                   Frame("Never", ""));
+    const std::string file =
+        Write(Frame("Good", TriangleMesh("g", {{0.1f, 0, 0, 1}})) +
+              Frame("Bad", TriangleMesh("m1", {{0.2f, 0, 0, 1}}) + TriangleMesh("m2", {{0.3f, 0, 0, 1}})) +
+              Frame("Never", ""));
     CSceneFile scene;
     EXPECT_EQ(scene.Create(&device_, file.c_str()), gfx::kFail);
     ASSERT_TRUE(scene.child);

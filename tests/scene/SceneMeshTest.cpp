@@ -7,8 +7,8 @@
 #include "scene/SceneMesh.h"
 
 using scenetest::Frame;
-using scenetest::TriangleMesh;
 using scenetest::Translation;
+using scenetest::TriangleMesh;
 using scenetest::XFile;
 using ::testing::ElementsAre;
 

@@ -21,7 +21,7 @@ using TempDir = testsupport::TempDir;
 
 struct MaterialDesc {
     float r, g, b, a;
-    std::string texture;  // empty: none
+    std::string texture;    // empty: none
     float specular = 0.5f;  // grey
 };
 
@@ -54,7 +54,8 @@ inline std::string MeshOfFaces(const std::string& name, const std::vector<int>& 
     for (size_t i = 0; i < n; ++i) s += "  " + std::to_string(faceMaterials[i]) + ((i + 1 == n) ? ";;\n" : ",\n");
     for (const MaterialDesc& m : materials) {
         s += "  Material {\n   " + Num(m.r) + ";" + Num(m.g) + ";" + Num(m.b) + ";" + Num(m.a) + ";;\n";
-        s += "   8.0;\n   " + Num(m.specular) + ";" + Num(m.specular) + ";" + Num(m.specular) + ";;\n   0.0;0.0;0.0;;\n";
+        s +=
+            "   8.0;\n   " + Num(m.specular) + ";" + Num(m.specular) + ";" + Num(m.specular) + ";;\n   0.0;0.0;0.0;;\n";
         if (!m.texture.empty()) s += "   TextureFilename { \"" + m.texture + "\"; }\n";
         s += "  }\n";
     }
@@ -70,8 +71,8 @@ inline std::string TriangleMesh(const std::string& name, const std::vector<Mater
 }
 
 inline std::string Translation(float x, float y, float z) {
-    return "FrameTransformMatrix { 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, " + Num(x) + "," + Num(y) +
-           "," + Num(z) + ",1.0;; }\n";
+    return "FrameTransformMatrix { 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, " + Num(x) + "," + Num(y) + "," +
+           Num(z) + ",1.0;; }\n";
 }
 
 inline std::string Frame(const std::string& name, const std::string& body) {

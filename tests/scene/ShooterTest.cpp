@@ -57,8 +57,10 @@ TEST_F(ShooterTest, TheCountSelectsTheListAndTheClass) {
         EXPECT_EQ(player.wideShots.size(), c.wide);
         EXPECT_TRUE(player.bombMissiles.empty());
         for (CEntity* shot : player.members) {
-            if (c.flag == 1) EXPECT_NE(dynamic_cast<CFormation*>(shot), nullptr);
-            else EXPECT_NE(dynamic_cast<CDrivenEntity*>(shot), nullptr);
+            if (c.flag == 1)
+                EXPECT_NE(dynamic_cast<CFormation*>(shot), nullptr);
+            else
+                EXPECT_NE(dynamic_cast<CDrivenEntity*>(shot), nullptr);
         }
         for (CEntity* shot : player.TwinShots()) EXPECT_NE(dynamic_cast<CShotEntity*>(shot), nullptr);
         for (CEntity* shot : player.WideShots()) EXPECT_NE(dynamic_cast<CShotEntity*>(shot), nullptr);
@@ -180,7 +182,7 @@ TEST_F(ShooterTest, GameOverMarkerIsSetWhenTheLastExplosionSpriteStops) {
     struct Case {
         const char* name;
         int sprites;
-        std::vector<int32_t> frames;   // -2: idle (not active)
+        std::vector<int32_t> frames;  // -2: idle (not active)
         bool wantMarker;
     };
     const Case cases[] = {

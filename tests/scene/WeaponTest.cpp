@@ -71,15 +71,13 @@ struct GaugeCase {
 
 TEST_F(WeaponTest, GaugeRollsOverBetweenLevels) {
     const GaugeCase cases[] = {
-        {0, 0.0f, 1, false, 0, 0.0f, 0},        // key up: nothing but the held flag
-        {0, 497.5f, 0, true, 0, 500.0f, 1},     // exactly 500 is not above
-        {0, 499.0f, 0, true, 1, 10.0f, 1},      // over 500: next level
-        {1, 499.0f, 0, true, 2, 10.0f, 1},
-        {2, 499.0f, 0, true, 2, 500.0f, 1},     // top level: capped
-        {1, 0.25f, 1, true, 0, 490.0f, 1},      // held below 0: level below
-        {2, 0.25f, 1, true, 1, 490.0f, 1},
-        {0, 0.25f, 1, true, 0, 0.0f, 1},        // level 0: floored
-        {0, 0.5f, 1, true, 0, 0.0f, 1},         // exactly 0 stays
+        {0, 0.0f, 1, false, 0, 0.0f, 0},                                         // key up: nothing but the held flag
+        {0, 497.5f, 0, true, 0, 500.0f, 1},                                      // exactly 500 is not above
+        {0, 499.0f, 0, true, 1, 10.0f, 1},                                       // over 500: next level
+        {1, 499.0f, 0, true, 2, 10.0f, 1},  {2, 499.0f, 0, true, 2, 500.0f, 1},  // top level: capped
+        {1, 0.25f, 1, true, 0, 490.0f, 1},                                       // held below 0: level below
+        {2, 0.25f, 1, true, 1, 490.0f, 1},  {0, 0.25f, 1, true, 0, 0.0f, 1},     // level 0: floored
+        {0, 0.5f, 1, true, 0, 0.0f, 1},                                          // exactly 0 stays
         {1, 0.5f, 1, true, 1, 0.0f, 1},
     };
     for (const GaugeCase& c : cases) {
@@ -224,14 +222,10 @@ TEST_F(WeaponTest, APairNeedsTwoFreeShotsTheLevelAndTheFireKey) {
         int wantLaunched;
     };
     const Case cases[] = {
-        {"twin fires", 1, 1, 18, false, 2},
-        {"twin at level 0", 0, 1, 18, false, 0},
-        {"twin without the key", 2, 0, 18, false, 0},
-        {"twin with one free", 1, 1, 1, false, 0},
-        {"twin with two free", 1, 1, 2, false, 2},
-        {"wide at level 1", 1, 1, 16, true, 0},
-        {"wide at level 2", 2, 1, 16, true, 2},
-        {"wide with one free", 2, 1, 1, true, 0},
+        {"twin fires", 1, 1, 18, false, 2},           {"twin at level 0", 0, 1, 18, false, 0},
+        {"twin without the key", 2, 0, 18, false, 0}, {"twin with one free", 1, 1, 1, false, 0},
+        {"twin with two free", 1, 1, 2, false, 2},    {"wide at level 1", 1, 1, 16, true, 0},
+        {"wide at level 2", 2, 1, 16, true, 2},       {"wide with one free", 2, 1, 1, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -288,9 +282,8 @@ TEST_F(WeaponTest, CurvedShotsRetireWhenTheCurveParameterReachesOne) {
 // ---- the bomb ----
 
 TEST(MissileBandTest, TheBombClockSelectsTheBand) {
-    const std::pair<int32_t, int32_t> cases[] = {{0, 0},     {299, 0},    {300, 40},   {599, 40},
-                                                 {600, 80},  {899, 80},   {900, 120},  {1199, 120},
-                                                 {1200, 160}, {1500, 160}};
+    const std::pair<int32_t, int32_t> cases[] = {{0, 0},    {299, 0},   {300, 40},   {599, 40},   {600, 80},
+                                                 {899, 80}, {900, 120}, {1199, 120}, {1200, 160}, {1500, 160}};
     for (auto [clock, start] : cases) EXPECT_EQ(MissileBandStart(clock), start) << "clock " << clock;
 }
 
@@ -310,7 +303,7 @@ TEST_F(WeaponTest, MissileCurveDrawsThreeRandomNumbersInOrder) {
     ship.Place(1.0f, -6.0f);
     ship.player.bombing = 1;
     ship.player.bombGauge = 100.0f;
-    ship.player.phase = 600;  // clock 601: band 80
+    ship.player.phase = 600;                                                  // clock 601: band 80
     for (int k = 0; k < 5; ++k) ship.player.bombMissiles[80 + k]->alive = 1;  // busy, on flat curves
     SharedRandom().Seed(12345);
     CRandomGenerator expected;

@@ -23,10 +23,14 @@ namespace rankingtest {
 
 // The flags every headless run of the browser gets; root needs the sandbox off.
 inline std::vector<std::string> HeadlessChromiumFlags(const std::filesystem::path& profile) {
-    std::vector<std::string> flags = {"--headless",      "--disable-gpu",
-                                      "--disable-quic",  "--no-first-run",
-                                      "--disable-sync",  "--disable-background-networking",
-                                      "--disable-component-update", "--user-data-dir=" + profile.string()};
+    std::vector<std::string> flags = {"--headless",
+                                      "--disable-gpu",
+                                      "--disable-quic",
+                                      "--no-first-run",
+                                      "--disable-sync",
+                                      "--disable-background-networking",
+                                      "--disable-component-update",
+                                      "--user-data-dir=" + profile.string()};
     if (geteuid() == 0) flags.push_back("--no-sandbox");
     return flags;
 }

@@ -116,9 +116,10 @@ inline HttpReply Get(int port, const std::string& path) {
 
 inline HttpReply PostForm(int port, const std::string& path, const std::string& body,
                           const std::string& extraHeaders = "") {
-    return Exchange(port, "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
-                          "application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size()) +
-                          "\r\n" + extraHeaders + "\r\n" + body);
+    return Exchange(port, "POST " + path +
+                              " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                              "application/x-www-form-urlencoded\r\nContent-Length: " +
+                              std::to_string(body.size()) + "\r\n" + extraHeaders + "\r\n" + body);
 }
 
 struct StreamedReply {

@@ -44,7 +44,9 @@ private:
     explicit JsonReader(std::string_view text) : text_(text) {}
 
     void Blank() {
-        while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\n' || text_[at_] == '\r' || text_[at_] == '\t')) ++at_;
+        while (at_ < text_.size() &&
+               (text_[at_] == ' ' || text_[at_] == '\n' || text_[at_] == '\r' || text_[at_] == '\t'))
+            ++at_;
     }
     bool Take(std::string_view word) {
         if (text_.substr(at_, word.size()) != word) return false;
@@ -115,7 +117,10 @@ private:
                 unsigned code = 0;
                 for (int i = 0; i < 4; ++i) {
                     const char h = text_[at_++];
-                    const int d = h >= '0' && h <= '9' ? h - '0' : h >= 'a' && h <= 'f' ? h - 'a' + 10 : h >= 'A' && h <= 'F' ? h - 'A' + 10 : -1;
+                    const int d = h >= '0' && h <= '9'   ? h - '0'
+                                  : h >= 'a' && h <= 'f' ? h - 'a' + 10
+                                  : h >= 'A' && h <= 'F' ? h - 'A' + 10
+                                                         : -1;
                     if (d < 0) return false;
                     code = code * 16 + static_cast<unsigned>(d);
                 }

@@ -23,7 +23,8 @@ inline std::filesystem::path PostgresBinaries() {
     std::error_code ec;
     for (const auto& version : std::filesystem::directory_iterator("/usr/lib/postgresql", ec)) {
         auto bin = version.path() / "bin";
-        if (std::filesystem::exists(bin / "initdb") && std::filesystem::exists(bin / "pg_ctl") && bin > best) best = bin;
+        if (std::filesystem::exists(bin / "initdb") && std::filesystem::exists(bin / "pg_ctl") && bin > best)
+            best = bin;
     }
     return best;
 }
@@ -50,8 +51,8 @@ public:
             return;
         }
         const std::string serverOptions = "-k " + dir_.path().string() + " -c listen_addresses=''";
-        if (Run("pg_ctl", {"-D", Data(), "-l", (dir_.path() / "server.log").string(), "-w", "-o", serverOptions,
-                           "start"}) != 0) {
+        if (Run("pg_ctl",
+                {"-D", Data(), "-l", (dir_.path() / "server.log").string(), "-w", "-o", serverOptions, "start"}) != 0) {
             why_ = "pg_ctl start failed";
             return;
         }

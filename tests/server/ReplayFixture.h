@@ -37,14 +37,16 @@ inline std::string StandInRecord(int space, int last, int frames, std::optional<
 
 // Posts a score as the game does; the new entry's id from the answer, or 0.
 inline int64_t PostScore(int port, int32_t score, const std::string& name = "player") {
-    const HttpReply reply = Exchange(port, BuildSubmitRequest({score, name, "http://", "run"}, rankingserver::kSubmitPath));
+    const HttpReply reply =
+        Exchange(port, BuildSubmitRequest({score, name, "http://", "run"}, rankingserver::kSubmitPath));
     const size_t at = reply.body.find("\nid:");
     if (reply.status != 200 || reply.body.rfind("OK\n", 0) != 0 || at == std::string::npos) return 0;
     return std::stoll(reply.body.substr(at + 4));
 }
 
 inline HttpReply UploadRecord(int port, const std::string& path, const std::string& record) {
-    return Exchange(port, "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/plain\r\nContent-Length: " +
+    return Exchange(port, "POST " + path +
+                              " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/plain\r\nContent-Length: " +
                               std::to_string(record.size()) + "\r\nConnection: close\r\n\r\n" + record);
 }
 
@@ -82,7 +84,8 @@ inline std::string QueryStore(const std::string& location, const std::string& sq
     sqlite3* db = nullptr;
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_open(location.c_str(), &db) == SQLITE_OK &&
-        sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW) {
+        sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW) {
         const unsigned char* text = sqlite3_column_text(statement, 0);
         value = text != nullptr ? reinterpret_cast<const char*>(text) : "";
     }

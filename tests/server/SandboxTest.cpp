@@ -24,7 +24,7 @@ const Isolation& Here() {
 }
 
 SandboxRun Sandboxed(const std::string& program, const std::vector<std::string>& args, std::string_view input = {},
-               SandboxLimits limits = {}) {
+                     SandboxLimits limits = {}) {
     return RunSandboxed(program, args, input, limits, Here());
 }
 
@@ -49,9 +49,12 @@ TEST(Sandbox, TheChildCannotOpenASocket) {
     ASSERT_EQ(listen(unixFd, 4), 0);
 
     const std::string tcpScript = "exec 3<>/dev/tcp/127.0.0.1/" + std::to_string(tcp.port()) + " && echo connected";
-    const std::string unixScript = "use Socket; socket(S, PF_UNIX, SOCK_STREAM, 0) or die qq(socket: $!\\n);"
-                                   " connect(S, pack_sockaddr_un(q(" + unixPath + "))) or die qq(connect: $!\\n);"
-                                   " print qq(connected\\n);";
+    const std::string unixScript =
+        "use Socket; socket(S, PF_UNIX, SOCK_STREAM, 0) or die qq(socket: $!\\n);"
+        " connect(S, pack_sockaddr_un(q(" +
+        unixPath +
+        "))) or die qq(connect: $!\\n);"
+        " print qq(connected\\n);";
     const SandboxRun viaTcp = Bash(tcpScript);
     ASSERT_TRUE(viaTcp.started) << viaTcp.error;
     EXPECT_NE(viaTcp.exitCode, 0);
@@ -82,7 +85,8 @@ TEST(Sandbox, TheChildSeesOnlyItsInput) {
         "for fd in /proc/self/fd/*; do echo \"fd:${fd##*/}\"; done; "
         "echo \"env:${HOME-}${USER-}${PGPASSWORD-}\"; "
         "(true) && echo forked || echo fork-refused; "
-        "echo data > " + outside.string() + "; echo written",
+        "echo data > " +
+            outside.string() + "; echo written",
         "a record line\nmore\n");
     ASSERT_TRUE(run.started) << run.error;
     EXPECT_NE(run.out.find("input:a record line\n"), std::string::npos) << run.out;
@@ -103,7 +107,8 @@ TEST(Sandbox, TheChildSeesOnlyItsInput) {
         EXPECT_NE(run.out.find("fork-refused"), std::string::npos) << run.out;
     }
     // The folder is gone afterwards.
-    const std::string cwd = run.out.substr(run.out.find("cwd:") + 4, run.out.find('\n', run.out.find("cwd:")) - run.out.find("cwd:") - 4);
+    const std::string cwd =
+        run.out.substr(run.out.find("cwd:") + 4, run.out.find('\n', run.out.find("cwd:")) - run.out.find("cwd:") - 4);
     EXPECT_FALSE(std::filesystem::exists(cwd)) << cwd;
 }
 
@@ -118,7 +123,8 @@ TEST(Sandbox, CpuMemoryAndTimeAreLimited) {
     EXPECT_EQ(sleeper.signal, SIGKILL);
     limits = {};
     limits.memoryBytes = 64 << 20;
-    const SandboxRun hungry = Sandboxed("/usr/bin/perl", {"-e", "my $x = 'x' x (256 << 20); print qq(got\\n);"}, {}, limits);
+    const SandboxRun hungry =
+        Sandboxed("/usr/bin/perl", {"-e", "my $x = 'x' x (256 << 20); print qq(got\\n);"}, {}, limits);
     EXPECT_EQ(hungry.out, "");
     EXPECT_NE(hungry.exitCode, 0);
 }

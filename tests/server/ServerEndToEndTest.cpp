@@ -36,7 +36,8 @@ TEST_F(RankingServerEndToEnd, GameSubmissionsWithHostileNamesArriveIntactAndShow
 }
 
 TEST_F(RankingServerEndToEnd, OrdinaryHttpClientsAreServedToo) {
-    auto posted = rankingtest::PostForm(server.port(), rankingserver::kSubmitPath, "score=77&name=curl+user&url=&comm=hi");
+    auto posted =
+        rankingtest::PostForm(server.port(), rankingserver::kSubmitPath, "score=77&name=curl+user&url=&comm=hi");
     EXPECT_EQ(posted.status, 200);
     ExpectOnlyStored(&Submission::name, "curl user");
 

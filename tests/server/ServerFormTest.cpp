@@ -17,24 +17,24 @@ TEST(SubmissionForm, AcceptsTheGameBodyAndDecodesEachValue) {
 
 TEST(SubmissionForm, RefusesWhatTheRankingCannotHold) {
     const std::string refused[] = {
-        "name=abc",                                       // no score
-        "score=&name=abc",                                //
-        "score=12x&name=abc",                             //
-        "score=+5&name=abc",                              //
-        "score=2147483648&name=abc",                      // beyond 32 bits
-        "score=1",                                        // no name
-        "score=1&name=",                                  //
-        "score=1&name=12345678901234567890",              // 20 bytes
+        "name=abc",                                                 // no score
+        "score=&name=abc",                                          //
+        "score=12x&name=abc",                                       //
+        "score=+5&name=abc",                                        //
+        "score=2147483648&name=abc",                                // beyond 32 bits
+        "score=1",                                                  // no name
+        "score=1&name=",                                            //
+        "score=1&name=12345678901234567890",                        // 20 bytes
         "score=1&name=a&url=http%3A%2F%2F" + std::string(33, 'u'),  // 40 bytes
-        "score=1&name=a&comm=" + std::string(80, '+'),    // 80 bytes
-        "score=1&name=a&score=999999",                    // a field twice
-        "score=1&name=a%2",                               // broken escape
-        "score=1&name=a%zz",                              //
-        "score=1&name=%FF",                               // not UTF-8
-        "score=1&name=%C0%AF",                            // overlong form
-        "score=1&name=%ED%A0%80",                         // surrogate
-        "score=1&name=a%0Ab",                             // control character
-        "score=1&name=a%00",                              //
+        "score=1&name=a&comm=" + std::string(80, '+'),              // 80 bytes
+        "score=1&name=a&score=999999",                              // a field twice
+        "score=1&name=a%2",                                         // broken escape
+        "score=1&name=a%zz",                                        //
+        "score=1&name=%FF",                                         // not UTF-8
+        "score=1&name=%C0%AF",                                      // overlong form
+        "score=1&name=%ED%A0%80",                                   // surrogate
+        "score=1&name=a%0Ab",                                       // control character
+        "score=1&name=a%00",                                        //
     };
     for (const std::string& body : refused) {
         std::string reason;

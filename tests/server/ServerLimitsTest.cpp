@@ -20,7 +20,8 @@ std::string Chunk(const std::string& bytes) {
 }
 
 TEST_F(RankingServerLimits, TheGameRequestBytesAreTakenAsTheySend) {
-    auto reply = rankingtest::Exchange(server.port(), BuildSubmitRequest({1234, "abc", "http://", ""}, rankingserver::kSubmitPath));
+    auto reply = rankingtest::Exchange(server.port(),
+                                       BuildSubmitRequest({1234, "abc", "http://", ""}, rankingserver::kSubmitPath));
     EXPECT_EQ(reply.status, 200);
     // The game reads the first line; the entry's id follows for the record's upload.
     const auto stored = server.WaitForEntries(1);
@@ -40,11 +41,14 @@ TEST_F(RankingServerLimits, FramingThatCouldCarryMoreThanTheLimitIsRefusedBefore
         {"no length, read to the end", kPostLine + " HTTP/1.0\n\n" + body, 411},
         {"two lengths", kPostLine + " HTTP/1.0\nContent-Length:19\nContent-Length:5\n\n" + body, 400},
         {"two equal lengths", kPostLine + " HTTP/1.0\nContent-Length: 19\nContent-Length: 19\n\n" + body, 400},
-        {"a length and chunks", kPostLine + " HTTP/1.1\r\nHost: h\r\nContent-Length: 19\r\nTransfer-Encoding: chunked\r\n\r\n" +
-                                    Chunk(body) + "0\r\n\r\n", 400},
+        {"a length and chunks",
+         kPostLine + " HTTP/1.1\r\nHost: h\r\nContent-Length: 19\r\nTransfer-Encoding: chunked\r\n\r\n" + Chunk(body) +
+             "0\r\n\r\n",
+         400},
         {"an unknown coding", kPostLine + " HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: gzip\r\n\r\n" + body, 400},
         {"a length over 4 KiB", kPostLine + " HTTP/1.0\nContent-Length:4097\n\n" + body, 413},
-        {"a head over 8 KiB", kPostLine + " HTTP/1.0\nX-Filler: " + std::string(8300, 'f') + "\nContent-Length:19\n\n" + body, 431},
+        {"a head over 8 KiB",
+         kPostLine + " HTTP/1.0\nX-Filler: " + std::string(8300, 'f') + "\nContent-Length:19\n\n" + body, 431},
     };
     for (const Case& c : cases) {
         auto reply = rankingtest::Exchange(server.port(), c.request);
@@ -53,8 +57,9 @@ TEST_F(RankingServerLimits, FramingThatCouldCarryMoreThanTheLimitIsRefusedBefore
     EXPECT_TRUE(server.store().Best(10).empty());
 
     // Chunks within the limit are a body like any other.
-    auto chunked = rankingtest::Exchange(server.port(), kPostLine + " HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n" +
-                                                            Chunk("score=6&na") + Chunk("me=chunks") + "0\r\n\r\n");
+    auto chunked =
+        rankingtest::Exchange(server.port(), kPostLine + " HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                                                 Chunk("score=6&na") + Chunk("me=chunks") + "0\r\n\r\n");
     EXPECT_EQ(chunked.status, 200);
     ExpectOnlyStored(&Submission::name, "chunks");
 }
@@ -68,9 +73,9 @@ TEST_F(RankingServerLimits, HugeBodiesAreCutAtTheLimitAndNothingIsStored) {
         std::function<std::string()> piece;
     };
     const Case cases[] = {
-        {"1 GiB with its length", kPostLine + " HTTP/1.0\nContent-Length:1073741824\n\n",
-         [&] { return filler; }},
-        {"chunks past 4 KiB", kPostLine + " HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n" + Chunk("score=1&name=x&comm="),
+        {"1 GiB with its length", kPostLine + " HTTP/1.0\nContent-Length:1073741824\n\n", [&] { return filler; }},
+        {"chunks past 4 KiB",
+         kPostLine + " HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n" + Chunk("score=1&name=x&comm="),
          [&] { return Chunk(std::string(1000, 'c')); }},
         {"1 GiB of chunks", kPostLine + " HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n",
          [&] { return Chunk(filler); }},
@@ -89,7 +94,7 @@ TEST_F(RankingServerLimits, HugeBodiesAreCutAtTheLimitAndNothingIsStored) {
 TEST_F(RankingServerLimits, SlowHeadsAndSlowBodiesAreCutWhileOthersAreServed) {
     struct Drip {
         const char* what;
-        std::string before;  // sent at once
+        std::string before;   // sent at once
         std::string dripped;  // then one byte every 300 ms
     };
     const Drip drips[] = {
@@ -120,8 +125,8 @@ TEST_F(RankingServerLimits, SlowHeadsAndSlowBodiesAreCutWhileOthersAreServed) {
     }
     // Meanwhile the game's posts go through.
     for (int i = 0; i < 5; ++i) {
-        auto reply = rankingtest::Exchange(server.port(),
-                                           BuildSubmitRequest({i, "real" + std::to_string(i), "", ""}, rankingserver::kSubmitPath));
+        auto reply = rankingtest::Exchange(
+            server.port(), BuildSubmitRequest({i, "real" + std::to_string(i), "", ""}, rankingserver::kSubmitPath));
         EXPECT_EQ(reply.status, 200);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
@@ -156,8 +161,9 @@ TEST_F(RankingServerLimits, ControlBytesInThePathOrAHeaderAreRefused) {
     }
     EXPECT_TRUE(server.store().Best(10).empty());
     // A tab inside a header value is allowed.
-    EXPECT_EQ(rankingtest::Exchange(server.port(), get + rankingserver::kRankingPath + tail + "X-A: a\tb\r\n\r\n").status,
-              200);
+    EXPECT_EQ(
+        rankingtest::Exchange(server.port(), get + rankingserver::kRankingPath + tail + "X-A: a\tb\r\n\r\n").status,
+        200);
 }
 
 // Connections from one address that have not sent a whole request are limited; those that
@@ -202,8 +208,8 @@ TEST(RankingServerPostRate, PostsBeyondTheBurstGet429UntilATokenIsBack) {
     // Pages are not counted, and another address has its own bucket.
     EXPECT_EQ(rankingtest::Get(server.port(), rankingserver::kRankingPath).status, 200);
     const int other = rankingtest::ConnectFrom(server.port(), "127.0.0.9");
-    const std::string post = std::string("POST ") + rankingserver::kSubmitPath + " HTTP/1.0\nContent-Length:" +
-                             std::to_string(body.size()) + "\n\n" + body;
+    const std::string post = std::string("POST ") + rankingserver::kSubmitPath +
+                             " HTTP/1.0\nContent-Length:" + std::to_string(body.size()) + "\n\n" + body;
     send(other, post.data(), post.size(), MSG_NOSIGNAL);
     EXPECT_EQ(rankingtest::ParseReply(rankingtest::ReadAll(other)).status, 200);
     close(other);

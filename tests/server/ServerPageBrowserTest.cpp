@@ -69,8 +69,8 @@ TEST_F(RankingPageInBrowser, ReadableAtPhoneAndDesktopWidthsWithoutConsoleErrors
     rankingtest::TempDir dir;
     rankingtest::BrowserPipe browser(dir.path());
     ASSERT_TRUE(browser.running());
-    const std::string target = rankingtest::BrowserPipe::Field(
-        browser.Call("Target.createTarget", R"({"url":"about:blank"})"), "targetId");
+    const std::string target =
+        rankingtest::BrowserPipe::Field(browser.Call("Target.createTarget", R"({"url":"about:blank"})"), "targetId");
     ASSERT_FALSE(target.empty());
     const std::string session = rankingtest::BrowserPipe::Field(
         browser.Call("Target.attachToTarget", "{\"targetId\":\"" + target + "\",\"flatten\":true}"), "sessionId");
@@ -80,8 +80,8 @@ TEST_F(RankingPageInBrowser, ReadableAtPhoneAndDesktopWidthsWithoutConsoleErrors
     for (int width : {375, 1280}) {
         SCOPED_TRACE(width);
         browser.Call("Emulation.setDeviceMetricsOverride",
-                     "{\"width\":" + std::to_string(width) + ",\"height\":700,\"deviceScaleFactor\":1,\"mobile\":" +
-                         (width < 600 ? "true" : "false") + "}",
+                     "{\"width\":" + std::to_string(width) +
+                         ",\"height\":700,\"deviceScaleFactor\":1,\"mobile\":" + (width < 600 ? "true" : "false") + "}",
                      session);
         browser.events.clear();
         browser.Call("Page.navigate", "{\"url\":\"" + PageUrl() + "\"}", session);

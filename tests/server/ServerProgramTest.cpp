@@ -102,7 +102,8 @@ TEST(RankingServerProgram, UnusableDatabaseIsExplainedAndFails) {
 TEST(RankingServerProgram, DamagedReadOnlyAndUnreachableStoresAreRefusedAtStart) {
     TempDir dir;
     std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
-                                                 std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                                 std::filesystem::perms::group_exec |
+                                                 std::filesystem::perms::others_read |
                                                  std::filesystem::perms::others_exec);
     // Damaged past its first page: it opens, and its table is listed, without complaint.
     const auto damaged = dir.path() / "damaged.sqlite3";
@@ -123,10 +124,9 @@ TEST(RankingServerProgram, DamagedReadOnlyAndUnreachableStoresAreRefusedAtStart)
     ASSERT_TRUE(rankingserver::RankingStore::Open(readOnly.string(), nullptr));
     std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
                                                std::filesystem::perms::others_read);
-    std::filesystem::permissions(readOnly.parent_path(), std::filesystem::perms::owner_read |
-                                                             std::filesystem::perms::owner_exec |
-                                                             std::filesystem::perms::others_read |
-                                                             std::filesystem::perms::others_exec);
+    std::filesystem::permissions(readOnly.parent_path(),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                                     std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
     struct Case {
         std::string location;
         const char* reason;
@@ -191,9 +191,10 @@ TEST(RankingServerProgram, ServesUntilTerminatedWithTheDefaultDatabase) {
 
     std::smatch match;
     std::string database = (dir.path() / "helixmere" / "ranking.sqlite3").string();
-    ASSERT_TRUE(std::regex_match(line, match,
-                                 std::regex("helixmere-ranking: serving http://127\\.0\\.0\\.1:([0-9]+) \\(ranking page "
-                                            "http://127\\.0\\.0\\.1:\\1/home/quorral/ranking\\.html\\), database (.*)\n")))
+    ASSERT_TRUE(
+        std::regex_match(line, match,
+                         std::regex("helixmere-ranking: serving http://127\\.0\\.0\\.1:([0-9]+) \\(ranking page "
+                                    "http://127\\.0\\.0\\.1:\\1/home/quorral/ranking\\.html\\), database (.*)\n")))
         << line << ReadFile(dir.path() / "err");
     EXPECT_EQ(match[2].str(), database);
     int port = std::stoi(match[1].str());

@@ -32,14 +32,15 @@ protected:
     int Start(const std::string& simulator, std::string* lines) {
         int fds[2];
         if (pipe(fds) != 0) return -1;
-        pid_ = rankingtest::Spawn(HELIXMERE_RANKING_SERVER_PROGRAM,
-                                  {"--listen", "127.0.0.1:0", "--db", Location(), "--post-interval", "0",
-                                   "--simulator", simulator},
-                                  {}, fds[1], dir_.path() / "server.err");
+        pid_ = rankingtest::Spawn(
+            HELIXMERE_RANKING_SERVER_PROGRAM,
+            {"--listen", "127.0.0.1:0", "--db", Location(), "--post-interval", "0", "--simulator", simulator}, {},
+            fds[1], dir_.path() / "server.err");
         close(fds[1]);
         char c;
         pollfd p{fds[0], POLLIN, 0};
-        while (std::count(lines->begin(), lines->end(), '\n') < 2 && poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1) {
+        while (std::count(lines->begin(), lines->end(), '\n') < 2 && poll(&p, 1, 10000) > 0 &&
+               read(fds[0], &c, 1) == 1) {
             *lines += c;
         }
         close(fds[0]);

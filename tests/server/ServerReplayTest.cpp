@@ -46,9 +46,8 @@ protected:
     }
 
     static std::unique_ptr<rankingserver::ReplayVerifier> Verifier(const std::filesystem::path& simulator) {
-        auto verifier = std::make_unique<rankingserver::ReplayVerifier>(simulator.string(), "",
-                                                                         rankingserver::SandboxLimits{},
-                                                                         rankingserver::ProbeIsolation());
+        auto verifier = std::make_unique<rankingserver::ReplayVerifier>(
+            simulator.string(), "", rankingserver::SandboxLimits{}, rankingserver::ProbeIsolation());
         std::string error;
         EXPECT_TRUE(verifier->Start(&error)) << error;
         return verifier;
@@ -97,8 +96,9 @@ TEST_P(Replays, RunsAreReplayedAndJudged) {
     for (const Case& c : cases) {
         const int64_t id = PostWithRecord(c.score, c.record);
         EXPECT_EQ(rankingtest::WaitForReplayState(*store_, id), c.outcome) << c.what;
-        EXPECT_EQ(rankingtest::QueryStore(Location(), "SELECT checks FROM replays WHERE entry_id = " + std::to_string(id)),
-                  "1")
+        EXPECT_EQ(
+            rankingtest::QueryStore(Location(), "SELECT checks FROM replays WHERE entry_id = " + std::to_string(id)),
+            "1")
             << c.what;
     }
     EXPECT_EQ(rankingtest::QueryStore(Location(), "SELECT count(*) FROM replay_jobs"), "0");
@@ -169,7 +169,9 @@ TEST_P(Replays, PageAndFeedShowTheOutcome) {
     EXPECT_NE(page.body.find("href=\"/replays/" + std::to_string(mismatch) + "\""), std::string::npos);
     EXPECT_EQ(page.body.find("/replays/" + std::to_string(plain)), std::string::npos);
     size_t marks = 0;
-    for (size_t at = page.body.find("verified</span>"); at != std::string::npos; at = page.body.find("verified</span>", at + 1)) ++marks;
+    for (size_t at = page.body.find("verified</span>"); at != std::string::npos;
+         at = page.body.find("verified</span>", at + 1))
+        ++marks;
     EXPECT_EQ(marks, 1u);
 
     const HttpReply only = rankingtest::Get(port_, std::string(rankingserver::kRankingPath) + "?verified=1");
@@ -178,7 +180,8 @@ TEST_P(Replays, PageAndFeedShowTheOutcome) {
     EXPECT_EQ(only.body.find("/replays/" + std::to_string(mismatch)), std::string::npos);
 
     for (const bool verifiedOnly : {false, true}) {
-        const HttpReply feed = rankingtest::Get(port_, std::string(rankingserver::kFeedPath) + (verifiedOnly ? "?verified=1" : ""));
+        const HttpReply feed =
+            rankingtest::Get(port_, std::string(rankingserver::kFeedPath) + (verifiedOnly ? "?verified=1" : ""));
         ASSERT_EQ(feed.status, 200);
         EXPECT_EQ(feed.Header("Content-Type"), "application/json");
         EXPECT_EQ(feed.body.find('<'), std::string::npos);
@@ -211,7 +214,8 @@ TEST_P(Replays, ARecordOfOtherRulesWaitsForItsWorker) {
     const int64_t mine = PostWithRecord(200, StandInRecord(20, 39, 40));
     ASSERT_EQ(rankingtest::WaitForReplayState(*store_, mine), rankingserver::kReplayVerified);
     std::this_thread::sleep_for(rankingserver::VerifyWorkers::kIdleWait);
-    EXPECT_EQ(rankingtest::WaitForReplayState(*store_, other, "", std::chrono::seconds(0)), rankingserver::kReplayQueued);
+    EXPECT_EQ(rankingtest::WaitForReplayState(*store_, other, "", std::chrono::seconds(0)),
+              rankingserver::kReplayQueued);
 
     rankingtest::TempDir dir;
     const auto version2 = dir.path() / "stand-in-sim-2";
@@ -261,8 +265,7 @@ namespace {
 
 class ReplayQueue : public rankingtest::EveryStoreKind {};
 
-INSTANTIATE_TEST_SUITE_P(Kinds, ReplayQueue, ::testing::ValuesIn(rankingtest::kStoreKinds),
-                         rankingtest::StoreKindName);
+INSTANTIATE_TEST_SUITE_P(Kinds, ReplayQueue, ::testing::ValuesIn(rankingtest::kStoreKinds), rankingtest::StoreKindName);
 
 // A job being verified is nobody else's, not even another server's on the same store; one left
 // for later comes back after its pause; an outcome is stored once and the job is gone.
@@ -287,13 +290,14 @@ TEST_P(ReplayQueue, AJobIsTakenByOneWorkerAtATime) {
 
     int inner = -1;
     rankingserver::ReplayJob seen;
-    EXPECT_EQ(mine->VerifyNext(1, now,
-                               [&](const rankingserver::ReplayJob& job) {
-                                   seen = job;
-                                   inner = other->VerifyNext(1, now, never, &error);
-                                   return rankingserver::VerifyOutcome::Later;
-                               },
-                               &error),
+    EXPECT_EQ(mine->VerifyNext(
+                  1, now,
+                  [&](const rankingserver::ReplayJob& job) {
+                      seen = job;
+                      inner = other->VerifyNext(1, now, never, &error);
+                      return rankingserver::VerifyOutcome::Later;
+                  },
+                  &error),
               1)
         << error;
     EXPECT_EQ(inner, 0) << error;
@@ -302,9 +306,9 @@ TEST_P(ReplayQueue, AJobIsTakenByOneWorkerAtATime) {
     EXPECT_EQ(seen.record, record);
     // Left for later: not now, but after the pause.
     EXPECT_EQ(other->VerifyNext(1, now + 1, never, &error), 0) << error;
-    EXPECT_EQ(other->VerifyNext(1, std::time(nullptr) + 61,
-                                [](const rankingserver::ReplayJob&) { return rankingserver::VerifyOutcome::Mismatch; },
-                                &error),
+    EXPECT_EQ(other->VerifyNext(
+                  1, std::time(nullptr) + 61,
+                  [](const rankingserver::ReplayJob&) { return rankingserver::VerifyOutcome::Mismatch; }, &error),
               1)
         << error;
     EXPECT_EQ(mine->VerifyNext(1, std::time(nullptr) + 3600, never, &error), 0) << error;

@@ -28,8 +28,9 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ServerOnEveryStore, ::testing::ValuesIn(rankingt
 int StartProgram(const std::string& location, const rankingtest::TempDir& dir, pid_t* pid) {
     int fds[2];
     if (pipe(fds) != 0) return -1;
-    *pid = rankingtest::Spawn(HELIXMERE_RANKING_SERVER_PROGRAM, {"--listen", "127.0.0.1:0", "--db", location, "--post-interval", "0"}, {},
-                              fds[1], dir.path() / "server.err");
+    *pid = rankingtest::Spawn(HELIXMERE_RANKING_SERVER_PROGRAM,
+                              {"--listen", "127.0.0.1:0", "--db", location, "--post-interval", "0"}, {}, fds[1],
+                              dir.path() / "server.err");
     close(fds[1]);
     std::string line;
     char c;
@@ -56,7 +57,8 @@ TEST_P(ServerOnEveryStore, KillDuringAStreamOfPostsLosesNoAcknowledgedScore) {
         clients.emplace_back([&, c] {
             for (int i = 0; !stop && i < 100000; ++i) {
                 const std::string name = "c" + std::to_string(c) + "-" + std::to_string(i);
-                auto reply = rankingtest::Exchange(port, BuildSubmitRequest({i, name, "", ""}, rankingserver::kSubmitPath));
+                auto reply =
+                    rankingtest::Exchange(port, BuildSubmitRequest({i, name, "", ""}, rankingserver::kSubmitPath));
                 if (reply.status == 200 && reply.body.rfind("OK\nid:", 0) == 0) {
                     std::lock_guard lock(mutex);
                     acknowledged.insert(name);
@@ -114,7 +116,8 @@ TEST_P(ServerOnEveryStore, TwoServersOnOneStoreServeTheSamePage) {
         }
     }
     page = rankingtest::Get(first.port(), rankingserver::kRankingPath).body;
-    for (int i = 0; i < 6; ++i) EXPECT_NE(page.find("<td>player" + std::to_string(i) + "</td>"), std::string::npos) << i;
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NE(page.find("<td>player" + std::to_string(i) + "</td>"), std::string::npos) << i;
     EXPECT_EQ(rankingtest::Get(second.port(), rankingserver::kRankingPath).body, page);
     // Equal scores keep their arrival order across the servers.
     EXPECT_LT(page.find("player2"), page.find("player5"));

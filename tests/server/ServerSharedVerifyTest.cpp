@@ -21,7 +21,9 @@ class CountingStore : public RankingStore {
 public:
     explicit CountingStore(std::unique_ptr<RankingStore> store) : store_(std::move(store)) {}
     using RankingStore::Add;
-    bool Add(const rankingserver::Submission& s, int64_t* id, std::string* error) override { return store_->Add(s, id, error); }
+    bool Add(const rankingserver::Submission& s, int64_t* id, std::string* error) override {
+        return store_->Add(s, id, error);
+    }
     bool ReadRanking(size_t limit, bool verifiedOnly, std::vector<rankingserver::StoredEntry>& entries,
                      std::string* error) override {
         return store_->ReadRanking(limit, verifiedOnly, entries, error);

@@ -72,8 +72,8 @@ const char* const kVersion1Postgres =
 
 TEST_P(StoreSchema, AVersion1DatabaseIsMigratedAndKeepsItsEntries) {
     ASSERT_TRUE(Exec(IsSqlite() ? kVersion1Sqlite : kVersion1Postgres));
-    const std::string current =
-        std::to_string((IsSqlite() ? rankingserver::SqliteMigrations() : rankingserver::PostgresMigrations()).back().version);
+    const std::string current = std::to_string(
+        (IsSqlite() ? rankingserver::SqliteMigrations() : rankingserver::PostgresMigrations()).back().version);
     for (int open = 0; open < 2; ++open) {  // migrated, then opened as it is
         std::string error;
         auto store = RankingStore::Open(Location(), &error);
@@ -107,8 +107,9 @@ TEST_P(StoreSchema, PruningKeepsExactlyTheBestAndTheRecent) {
     const int64_t recent = now - 29 * 24 * 3600;
     // 10,100 old entries, scores 0..10,099 with the 50 lowest twice (the second copy arrives later);
     // then 30 recent ones, scoring lower than every old one.
-    const std::string series = IsSqlite() ? "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 10099) "
-                                          : "WITH n(i) AS (SELECT generate_series(0, 10099)) ";
+    const std::string series = IsSqlite()
+                                   ? "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 10099) "
+                                   : "WITH n(i) AS (SELECT generate_series(0, 10099)) ";
     ASSERT_TRUE(Exec("INSERT INTO entries (score, name, url, comment, received) " + series +
                      "SELECT i, 'old', '', '', " + std::to_string(old) + " FROM n"));
     ASSERT_TRUE(Exec("INSERT INTO entries (score, name, url, comment, received) SELECT score, 'old twin', '', '', " +

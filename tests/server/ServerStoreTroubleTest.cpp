@@ -34,9 +34,8 @@ protected:
         return limits;
     }
     std::future<HttpReply> PostLater(const std::string& name) {
-        return std::async(std::launch::async, [this, name] {
-            return rankingtest::PostForm(port, rankingserver::kSubmitPath, Post(name));
-        });
+        return std::async(std::launch::async,
+                          [this, name] { return rankingtest::PostForm(port, rankingserver::kSubmitPath, Post(name)); });
     }
 
     rankingtest::GatedStore store;
@@ -87,8 +86,7 @@ protected:
         limits.storeDeadline = std::chrono::seconds(30);
         return limits;
     }
-    explicit PatientServer(unsigned workers = 4, size_t queue = 256)
-        : ServerOnTroubledStore(Patient(workers, queue)) {}
+    explicit PatientServer(unsigned workers = 4, size_t queue = 256) : ServerOnTroubledStore(Patient(workers, queue)) {}
     void WaitForCalls(int count) {
         while (store.calls() < count) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

@@ -41,7 +41,8 @@ protected:
         display_ = testsupport::SharedXvfbDisplay();
         if (display_.empty()) GTEST_SKIP() << "HELIXMERE_XVFB_DISPLAY is not set (test.sh starts Xvfb and sets it)";
         const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        const int rules = rankingtest::Wait(rankingtest::Spawn(kSimulator, {"--rules-version"}, {}, null, dir_.path() / "sim.err"));
+        const int rules =
+            rankingtest::Wait(rankingtest::Spawn(kSimulator, {"--rules-version"}, {}, null, dir_.path() / "sim.err"));
         close(null);
         if (rules != 0) GTEST_SKIP() << "this tree's helixmere-sim has no --rules-version";
         int fds[2];
@@ -159,9 +160,8 @@ TEST_P(GlXvfbReplayVerify, AGameSentFromTheDialogIsVerifiedAndForgeriesAreNot) {
     EXPECT_GT(sent["score"].number, 0);
 
     // The run went along and replays to the score.
-    const JsonValue verified = WaitForEntry(name, 60s, [](const JsonValue& e) {
-        return e["replay"].text != "" && e["replay"].text != "queued";
-    });
+    const JsonValue verified = WaitForEntry(
+        name, 60s, [](const JsonValue& e) { return e["replay"].text != "" && e["replay"].text != "queued"; });
     EXPECT_EQ(verified["replay"].text, "verified") << std::ifstream(dir_.path() / "server.err").rdbuf();
     EXPECT_TRUE(verified["verified"].boolean);
     const std::string page = rankingtest::Get(port_, rankingserver::kRankingPath).body;

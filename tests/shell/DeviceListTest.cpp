@@ -51,10 +51,10 @@ TEST(DeviceList, ModesAreFilteredDeduplicatedAndSortedByFormatThenSize) {
     const CDeviceList::Device& hal = list.CurrentDevice();
     EXPECT_EQ(hal.type, gfx::DeviceHal);
     EXPECT_EQ(Sizes(hal), (std::vector<Size>{{640, 480, Format::R5G6B5},
-                                              {1024, 768, Format::R5G6B5},
-                                              {640, 400, Format::X8R8G8B8},
-                                              {640, 480, Format::X8R8G8B8},
-                                              {800, 600, Format::X8R8G8B8}}));
+                                             {1024, 768, Format::R5G6B5},
+                                             {640, 400, Format::X8R8G8B8},
+                                             {640, 480, Format::X8R8G8B8},
+                                             {800, 600, Format::X8R8G8B8}}));
     EXPECT_EQ(list.CurrentMode().format, Format::R5G6B5);
     EXPECT_EQ(list.CurrentMode().width, 640u);
     EXPECT_EQ(list.CurrentMode().height, 480u);
@@ -165,15 +165,35 @@ TEST(DeviceList, ReferenceDeviceIsChosenWithTheFirstTrueReason) {
     const ReasonCase cases[] = {
         {"hardware device chosen", true, true, true, {}, {}, gfx::kOk},
         {"no hardware device", false, true, true, {}, {}, CDeviceList::kNoHardwareDevice},
-        {"hardware shows no format", true, true, true, {Format::X8R8G8B8, Format::R5G6B5}, {},
+        {"hardware shows no format",
+         true,
+         true,
+         true,
+         {Format::X8R8G8B8, Format::R5G6B5},
+         {},
          CDeviceList::kNoHardwareDevice},
-        {"hardware accepts no format", true, true, true, {}, {Format::X8R8G8B8, Format::R5G6B5},
+        {"hardware accepts no format",
+         true,
+         true,
+         true,
+         {},
+         {Format::X8R8G8B8, Format::R5G6B5},
          CDeviceList::kHardwareLacksFunctionality},
         {"hardware has no depth format", true, true, false, {}, {}, CDeviceList::kHardwareLacksFunctionality},
         {"hardware cannot render in a window", true, false, true, {}, {}, CDeviceList::kHardwareCannotWindow},
-        {"hardware cannot show the desktop format", true, true, true, {Format::X8R8G8B8}, {},
+        {"hardware cannot show the desktop format",
+         true,
+         true,
+         true,
+         {Format::X8R8G8B8},
+         {},
          CDeviceList::kHardwareCannotWindowOnDesktop},
-        {"hardware rejects the desktop format", true, true, true, {}, {Format::X8R8G8B8},
+        {"hardware rejects the desktop format",
+         true,
+         true,
+         true,
+         {},
+         {Format::X8R8G8B8},
          CDeviceList::kHardwareLacksFunctionalityOnDesktop},
     };
     for (const ReasonCase& c : cases) {
@@ -237,7 +257,12 @@ TEST(DeviceList, BuildFailures) {
     const FailureCase cases[] = {
         {"no adapter", 0, true, true, true, {}, CDeviceList::kNoCompatibleDevices},
         {"no device", 2, false, true, true, {}, CDeviceList::kNoCompatibleDevices},
-        {"no usable format", 1, true, true, true, {Format::X8R8G8B8, Format::R5G6B5},
+        {"no usable format",
+         1,
+         true,
+         true,
+         true,
+         {Format::X8R8G8B8, Format::R5G6B5},
          CDeviceList::kNoCompatibleDevices},
         {"desktop mode unreadable", 1, true, true, false, {}, CDeviceList::kNoCompatibleDevices},
         {"no device renders in a window", 2, true, false, true, {}, CDeviceList::kNoWindowedDevice},

@@ -17,8 +17,12 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
 EventLog FrameLog(int fc) {
-    return {"TestCooperativeLevel", "timer", "timer", "Tick fc=" + std::to_string(fc),
-            "Render fc=" + std::to_string(fc), "Present fc=" + std::to_string(fc + 1)};
+    return {"TestCooperativeLevel",
+            "timer",
+            "timer",
+            "Tick fc=" + std::to_string(fc),
+            "Render fc=" + std::to_string(fc),
+            "Present fc=" + std::to_string(fc + 1)};
 }
 
 TEST_F(ShellTest, EveryFrameRunsCheckTimerTickRenderCounterPresentInOrder) {
@@ -61,9 +65,8 @@ TEST_F(ShellTest, WindowedBackBufferTakesTheClientAreaAndTheDesktopFormat) {
 }
 
 // Frame times in milliseconds, with the loop waking at every millisecond (an idle moment each).
-std::vector<uint64_t> FrameTimesWithIdleEveryMillisecond(wnd::ManualClock& clock,
-                                                         wnd::HeadlessWindowSystem& windows, TestApp& app,
-                                                         int frames) {
+std::vector<uint64_t> FrameTimesWithIdleEveryMillisecond(wnd::ManualClock& clock, wnd::HeadlessWindowSystem& windows,
+                                                         TestApp& app, int frames) {
     std::vector<uint64_t> times;
     windows.onWait = [&clock](uint32_t) { clock.AdvanceMilliseconds(1); };
     app.SetFrameObserver([&] {
@@ -156,13 +159,13 @@ TEST_F(ShellTest, ALostDeviceProducesNoFramesUntilItCanBeReset) {
     };
     app->Run();
     EXPECT_THAT(log, ElementsAre(
-        // Lost: checked, nothing drawn.
-        "TestCooperativeLevel", "TestCooperativeLevel", "TestCooperativeLevel",
-        // Needs a reset: volatile resources go, the device resets, states come back; no frame.
-        "TestCooperativeLevel", "ReleaseVolatile", "Reset", "RestoreState",
-        // Then frames run again.
-        "TestCooperativeLevel", "timer", "timer", "Tick fc=0", "Render fc=0", "Present fc=1",
-        "ReleaseVolatile", "ReleaseContent", "Shutdown"));
+                         // Lost: checked, nothing drawn.
+                         "TestCooperativeLevel", "TestCooperativeLevel", "TestCooperativeLevel",
+                         // Needs a reset: volatile resources go, the device resets, states come back; no frame.
+                         "TestCooperativeLevel", "ReleaseVolatile", "Reset", "RestoreState",
+                         // Then frames run again.
+                         "TestCooperativeLevel", "timer", "timer", "Tick fc=0", "Render fc=0", "Present fc=1",
+                         "ReleaseVolatile", "ReleaseContent", "Shutdown"));
 }
 
 TEST_F(ShellTest, AFailedResetClosesTheWindow) {

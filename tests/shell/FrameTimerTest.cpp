@@ -65,12 +65,11 @@ TEST_P(FrameTimerTest, WhileStoppedTimeStandsStillAndStartShiftsItBack) {
     EXPECT_EQ(timer.Query(TIMER_GETAPPTIME), frozen);
     EXPECT_EQ(timer.Query(TIMER_GETELAPSEDTIME), 0.0);
     // Absolute time still reads the clock.
-    EXPECT_NEAR(timer.Query(TIMER_GETABSOLUTETIME) - frozen, 5.0 + 0.7 + (GetParam().frequency > 0 ? 1.0 : 0.0),
-                1e-6);
+    EXPECT_NEAR(timer.Query(TIMER_GETABSOLUTETIME) - frozen, 5.0 + 0.7 + (GetParam().frequency > 0 ? 1.0 : 0.0), 1e-6);
 
     EXPECT_EQ(timer.Query(TIMER_START), 0.0);
     EXPECT_NEAR(timer.Query(TIMER_GETAPPTIME), frozen, 1e-9);  // the 0.7 s are not counted
-    EXPECT_EQ(timer.Query(TIMER_GETELAPSEDTIME), 0.0);          // start set the last query to now
+    EXPECT_EQ(timer.Query(TIMER_GETELAPSEDTIME), 0.0);         // start set the last query to now
     clock.AdvanceMilliseconds(50);
     EXPECT_NEAR(timer.Query(TIMER_GETAPPTIME), frozen + 0.050, 1e-9);
 }

@@ -18,27 +18,33 @@ struct ErrorCase {
 };
 
 const ErrorCase kErrorTexts[] = {
-    {0x82000001, "Could not initialize Direct3D. You may\nwant to check that the latest version of\nDirectX is "
-                 "correctly installed on your\nsystem.  Also make sure that this program\nwas compiled with header "
-                 "files that match\nthe installed DirectX DLLs."},
+    {0x82000001,
+     "Could not initialize Direct3D. You may\nwant to check that the latest version of\nDirectX is "
+     "correctly installed on your\nsystem.  Also make sure that this program\nwas compiled with header "
+     "files that match\nthe installed DirectX DLLs."},
     {0x82000003, "Could not find any compatible Direct3D\ndevices."},
-    {0x82000004, "This sample cannot run in a desktop\nwindow with the current display settings.\nPlease change your "
-                 "desktop settings to a\n16- or 32-bit display mode and re-run this\nsample."},
+    {0x82000004,
+     "This sample cannot run in a desktop\nwindow with the current display settings.\nPlease change your "
+     "desktop settings to a\n16- or 32-bit display mode and re-run this\nsample."},
     {0x82000005, "No hardware-accelerated Direct3D devices\nwere found."},
     {0x82000006, "This sample requires functionality that is\nnot available on your Direct3D hardware\naccelerator."},
-    {0x82000007, "Your Direct3D hardware accelerator cannot\nrender into a window.\nPress F2 while the app is running "
-                 "to see a\nlist of available devices and modes."},
-    {0x82000008, "Your Direct3D hardware accelerator cannot\nrender into a window with the current\ndesktop display "
-                 "settings.\nPress F2 while the app is running to see a\nlist of available devices and modes."},
-    {0x82000009, "This sample requires functionality that is\nnot available on your Direct3D hardware\naccelerator "
-                 "with the current desktop display\nsettings.\nPress F2 while the app is running to see a\nlist of "
-                 "available devices and modes."},
+    {0x82000007,
+     "Your Direct3D hardware accelerator cannot\nrender into a window.\nPress F2 while the app is running "
+     "to see a\nlist of available devices and modes."},
+    {0x82000008,
+     "Your Direct3D hardware accelerator cannot\nrender into a window with the current\ndesktop display "
+     "settings.\nPress F2 while the app is running to see a\nlist of available devices and modes."},
+    {0x82000009,
+     "This sample requires functionality that is\nnot available on your Direct3D hardware\naccelerator "
+     "with the current desktop display\nsettings.\nPress F2 while the app is running to see a\nlist of "
+     "available devices and modes."},
     {0x8200000A, "A D3D object has a non-zero reference\ncount (meaning things were not properly\ncleaned up)."},
     {0x8200000B, "Could not load required media."},
     {0x8200000C, "Could not reset the Direct3D device."},
-    {0x8200000D, "Warning: Nothing will be rendered.\nThe reference rendering device was selected, but your\ncomputer "
-                 "only has a reduced-functionality reference device\ninstalled.  Install the DirectX SDK to get the "
-                 "full\nreference device.\n"},
+    {0x8200000D,
+     "Warning: Nothing will be rendered.\nThe reference rendering device was selected, but your\ncomputer "
+     "only has a reduced-functionality reference device\ninstalled.  Install the DirectX SDK to get the "
+     "full\nreference device.\n"},
     {0x8007000E, "Not enough memory."},
     {0x8876017C, "Not enough video memory."},
     {0x80004005, "Generic application error. Enable\ndebug output for detailed information."},
@@ -119,8 +125,8 @@ TEST_F(ShellTest, AHardwareDeviceThatCannotLoadItsContentIsReleasedAndTheReferen
     app->loadResult = kErrMediaNotFound;
     EXPECT_EQ(app->Create(), kErrMediaNotFound);
     EXPECT_THAT(log, ElementsAre("timer", "CreateDevice HAL", "RestoreState", "LoadContent", "ReleaseVolatile",
-                                 "ReleaseContent", "CreateDevice REF", "RestoreState", "LoadContent",
-                                 "ReleaseVolatile", "ReleaseContent", "Shutdown"));
+                                 "ReleaseContent", "CreateDevice REF", "RestoreState", "LoadContent", "ReleaseVolatile",
+                                 "ReleaseContent", "Shutdown"));
     ASSERT_EQ(boxes->shown.size(), 2u);
     EXPECT_EQ(boxes->shown[0].text, ErrorMessage(kErrMediaNotFound, ErrorOutcome::SwitchingToReference));
     EXPECT_EQ(boxes->shown[1].text, ErrorMessage(kErrMediaNotFound, ErrorOutcome::Fatal));

@@ -70,7 +70,7 @@ struct DepthCase {
 };
 
 TEST(FindDepthStencilFormat, TakesTheFirstSupportedAndMatchingFormatTheMinimumsAllow) {
-    const std::vector<Format> all{Format::D16,  Format::D15S1,   Format::D24X8,
+    const std::vector<Format> all{Format::D16,   Format::D15S1,   Format::D24X8,
                                   Format::D24S8, Format::D24X4S4, Format::D32};
     const DepthCase cases[] = {
         {"D16 first", all, {}, 16, 0, Format::D16},
@@ -92,8 +92,7 @@ TEST(FindDepthStencilFormat, TakesTheFirstSupportedAndMatchingFormatTheMinimumsA
         e.adapters.resize(1);
         e.adapters[0].hal.depthFormats = c.supported;
         e.adapters[0].hal.unmatchedDepth = c.unmatched;
-        EXPECT_EQ(FindDepthStencilFormat(e, 0, gfx::DeviceHal, Format::R5G6B5, c.depthBits, c.stencilBits),
-                  c.expected);
+        EXPECT_EQ(FindDepthStencilFormat(e, 0, gfx::DeviceHal, Format::R5G6B5, c.depthBits, c.stencilBits), c.expected);
     }
 }
 

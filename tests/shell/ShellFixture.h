@@ -125,8 +125,8 @@ public:
         : log_(log), frameCounter_(std::move(frameCounter)) {}
 
     const gfx::AdapterEnumeration& Adapters() const override { return adapters; }
-    gfx::Result CreateDevice(uint32_t, gfx::DeviceType type, wnd::Window*, uint32_t,
-                             const wnd::PresentParameters& pp, std::unique_ptr<gfx::Device>* device) override {
+    gfx::Result CreateDevice(uint32_t, gfx::DeviceType type, wnd::Window*, uint32_t, const wnd::PresentParameters& pp,
+                             std::unique_ptr<gfx::Device>* device) override {
         log_.push_back(type == gfx::DeviceHal ? "CreateDevice HAL" : "CreateDevice REF");
         lastParameters = pp;
         const gfx::Result r = type == gfx::DeviceHal ? halResult : refResult;

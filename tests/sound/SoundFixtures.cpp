@@ -64,8 +64,7 @@ std::vector<unsigned char> MakeSong(uint32_t noteTicks, uint32_t endTicks) {
     return out;
 }
 
-std::vector<unsigned char> MakeWave(uint16_t channels, uint16_t bitsPerSample, uint32_t rate,
-                                    uint32_t frames) {
+std::vector<unsigned char> MakeWave(uint16_t channels, uint16_t bitsPerSample, uint32_t rate, uint32_t frames) {
     const uint32_t blockAlign = channels * (bitsPerSample / 8u);
     const uint32_t dataSize = frames * blockAlign;
     std::vector<unsigned char> out;
@@ -85,8 +84,10 @@ std::vector<unsigned char> MakeWave(uint16_t channels, uint16_t bitsPerSample, u
     for (uint32_t frame = 0; frame < frames; ++frame) {
         const bool high = (frame / 25) % 2 == 0;
         for (uint16_t c = 0; c < channels; ++c) {
-            if (bitsPerSample == 8) out.push_back(high ? 0xC0 : 0x40);
-            else PutLittle(out, high ? 0x4000u : 0xC000u, 2);
+            if (bitsPerSample == 8)
+                out.push_back(high ? 0xC0 : 0x40);
+            else
+                PutLittle(out, high ? 0x4000u : 0xC000u, 2);
         }
     }
     return out;

@@ -12,7 +12,6 @@ namespace soundtest {
 std::vector<unsigned char> MakeSong(uint32_t noteTicks, uint32_t endTicks);
 
 // A RIFF WAVE PCM file holding a square wave.
-std::vector<unsigned char> MakeWave(uint16_t channels, uint16_t bitsPerSample, uint32_t rate,
-                                    uint32_t frames);
+std::vector<unsigned char> MakeWave(uint16_t channels, uint16_t bitsPerSample, uint32_t rate, uint32_t frames);
 
 }  // namespace soundtest

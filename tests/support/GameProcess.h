@@ -115,8 +115,10 @@ public:
             unsetenv("GALLIUM_DRIVER");
             unsetenv("LIBGL_ALWAYS_SOFTWARE");
             for (const auto& [name, value] : launch.environment) {
-                if (value.empty()) unsetenv(name.c_str());
-                else setenv(name.c_str(), value.c_str(), 1);
+                if (value.empty())
+                    unsetenv(name.c_str());
+                else
+                    setenv(name.c_str(), value.c_str(), 1);
             }
             if (chdir(launch.workingDirectory.c_str()) != 0) _exit(126);
             std::vector<char*> argv{const_cast<char*>(launch.program.c_str())};
@@ -131,8 +133,9 @@ public:
     // none. `onlyVisible` leaves out the windows it made and dropped while starting.
     std::string Window(bool onlyVisible = true, WindowGeometry* geometry = nullptr) {
         if (pid_ <= 0) return {};
-        const std::string ids = Xdotool(display_, std::string("search --all") + (onlyVisible ? " --onlyvisible" : "") +
-                                                      " --pid " + std::to_string(pid_) + " --name '" + windowName_ + "'");
+        const std::string ids =
+            Xdotool(display_, std::string("search --all") + (onlyVisible ? " --onlyvisible" : "") + " --pid " +
+                                  std::to_string(pid_) + " --name '" + windowName_ + "'");
         std::istringstream lines(ids);
         for (std::string id; std::getline(lines, id);) {
             if (id.empty()) continue;

@@ -93,8 +93,10 @@ public:
 private:
     void Fill(std::vector<CEntity*>& list, int count, bool curved) {
         for (int i = 0; i < count; ++i) {
-            if (curved) owned_.push_back(std::make_unique<CShotEntity>());
-            else owned_.push_back(std::make_unique<CDrivenEntity>());
+            if (curved)
+                owned_.push_back(std::make_unique<CShotEntity>());
+            else
+                owned_.push_back(std::make_unique<CDrivenEntity>());
             list.push_back(owned_.back().get());
         }
     }

@@ -96,7 +96,8 @@ TEST(BitmapFont, TextureSizeFollowsThePointSize) {
         EXPECT_EQ(font.texHeight, c.size);
         EXPECT_FLOAT_EQ(font.textScale, c.scale);
         ASSERT_EQ(device.CountCalls(CallKind::CreateTexture), 1u);
-        const auto& created = std::get<call::CreateTexture>(device.Calls()[device.FindCalls(CallKind::CreateTexture)[0]]);
+        const auto& created =
+            std::get<call::CreateTexture>(device.Calls()[device.FindCalls(CallKind::CreateTexture)[0]]);
         EXPECT_EQ(created.width, c.size);
         EXPECT_EQ(created.height, c.size);
         EXPECT_EQ(created.levels, 1u);
@@ -375,7 +376,9 @@ TEST(BitmapFont, BlanksSkippedBytesAndLineFeeds) {
         {"AB", {{0, 0}, {a, 0}}},
         {"A B", {{0, 0}, {a + blank, 0}}},
         {"A  B", {{0, 0}, {a + 2 * blank, 0}}},
-        {"A\x01\x09\x1f\x7f\x80\xc8\xff" "B", {{0, 0}, {a, 0}}},
+        {"A\x01\x09\x1f\x7f\x80\xc8\xff"
+         "B",
+         {{0, 0}, {a, 0}}},
         {"AB\nA", {{0, 0}, {a, 0}, {0, line}}},
         {"A\n\nB", {{0, 0}, {0, 2 * line}}},
         {" A\n B", {{blank, 0}, {blank, line}}},

@@ -87,16 +87,18 @@ TEST_F(FindDataFileTest, AMissingFileIsKeptOnceWithTheFoldersSearchedInOrder) {
     setenv("HELIXMERE_MEDIA_DIR", (root_ / "media").c_str(), 1);
     const std::vector<fs::path> dirs = ProgramDirs();
     char path[kPathBufferSize];
-    for (int i = 0; i < 2; ++i) EXPECT_EQ(FindDataFileIn(path, ".\\data\\kept-missing.x", sizeof path, dirs), gfx::kFail);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(FindDataFileIn(path, ".\\data\\kept-missing.x", sizeof path, dirs), gfx::kFail);
     EXPECT_EQ(FindDataFileIn(path, "data/inner.x", sizeof path, dirs), gfx::kOk);
     const fs::path work = fs::current_path();
     std::vector<MissingDataFile> kept;
     for (const MissingDataFile& m : MissingDataFiles())
-        if (m.name.find("kept-missing.x") != std::string::npos || m.name.find("inner.x") != std::string::npos) kept.push_back(m);
+        if (m.name.find("kept-missing.x") != std::string::npos || m.name.find("inner.x") != std::string::npos)
+            kept.push_back(m);
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].name, ".\\data\\kept-missing.x");
-    const std::vector<std::string> searched{(work / "data").string(), work.string(), (root_ / "media").string(),
-                                            dirs[0].string(), dirs[1].string(), dirs[2].string()};
+    const std::vector<std::string> searched{(work / "data").string(), work.string(),    (root_ / "media").string(),
+                                            dirs[0].string(),         dirs[1].string(), dirs[2].string()};
     EXPECT_EQ(kept[0].searched, searched);
     EXPECT_EQ(MissingDataFileLine(kept[0]), "cannot read the data file .\\data\\kept-missing.x; searched " +
                                                 searched[0] + ", " + searched[1] + ", " + searched[2] + ", " +

@@ -11,13 +11,13 @@
 namespace assetgen {
 
 struct NamedModel {
-  std::string file;  // e.g. "mm.x"
-  Model model;
+    std::string file;  // e.g. "mm.x"
+    Model model;
 };
 
 struct NamedImage {
-  std::string file;  // e.g. "flash.bmp"
-  Image image;
+    std::string file;  // e.g. "flash.bmp"
+    Image image;
 };
 
 std::vector<NamedModel> BuildShipModels();   // the player's ship, shots and missiles

@@ -45,24 +45,24 @@ inline Material White() { return Paint(0.5f, 0.5f, 0.5f, 0.3f); }
 }  // namespace palette
 
 inline Material WithAlpha(Material m, float a) {
-  m.diffuse.a = a;
-  return m;
+    m.diffuse.a = a;
+    return m;
 }
 
 // Words in blocks of the pixel font, lying in the xz plane: x to the right, rows going toward
 // -z, tops facing +y. `cell` is the size of one font pixel; the text is centred on the origin.
 // `face` colours the tops, `side` the bevels.
-void AddText(Mesh& mesh, const std::string& text, float cell, float y0, float y1, int face, int side,
-             float centreX = 0, float centreZ = 0);
+void AddText(Mesh& mesh, const std::string& text, float cell, float y0, float y1, int face, int side, float centreX = 0,
+             float centreZ = 0);
 
 // Mirrored copy (left from right) appended to the same mesh.
 void AddMirrorX(Mesh& mesh, const Mesh& half);
 
 // A model file holding one frame with one mesh.
 struct SingleMesh {
-  std::string file;
-  std::string frame;
-  Mesh mesh;
+    std::string file;
+    std::string frame;
+    Mesh mesh;
 };
 
 // The models of a list of single-mesh files, in the list's order, each mesh's faces grouped by
@@ -74,8 +74,8 @@ std::vector<NamedModel> SingleFrames(std::vector<SingleMesh> meshes);
 namespace assetgen {
 
 // Surface of revolution about the y axis: profile points (radius, y) from the bottom up.
-void AddRevolveY(Mesh& mesh, const std::vector<std::array<float, 2>>& profile, int segments, bool flat,
-                 int material, float phase = 0);
+void AddRevolveY(Mesh& mesh, const std::vector<std::array<float, 2>>& profile, int segments, bool flat, int material,
+                 float phase = 0);
 
 // A translucent halo around a glowing core: the classic look of an energy bullet.
 void AddGlowBall(Mesh& mesh, V3 centre, float core, float halo, const Material& coreMat, const Material& haloMat);

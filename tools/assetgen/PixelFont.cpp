@@ -7,8 +7,8 @@ namespace assetgen {
 namespace {
 
 struct GlyphRows {
-  char c;
-  const char* rows[kGlyphH];
+    char c;
+    const char* rows[kGlyphH];
 };
 
 // '#' is ink.
@@ -94,18 +94,18 @@ constexpr GlyphRows kGlyphs[] = {
 }  // namespace
 
 std::array<uint8_t, kGlyphH> Glyph(char c) {
-  std::array<uint8_t, kGlyphH> out{};
-  for (const GlyphRows& g : kGlyphs) {
-    if (g.c != c) continue;
-    for (int r = 0; r < kGlyphH; ++r) {
-      uint8_t bits = 0;
-      for (int k = 0; k < kGlyphW; ++k)
-        if (g.rows[r][k] == '#') bits = static_cast<uint8_t>(bits | (1 << (kGlyphW - 1 - k)));
-      out[static_cast<size_t>(r)] = bits;
+    std::array<uint8_t, kGlyphH> out{};
+    for (const GlyphRows& g : kGlyphs) {
+        if (g.c != c) continue;
+        for (int r = 0; r < kGlyphH; ++r) {
+            uint8_t bits = 0;
+            for (int k = 0; k < kGlyphW; ++k)
+                if (g.rows[r][k] == '#') bits = static_cast<uint8_t>(bits | (1 << (kGlyphW - 1 - k)));
+            out[static_cast<size_t>(r)] = bits;
+        }
+        break;
     }
-    break;
-  }
-  return out;
+    return out;
 }
 
 }  // namespace assetgen

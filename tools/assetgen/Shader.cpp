@@ -7,7 +7,7 @@ namespace assetgen {
 // c[4]..c[7] the rows of the transposed world-view-projection matrix, c[21] the material's
 // diffuse colour and c[1] = (1, 0.5, 0.2, 0.05).
 std::string MorphVertexShader() {
-  return R"(#version 330 core
+    return R"(#version 330 core
 // Helixmere morph shader: blends three key meshes and colours them with the material.
 layout(location = 0) in vec4 v0;
 layout(location = 1) in vec4 v1;

@@ -11,8 +11,8 @@
 #include "platform/window/RecordedRun.h"
 
 struct CShotRequest {
-    bool title = false;   // the title screen's picture
-    int64_t frame = 0;    // otherwise: this game frame
+    bool title = false;  // the title screen's picture
+    int64_t frame = 0;   // otherwise: this game frame
     std::string file;
 };
 

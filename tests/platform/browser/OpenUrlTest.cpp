@@ -15,9 +15,9 @@ namespace {
 // An opener that writes each argument it got on a line of its own, then exits with `status`.
 std::string WriteOpener(const std::filesystem::path& dir, int status) {
     auto script = dir / ("opener" + std::to_string(status));
-    std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" << (dir / "args").string()
-                          << ".tmp\"\nmv \"" << (dir / "args").string() << ".tmp\" \"" << (dir / "args").string()
-                          << "\"\nexit " << status << "\n";
+    std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \""
+                          << (dir / "args").string() << ".tmp\"\nmv \"" << (dir / "args").string() << ".tmp\" \""
+                          << (dir / "args").string() << "\"\nexit " << status << "\n";
     chmod(script.c_str(), 0755);
     return script.string();
 }

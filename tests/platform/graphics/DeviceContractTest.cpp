@@ -62,9 +62,9 @@ struct Rig {
     }
     IndexBuffer* Indices(const std::vector<uint16_t>& indices) {
         std::shared_ptr<IndexBuffer> ib;
-        EXPECT_EQ(device.CreateIndexBuffer(static_cast<uint32_t>(indices.size() * 2), 0, Format::Index16,
-                                           Pool::Managed, &ib),
-                  kOk);
+        EXPECT_EQ(
+            device.CreateIndexBuffer(static_cast<uint32_t>(indices.size() * 2), 0, Format::Index16, Pool::Managed, &ib),
+            kOk);
         void* data = nullptr;
         EXPECT_EQ(ib->Lock(0, 0, &data, 0), kOk);
         std::memcpy(data, indices.data(), indices.size() * 2);
@@ -117,16 +117,41 @@ struct Case {
 
 const Case kCases[] = {
     // ---- legal ----
-    {"PlainDrawInsideTheBuffer", kOk, [](Rig& r) { r.FvfScene(kFvfLit, 28, 6); return r.Draw(3, 1); }},
-    {"ZeroPrimitives", kOk, [](Rig& r) { r.FvfScene(kFvfLit, 28, 3); return r.Draw(0, 0); }},
-    {"PretransformedVertices", kOk, [](Rig& r) { r.FvfScene(kFvfScreen, 20, 3); return r.Draw(0, 1); }},
-    {"StrideLongerThanTheFormat", kOk, [](Rig& r) { r.FvfScene(kFvfXyz, 16, 3); return r.Draw(0, 1); }},
+    {"PlainDrawInsideTheBuffer", kOk,
+     [](Rig& r) {
+         r.FvfScene(kFvfLit, 28, 6);
+         return r.Draw(3, 1);
+     }},
+    {"ZeroPrimitives", kOk,
+     [](Rig& r) {
+         r.FvfScene(kFvfLit, 28, 3);
+         return r.Draw(0, 0);
+     }},
+    {"PretransformedVertices", kOk,
+     [](Rig& r) {
+         r.FvfScene(kFvfScreen, 20, 3);
+         return r.Draw(0, 1);
+     }},
+    {"StrideLongerThanTheFormat", kOk,
+     [](Rig& r) {
+         r.FvfScene(kFvfXyz, 16, 3);
+         return r.Draw(0, 1);
+     }},
     {"IndexedDraw", kOk,
-     [](Rig& r) { r.IndexedScene(3, {0, 1, 2}, 0); return r.DrawIndexed(0, 3, 0, 1); }},
+     [](Rig& r) {
+         r.IndexedScene(3, {0, 1, 2}, 0);
+         return r.DrawIndexed(0, 3, 0, 1);
+     }},
     {"IndexedDrawFromABaseVertex", kOk,
-     [](Rig& r) { r.IndexedScene(4, {0, 1, 2}, 1); return r.DrawIndexed(0, 3, 0, 1); }},
+     [](Rig& r) {
+         r.IndexedScene(4, {0, 1, 2}, 1);
+         return r.DrawIndexed(0, 3, 0, 1);
+     }},
     {"IndexedDrawSkipsAnIndexPastTheEndOutsideItsRange", kOk,
-     [](Rig& r) { r.IndexedScene(3, {0, 1, 2, 9, 9, 9}, 0); return r.DrawIndexed(0, 3, 0, 1); }},
+     [](Rig& r) {
+         r.IndexedScene(3, {0, 1, 2, 9, 9, 9}, 0);
+         return r.DrawIndexed(0, 3, 0, 1);
+     }},
     {"ShaderDrawWithEveryStreamSet", kOk,
      [](Rig& r) {
          r.ShaderScene(3);
@@ -160,11 +185,26 @@ const Case kCases[] = {
          r.FvfScene(kFvfLit, 28, 3);
          return r.device.DrawPrimitive(static_cast<PrimitiveType>(5), 0, 1);
      }},
-    {"DrawPastTheEndOfTheVertexBuffer", kInvalidCall, [](Rig& r) { r.FvfScene(kFvfLit, 28, 3); return r.Draw(1, 1); }},
+    {"DrawPastTheEndOfTheVertexBuffer", kInvalidCall,
+     [](Rig& r) {
+         r.FvfScene(kFvfLit, 28, 3);
+         return r.Draw(1, 1);
+     }},
     {"StrideShorterThanTheFormatReadsPastTheEnd", kInvalidCall,
-     [](Rig& r) { r.FvfScene(kFvfLit, 16, 3); return r.Draw(0, 1); }},
-    {"NoVertexFormat", kInvalidCall, [](Rig& r) { r.FvfScene(0, 28, 3); return r.Draw(0, 1); }},
-    {"VertexFormatWithoutPosition", kInvalidCall, [](Rig& r) { r.FvfScene(FvfTex1, 8, 3); return r.Draw(0, 1); }},
+     [](Rig& r) {
+         r.FvfScene(kFvfLit, 16, 3);
+         return r.Draw(0, 1);
+     }},
+    {"NoVertexFormat", kInvalidCall,
+     [](Rig& r) {
+         r.FvfScene(0, 28, 3);
+         return r.Draw(0, 1);
+     }},
+    {"VertexFormatWithoutPosition", kInvalidCall,
+     [](Rig& r) {
+         r.FvfScene(FvfTex1, 8, 3);
+         return r.Draw(0, 1);
+     }},
     {"NoStream", kInvalidCall,
      [](Rig& r) {
          r.device.SetVertexShader(kFvfLit);
@@ -185,15 +225,30 @@ const Case kCases[] = {
          return r.Draw(0, 1);
      }},
     {"IndexedDrawWithoutIndices", kInvalidCall,
-     [](Rig& r) { r.FvfScene(kFvfLit, 28, 3); return r.DrawIndexed(0, 3, 0, 1); }},
+     [](Rig& r) {
+         r.FvfScene(kFvfLit, 28, 3);
+         return r.DrawIndexed(0, 3, 0, 1);
+     }},
     {"IndexedDrawPastTheEndOfTheIndexBuffer", kInvalidCall,
-     [](Rig& r) { r.IndexedScene(3, {0, 1, 2}, 0); return r.DrawIndexed(0, 3, 1, 1); }},
+     [](Rig& r) {
+         r.IndexedScene(3, {0, 1, 2}, 0);
+         return r.DrawIndexed(0, 3, 1, 1);
+     }},
     {"IndexPastTheEndOfTheVertexBuffer", kInvalidCall,
-     [](Rig& r) { r.IndexedScene(3, {0, 1, 3}, 0); return r.DrawIndexed(0, 3, 0, 1); }},
+     [](Rig& r) {
+         r.IndexedScene(3, {0, 1, 3}, 0);
+         return r.DrawIndexed(0, 3, 0, 1);
+     }},
     {"BaseVertexPutsAnIndexPastTheEnd", kInvalidCall,
-     [](Rig& r) { r.IndexedScene(3, {0, 1, 2}, 1); return r.DrawIndexed(0, 2, 0, 1); }},
+     [](Rig& r) {
+         r.IndexedScene(3, {0, 1, 2}, 1);
+         return r.DrawIndexed(0, 2, 0, 1);
+     }},
     {"NominalVertexRangePastTheEnd", kInvalidCall,
-     [](Rig& r) { r.IndexedScene(3, {0, 1, 2}, 0); return r.DrawIndexed(0, 4, 0, 1); }},
+     [](Rig& r) {
+         r.IndexedScene(3, {0, 1, 2}, 0);
+         return r.DrawIndexed(0, 4, 0, 1);
+     }},
     {"ShaderIndexPastTheEndOfAStream", kInvalidCall,
      [](Rig& r) {
          r.ShaderScene(3);
@@ -218,13 +273,18 @@ const Case kCases[] = {
     {"DeclarationWithoutEnd", kInvalidCall,
      [](Rig& r) { return r.Declare(std::vector<uint32_t>(kMaxDeclarationTokens, VsdNop)); }},
     {"DeclarationTypeUnknown", kInvalidCall,
-     [](Rig& r) { return r.Declare({VsdStream(0), VsdReg(0, static_cast<DeclType>(8)), kVsdEnd}); }},
+     [](Rig& r) {
+         return r.Declare({VsdStream(0), VsdReg(0, static_cast<DeclType>(8)), kVsdEnd});
+     }},
     {"DeclarationRegisterPastV15", kInvalidCall,
-     [](Rig& r) { return r.Declare({VsdStream(0), VsdRegFloat3(16), kVsdEnd}); }},
+     [](Rig& r) {
+         return r.Declare({VsdStream(0), VsdRegFloat3(16), kVsdEnd});
+     }},
     {"DeclarationTokenOfUnknownKind", kInvalidCall,
-     [](Rig& r) { return r.Declare({VsdStream(0), 6u << 29, kVsdEnd}); }},
-    {"DeclarationConstantsPastTheLastRegister", kInvalidCall,
-     [](Rig& r) { return r.Declare(WithConstants(95, 2)); }},
+     [](Rig& r) {
+         return r.Declare({VsdStream(0), 6u << 29, kVsdEnd});
+     }},
+    {"DeclarationConstantsPastTheLastRegister", kInvalidCall, [](Rig& r) { return r.Declare(WithConstants(95, 2)); }},
     {"NoDeclaration", kInvalidCall,
      [](Rig& r) {
          uint32_t handle = 0;
@@ -262,8 +322,8 @@ INSTANTIATE_TEST_SUITE_P(Gl, GlDeviceContractTableTest, ::testing::ValuesIn(kCas
 
 // Constants a declaration loads reach the shader constants of both devices alike.
 TEST_F(GlDeviceContractTest, DeclarationConstantsReachBothDevices) {
-    std::vector<uint32_t> tokens = {VsdStream(0), VsdRegFloat3(0), VsdConst(10, 1),
-                                    0x3F800000u, 0x40000000u, 0x40400000u, 0x40800000u,  // 1, 2, 3, 4
+    std::vector<uint32_t> tokens = {VsdStream(0), VsdRegFloat3(0), VsdConst(10, 1), 0x3F800000u,
+                                    0x40000000u,  0x40400000u,     0x40800000u,  // 1, 2, 3, 4
                                     kVsdEnd};
     uint32_t recorded = 0, compiled = 0;
     ASSERT_EQ(recording_.CreateVertexShader(tokens.data(), kShaderSource, &recorded, 0), kOk);

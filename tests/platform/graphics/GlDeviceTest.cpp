@@ -373,7 +373,6 @@ namespace {
 // draws and one written again after the draw that read it.
 class GlMergedDrawsTest : public GlSuite<> {
 protected:
-
     struct Drawn {
         std::vector<uint8_t> pixels;
         uint64_t glDraws = 0;

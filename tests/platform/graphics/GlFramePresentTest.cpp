@@ -22,8 +22,8 @@ struct ScreenVertex {
 
 // Two clockwise triangles covering [x0, x1) x [0, 100) in one colour.
 void WriteQuad(ScreenVertex* v, float x0, float x1, Color colour) {
-    const ScreenVertex corners[4] = {{x0, 0, 0.5f, 1, colour}, {x1, 0, 0.5f, 1, colour},
-                                     {x1, 100, 0.5f, 1, colour}, {x0, 100, 0.5f, 1, colour}};
+    const ScreenVertex corners[4] = {
+        {x0, 0, 0.5f, 1, colour}, {x1, 0, 0.5f, 1, colour}, {x1, 100, 0.5f, 1, colour}, {x0, 100, 0.5f, 1, colour}};
     const int order[6] = {0, 1, 2, 0, 2, 3};
     for (int i = 0; i < 6; ++i) v[i] = corners[order[i]];
 }
@@ -49,9 +49,9 @@ class GlFramePresentTest : public GlSuite<> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(CreateDevice({}, &target_, &device_));
-        ASSERT_EQ(device_->CreateVertexBuffer(sizeof(ScreenVertex) * 6, UsageDynamic, kScreenFvf, Pool::Default,
-                                              &quad_),
-                  kOk);
+        ASSERT_EQ(
+            device_->CreateVertexBuffer(sizeof(ScreenVertex) * 6, UsageDynamic, kScreenFvf, Pool::Default, &quad_),
+            kOk);
         SetQuad(0, 480, 0xFFFF0000);
     }
     void TearDown() override {
@@ -96,12 +96,9 @@ TEST_F(GlFramePresentTest, ARepeatedFrameIsShownAgainOnlyWhenTheWindowAsksOrItsS
         int swapsAfter;
     };
     const Step steps[] = {
-        {"the first frame", false, 480, 1},
-        {"the same frame", false, 480, 1},
-        {"the same frame again", false, 480, 1},
-        {"the window asks for a repaint", true, 480, 2},
-        {"nothing asked", false, 480, 2},
-        {"the window's area grows", false, 600, 3},
+        {"the first frame", false, 480, 1},      {"the same frame", false, 480, 1},
+        {"the same frame again", false, 480, 1}, {"the window asks for a repaint", true, 480, 2},
+        {"nothing asked", false, 480, 2},        {"the window's area grows", false, 600, 3},
         {"the same size again", false, 600, 3},
     };
     for (const Step& s : steps) {

@@ -23,10 +23,8 @@ TEST(MathUtil, LookAtMatchesPlayCamera) {
     const Vector3 eye{0, 30, -6.5f}, at{0, 0, -1.5f}, up{0, 0.8f, 0.2f};
     Matrix m;
     EXPECT_EQ(MatrixLookAtLH(&m, &eye, &at, &up), &m);
-    const float expected[4][4] = {{1, 0, 0, 0},
-                                  {0, 0.1643990f, -0.9863939f, 0},
-                                  {0, 0.9863939f, 0.1643990f, 0},
-                                  {0, 1.4795909f, 30.6604111f, 1}};
+    const float expected[4][4] = {
+        {1, 0, 0, 0}, {0, 0.1643990f, -0.9863939f, 0}, {0, 0.9863939f, 0.1643990f, 0}, {0, 1.4795909f, 30.6604111f, 1}};
     ExpectMatrixNear(m, expected, 2e-5f);
     // The target lies straight ahead on the view's +z axis.
     const Vector3 t = Transform(at, m);
@@ -38,10 +36,8 @@ TEST(MathUtil, LookAtMatchesPlayCamera) {
 TEST(MathUtil, PerspectiveFovLH) {
     Matrix m;
     MatrixPerspectiveFovLH(&m, 0.7853982f, 480.0f / 360.0f, 1.0f, 100.0f);
-    const float expected[4][4] = {{1.8106601f, 0, 0, 0},
-                                  {0, 2.4142135f, 0, 0},
-                                  {0, 0, 100.0f / 99.0f, 1},
-                                  {0, 0, -100.0f / 99.0f, 0}};
+    const float expected[4][4] = {
+        {1.8106601f, 0, 0, 0}, {0, 2.4142135f, 0, 0}, {0, 0, 100.0f / 99.0f, 1}, {0, 0, -100.0f / 99.0f, 0}};
     ExpectMatrixNear(m, expected);
     // Near and far planes land on depth 0 and 1 after the divide.
     for (const auto& [z, depth] : {std::pair{1.0f, 0.0f}, std::pair{100.0f, 1.0f}}) {
@@ -63,10 +59,8 @@ TEST(MathUtil, RotationsAndTranslationTable) {
     MatrixTranslation(&t, 1, 2, 3);
     MatrixScaling(&s, 2, 3, 4);
     const Case cases[] = {
-        {"rotation x", rx, {0, 1, 0}, {0, 0, 1}},
-        {"rotation y", ry, {0, 0, 1}, {1, 0, 0}},
-        {"rotation z", rz, {1, 0, 0}, {0, 1, 0}},
-        {"translation", t, {1, 1, 1}, {2, 3, 4}},
+        {"rotation x", rx, {0, 1, 0}, {0, 0, 1}}, {"rotation y", ry, {0, 0, 1}, {1, 0, 0}},
+        {"rotation z", rz, {1, 0, 0}, {0, 1, 0}}, {"translation", t, {1, 1, 1}, {2, 3, 4}},
         {"scaling", s, {1, 1, 1}, {2, 3, 4}},
     };
     for (const Case& c : cases) {
@@ -103,9 +97,24 @@ TEST(MathUtil, QuaternionMatrixMatchesAxisRotations) {
             Matrix (*rot)(float);
         };
         const Axis axes[] = {
-            {{s, 0, 0, c}, [](float a) { Matrix m; MatrixRotationX(&m, a); return m; }},
-            {{0, s, 0, c}, [](float a) { Matrix m; MatrixRotationY(&m, a); return m; }},
-            {{0, 0, s, c}, [](float a) { Matrix m; MatrixRotationZ(&m, a); return m; }},
+            {{s, 0, 0, c},
+             [](float a) {
+                 Matrix m;
+                 MatrixRotationX(&m, a);
+                 return m;
+             }},
+            {{0, s, 0, c},
+             [](float a) {
+                 Matrix m;
+                 MatrixRotationY(&m, a);
+                 return m;
+             }},
+            {{0, 0, s, c},
+             [](float a) {
+                 Matrix m;
+                 MatrixRotationZ(&m, a);
+                 return m;
+             }},
         };
         for (const Axis& axis : axes) {
             Matrix fromQ;

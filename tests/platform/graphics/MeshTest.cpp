@@ -210,10 +210,8 @@ TEST(Mesh, CloneConvertsTheFormatAndKeepsTopology) {
     struct LoadedVertex {  // xyz normal tex1 (0x112), as meshes come from files: no colour
         float x, y, z, nx, ny, nz, u, v;
     };
-    const LoadedVertex source[4] = {{2, 0, 0, 0, 1, 0, 1, 1},
-                                    {2, 0, 1, 0, 1, 0, 1, 0},
-                                    {0, 0, 0, 0, 1, 0, 0, 1},
-                                    {0, 0, 1, 0, 1, 0, 0, 0}};
+    const LoadedVertex source[4] = {
+        {2, 0, 0, 0, 1, 0, 1, 1}, {2, 0, 1, 0, 1, 0, 1, 0}, {0, 0, 0, 0, 1, 0, 0, 1}, {0, 0, 1, 0, 1, 0, 0, 0}};
     std::shared_ptr<Mesh> mesh;
     ASSERT_EQ(Mesh::CreateFvf(2, 4, kMeshSystemMem, 0x112, &device, &mesh), kOk);
     void* data = nullptr;

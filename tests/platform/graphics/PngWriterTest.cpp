@@ -15,8 +15,8 @@ TEST(PngWriter, WritesRowsTopDownAndRejectsBadInput) {
     const testsupport::TempDir dir("helixmere-png");
     ASSERT_TRUE(dir.Made());
     const fs::path path = dir.Path() / "two.png";
-    const std::vector<uint8_t> rgba = {255, 0, 0, 255, 0, 255, 0, 255,   // top row: red, green
-                                       0, 0, 255, 255, 255, 255, 255, 255};  // bottom row: blue, white
+    const std::vector<uint8_t> rgba = {255, 0, 0,   255, 0,   255, 0,   255,   // top row: red, green
+                                       0,   0, 255, 255, 255, 255, 255, 255};  // bottom row: blue, white
     std::string error;
     ASSERT_TRUE(WritePng(path.string(), 2, 2, rgba, &error)) << error;
     int w = 0, h = 0, channels = 0;

@@ -28,13 +28,11 @@ TEST(RecordingDevice, StartsWithTheOldDeviceDefaults) {
         RenderState state;
         uint32_t value;
     } renderStates[] = {
-        {RenderState::ZEnable, 1},          {RenderState::ZWriteEnable, 1},
-        {RenderState::Lighting, 1},         {RenderState::CullMode, CullCCW},
-        {RenderState::AlphaBlendEnable, 0}, {RenderState::AlphaTestEnable, 0},
-        {RenderState::SrcBlend, BlendOne},  {RenderState::DestBlend, BlendZero},
-        {RenderState::AlphaFunc, CmpAlways}, {RenderState::Ambient, 0},
-        {RenderState::FillMode, FillSolid}, {RenderState::NormalizeNormals, 0},
-        {RenderState::Clipping, 1},         {RenderState::SpecularEnable, 0},
+        {RenderState::ZEnable, 1},         {RenderState::ZWriteEnable, 1},      {RenderState::Lighting, 1},
+        {RenderState::CullMode, CullCCW},  {RenderState::AlphaBlendEnable, 0},  {RenderState::AlphaTestEnable, 0},
+        {RenderState::SrcBlend, BlendOne}, {RenderState::DestBlend, BlendZero}, {RenderState::AlphaFunc, CmpAlways},
+        {RenderState::Ambient, 0},         {RenderState::FillMode, FillSolid},  {RenderState::NormalizeNormals, 0},
+        {RenderState::Clipping, 1},        {RenderState::SpecularEnable, 0},
     };
     for (const auto& c : renderStates) EXPECT_EQ(Rs(device, c.state), c.value) << static_cast<uint32_t>(c.state);
 
@@ -148,14 +146,10 @@ TEST(RecordingDevice, AnIndexedDrawIsCheckedAgainAfterWhatItReadsChanges) {
          }},
         {"BaseVertexMoved",
          [](RecordingDevice& d, std::vector<std::shared_ptr<void>>&, IndexBuffer* ib) { d.SetIndices(ib, 1); }},
-        {"ShorterVertexBuffer",
-         [&](RecordingDevice& d, std::vector<std::shared_ptr<void>>& keep, IndexBuffer*) {
-             d.SetStreamSource(0, makeVertices(d, keep, 2 * 36), 36);
-         }},
-        {"LongerStride",
-         [](RecordingDevice& d, std::vector<std::shared_ptr<void>>&, IndexBuffer*) {
-             d.SetStreamSource(0, d.State().Stream(0).buffer, 48);
-         }},
+        {"ShorterVertexBuffer", [&](RecordingDevice& d, std::vector<std::shared_ptr<void>>& keep,
+                                    IndexBuffer*) { d.SetStreamSource(0, makeVertices(d, keep, 2 * 36), 36); }},
+        {"LongerStride", [](RecordingDevice& d, std::vector<std::shared_ptr<void>>&,
+                            IndexBuffer*) { d.SetStreamSource(0, d.State().Stream(0).buffer, 48); }},
         {"FormatWithoutPosition",
          [](RecordingDevice& d, std::vector<std::shared_ptr<void>>&, IndexBuffer*) { d.SetVertexShader(0x100); }},
     };
@@ -325,8 +319,8 @@ TEST(RecordingDevice, FrameModesBoundTheRecord) {
 
 TEST(RecordingDevice, ShadersKeepDeclarationSourceAndConstants) {
     RecordingDevice device;
-    const uint32_t declaration[] = {VsdStream(0), VsdRegFloat3(0), VsdRegColor(3), VsdStream(1), VsdRegFloat3(1),
-                                    VsdRegColor(4), kVsdEnd};
+    const uint32_t declaration[] = {VsdStream(0),    VsdRegFloat3(0), VsdRegColor(3), VsdStream(1),
+                                    VsdRegFloat3(1), VsdRegColor(4),  kVsdEnd};
     uint32_t handle = 0;
     ASSERT_EQ(device.CreateVertexShader(declaration, "void main() {}", &handle, 0), kOk);
     EXPECT_TRUE(IsShaderHandle(handle));
@@ -339,7 +333,8 @@ TEST(RecordingDevice, ShadersKeepDeclarationSourceAndConstants) {
     const float weights[4] = {0.25f, 0.75f, 0, 0};
     EXPECT_EQ(device.SetVertexShaderConstant(2, weights, 1), kOk);
     EXPECT_EQ(device.SetVertexShaderConstant(95, weights, 2), kInvalidCall);
-    const auto& c = std::get<call::SetVertexShaderConstant>(device.Calls()[device.FindCalls(CallKind::SetVertexShaderConstant)[0]]);
+    const auto& c =
+        std::get<call::SetVertexShaderConstant>(device.Calls()[device.FindCalls(CallKind::SetVertexShaderConstant)[0]]);
     EXPECT_EQ(c.reg, 2u);
     ASSERT_EQ(c.data.size(), 4u);
     EXPECT_EQ(c.data[1], 0.75f);

@@ -18,11 +18,16 @@ TEST(SdlFormatMapping, PixelFormatsMapToFormatCodes) {
         uint32_t sdl;
         Format expected;
     } cases[] = {
-        {"RGB888", 0x16161804, Format::X8R8G8B8},   {"ARGB8888", 0x16362004, Format::A8R8G8B8},
-        {"ABGR8888", 0x16762004, Format::A8R8G8B8}, {"RGB565", 0x15151002, Format::R5G6B5},
-        {"RGB555", 0x15130F02, Format::X1R5G5B5},   {"ARGB1555", 0x15331002, Format::A1R5G5B5},
-        {"RGB332", 0x14110801, Format::R3G3B2},     {"RGB24", 0x17101803, Format::R8G8B8},
-        {"ARGB2101010", 0x16372004, Format::Unknown}, {"INDEX8", 0x13000801, Format::Unknown},
+        {"RGB888", 0x16161804, Format::X8R8G8B8},
+        {"ARGB8888", 0x16362004, Format::A8R8G8B8},
+        {"ABGR8888", 0x16762004, Format::A8R8G8B8},
+        {"RGB565", 0x15151002, Format::R5G6B5},
+        {"RGB555", 0x15130F02, Format::X1R5G5B5},
+        {"ARGB1555", 0x15331002, Format::A1R5G5B5},
+        {"RGB332", 0x14110801, Format::R3G3B2},
+        {"RGB24", 0x17101803, Format::R8G8B8},
+        {"ARGB2101010", 0x16372004, Format::Unknown},
+        {"INDEX8", 0x13000801, Format::Unknown},
         {"UNKNOWN", 0, Format::Unknown},
     };
     for (const auto& c : cases) EXPECT_EQ(gfx::FormatFromSdlPixelFormat(c.sdl), c.expected) << c.name;

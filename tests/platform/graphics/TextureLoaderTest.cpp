@@ -53,7 +53,8 @@ void WriteBmp(const fs::path& path, uint32_t w, uint32_t h, const std::vector<ui
         }
         for (uint32_t pad = w * 3; pad < rowBytes; ++pad) b.push_back(0);
     }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
 class TextureLoaderTest : public ::testing::Test {
@@ -122,7 +123,8 @@ TEST_F(TextureLoaderTest, PlainLoadIsOpaqueWithAFullMipChain) {
     EXPECT_EQ(desc.width, 2u);
     ASSERT_EQ(texture->GetLevelCount(), 2u);
     // Box average of the four: r (0 + 255 + 0x12 + 255) / 4, and so on.
-    const uint32_t r = (0 + 255 + 0x12 + 255 + 2) / 4, g = (0 + 255 + 0x34 + 0 + 2) / 4, b = (0 + 255 + 0x56 + 0 + 2) / 4;
+    const uint32_t r = (0 + 255 + 0x12 + 255 + 2) / 4, g = (0 + 255 + 0x34 + 0 + 2) / 4,
+                   b = (0 + 255 + 0x56 + 0 + 2) / 4;
     EXPECT_EQ(Texels(texture.get(), 1), std::vector<uint32_t>{MakeArgb(0xFF, r, g, b)});
 }
 
@@ -207,7 +209,13 @@ TEST_F(TextureLoaderTest, HeadersThatTheFileCannotHoldAreRefusedBeforeDecoding) 
         {"18-byte TGA announcing 8192 x 8192", ReadBytes(fixtures / "announces-8192-square.tga"), false},
         {"BMP cut after half its rows", ReadBytes(fixtures / "half.bmp"), false},
         {"whole BMP", ReadBytes(dir_ / "whole.bmp"), true},
-        {"BMP one byte short", [&] { auto b = ReadBytes(dir_ / "whole.bmp"); b.pop_back(); return b; }(), false},
+        {"BMP one byte short",
+         [&] {
+             auto b = ReadBytes(dir_ / "whole.bmp");
+             b.pop_back();
+             return b;
+         }(),
+         false},
         {"BMP 9001 pixels wide", bmpWide, false},
         {"whole TGA", tga, true},
         {"TGA one byte short", std::vector<uint8_t>(tga.begin(), tga.end() - 1), false},
@@ -230,9 +238,8 @@ TEST_F(TextureLoaderTest, HeadersThatTheFileCannotHoldAreRefusedBeforeDecoding) 
 }
 
 TEST(PixelFormat, DecodeWidensEveryFormatBackToTheStoredValue) {
-    const Format formats[] = {Format::A8R8G8B8, Format::X8R8G8B8, Format::R8G8B8,   Format::R5G6B5,
-                              Format::X1R5G5B5, Format::A1R5G5B5, Format::A4R4G4B4, Format::X4R4G4B4,
-                              Format::R3G3B2,   Format::A8R3G3B2};
+    const Format formats[] = {Format::A8R8G8B8, Format::X8R8G8B8, Format::R8G8B8,   Format::R5G6B5, Format::X1R5G5B5,
+                              Format::A1R5G5B5, Format::A4R4G4B4, Format::X4R4G4B4, Format::R3G3B2, Format::A8R3G3B2};
     for (Format f : formats) {
         for (Color c : {0xFFFFFFFFu, 0xFF000000u, 0x00000000u, 0xFF808080u}) {
             uint8_t bytes[4] = {};

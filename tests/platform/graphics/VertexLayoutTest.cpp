@@ -12,15 +12,15 @@ TEST(VertexLayout, SizesOfFormatsTable) {
         uint32_t size;
     } cases[] = {
         {FvfXyz, 12},
-        {0x52, 28},                                           // xyz normal diffuse (key meshes)
-        {0x112, 32},                                          // xyz normal tex1 (loaded meshes)
-        {0x152, 36},                                          // effect sprites
-        {FvfXyzRhw | FvfDiffuse | FvfTex1, 28},               // font
+        {0x52, 28},                              // xyz normal diffuse (key meshes)
+        {0x112, 32},                             // xyz normal tex1 (loaded meshes)
+        {0x152, 36},                             // effect sprites
+        {FvfXyzRhw | FvfDiffuse | FvfTex1, 28},  // font
         {FvfXyz | FvfDiffuse | FvfSpecular, 20},
         {FvfXyz | FvfTex2, 28},
-        {FvfXyz | FvfTex1 | (1u << 16), 24},                  // one set of three coordinates
-        {FvfXyz | FvfTex2 | (3u << 18), 24},                  // second set of one coordinate
-        {0x006 | FvfNormal, 28},                              // one blend weight
+        {FvfXyz | FvfTex1 | (1u << 16), 24},  // one set of three coordinates
+        {FvfXyz | FvfTex2 | (3u << 18), 24},  // second set of one coordinate
+        {0x006 | FvfNormal, 28},              // one blend weight
         {0, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(GetFvfVertexSize(c.fvf), c.size) << std::hex << c.fvf;

@@ -30,12 +30,12 @@ TEST(ParseDottedAddress, TakesEveryFormTheClassicParserTakes) {
     };
     const Case cases[] = {
         {"127.0.0.1", Ipv4Address{127, 0, 0, 1}},
-        {"127.2", Ipv4Address{127, 0, 0, 2}},          // the last part fills three bytes
-        {"127.1.2", Ipv4Address{127, 1, 0, 2}},        // ... or two
-        {"2130706434", Ipv4Address{127, 0, 0, 2}},     // one part: the whole address
-        {"0x7f000002", Ipv4Address{127, 0, 0, 2}},     // hex
+        {"127.2", Ipv4Address{127, 0, 0, 2}},       // the last part fills three bytes
+        {"127.1.2", Ipv4Address{127, 1, 0, 2}},     // ... or two
+        {"2130706434", Ipv4Address{127, 0, 0, 2}},  // one part: the whole address
+        {"0x7f000002", Ipv4Address{127, 0, 0, 2}},  // hex
         {"0X7F.0x0.0.0X2", Ipv4Address{127, 0, 0, 2}},
-        {"0177.0.0.2", Ipv4Address{127, 0, 0, 2}},     // octal
+        {"0177.0.0.2", Ipv4Address{127, 0, 0, 2}},  // octal
         {"0177.0.0.010", Ipv4Address{127, 0, 0, 8}},
         {"0.0.0.0", Ipv4Address{0, 0, 0, 0}},
         {"255.255.255.254", Ipv4Address{255, 255, 255, 254}},

@@ -17,7 +17,7 @@ TEST(DeviceKeysTest, KeyboardAndPadsGiveTheUnionAndNeitherLetsGoOfTheOthersKey) 
     keys.pads.KeyDown(wnd::VK_LEFT);
     keys.pads.KeyDown(wnd::VK_SHIFT);
     EXPECT_EQ(keys.GetAsyncKeyState(wnd::VK_LEFT), wnd::kKeyHeld | wnd::kKeyPressedSinceQuery);
-    keys.pads.ReleaseAll();  // the pad is pulled out
+    keys.pads.ReleaseAll();                                         // the pad is pulled out
     EXPECT_EQ(keys.GetAsyncKeyState(wnd::VK_LEFT), wnd::kKeyHeld);  // the keyboard still holds it
     // The pad's press is still seen once; nothing is stuck.
     EXPECT_EQ(keys.GetAsyncKeyState(wnd::VK_SHIFT), wnd::kKeyPressedSinceQuery);
@@ -89,12 +89,24 @@ TEST(PadMappingTest, DpadStickAndButtonsHoldTheGameKeys) {
         {pad([](auto& p) { p.dpadRight = p.dpadDown = true; }), {wnd::VK_RIGHT, wnd::VK_DOWN}},
         {pad([](auto& p) { p.stickX = -32768; }), {wnd::VK_LEFT}},
         {pad([](auto& p) { p.stickY = -20000; }), {wnd::VK_UP}},
-        {pad([](auto& p) { p.stickY = 32767; p.stickX = 9000; }), {wnd::VK_RIGHT, wnd::VK_DOWN}},
+        {pad([](auto& p) {
+             p.stickY = 32767;
+             p.stickX = 9000;
+         }),
+         {wnd::VK_RIGHT, wnd::VK_DOWN}},
         // Inside the dead zone the stick holds nothing.
-        {pad([](auto& p) { p.stickX = wnd::kStickDeadZone; p.stickY = -wnd::kStickDeadZone; }), {}},
+        {pad([](auto& p) {
+             p.stickX = wnd::kStickDeadZone;
+             p.stickY = -wnd::kStickDeadZone;
+         }),
+         {}},
         {pad([](auto& p) { p.south = true; }), {wnd::VK_SHIFT}},
         {pad([](auto& p) { p.east = true; }), {wnd::VK_SPACE}},
-        {pad([](auto& p) { p.start = true; p.south = true; }), {wnd::VK_SHIFT, wnd::VK_SPACE}},
+        {pad([](auto& p) {
+             p.start = true;
+             p.south = true;
+         }),
+         {wnd::VK_SHIFT, wnd::VK_SPACE}},
         // The right shoulder is no game key: only a replay reads it.
         {pad([](auto& p) { p.rightShoulder = true; }), {wnd::VK_FAST_FORWARD}},
     };

@@ -32,10 +32,10 @@ TEST(KeyScriptTest, AKeyIsHeldOnEveryFrameOfAnyRangeThatNamesIt) {
 TEST(KeyScriptTest, RangesInAnyOrderNestedOrTouchingHoldExactlyTheirFrames) {
     wnd::KeyScript script;
     std::string error;
-    ASSERT_TRUE(wnd::KeyScript::Parse("20-30:up;2-4:up;5-6:up;22-25:up;40-40:up;0-0:down;100000000000-100000000001:down",
-                                      &script, &error))
+    ASSERT_TRUE(wnd::KeyScript::Parse(
+        "20-30:up;2-4:up;5-6:up;22-25:up;40-40:up;0-0:down;100000000000-100000000001:down", &script, &error))
         << error;
-    const std::pair<int64_t, bool> upCases[] = {{1, false}, {2, true},   {6, true},  {7, false}, {19, false},
+    const std::pair<int64_t, bool> upCases[] = {{1, false}, {2, true},   {6, true},  {7, false},  {19, false},
                                                 {20, true}, {25, true},  {30, true}, {31, false}, {39, false},
                                                 {40, true}, {41, false}, {0, false}};
     for (const auto& [frame, held] : upCases) EXPECT_EQ(script.IsHeld(wnd::VK_UP, frame), held) << "up at " << frame;
@@ -54,12 +54,8 @@ TEST(KeyScriptTest, AnEmptyScriptHoldsNothing) {
 
 TEST(KeyScriptTest, MalformedScriptsAreRefusedWithTheReason) {
     const std::pair<const char*, const char*> bad[] = {
-        {"0-3", "expected FROM-TO:keys"},
-        {"3-1:up", "ends before it starts"},
-        {"a-3:up", "whole numbers"},
-        {"-1-3:up", "whole numbers"},
-        {"0-3:", "unknown key \"\""},
-        {"0-3:up,fire", "unknown key \"fire\""},
+        {"0-3", "expected FROM-TO:keys"}, {"3-1:up", "ends before it starts"}, {"a-3:up", "whole numbers"},
+        {"-1-3:up", "whole numbers"},     {"0-3:", "unknown key \"\""},        {"0-3:up,fire", "unknown key \"fire\""},
         {"0-3:Up", "unknown key \"Up\""},
     };
     for (const auto& [text, reason] : bad) {

@@ -15,12 +15,9 @@ TEST(MenuTest, TheGameMenuIsTheBarOfSpacersFileScoreAndHelp) {
         std::vector<std::pair<std::string, uint16_t>> items;
     };
     const std::vector<Row> expected{
-        {"", 65535, {}},
-        {" File", 0, {{"Exit", 40006}}},
-        {"", 65535, {}},
-        {"Score", 0, {{"Send Score", 1011}, {"Ranking Page", 1012}}},
-        {"", 1, {}},
-        {"Help", 0, {{"Version", 1014}, {"ZIV HOME", 1021}}},
+        {"", 65535, {}}, {" File", 0, {{"Exit", 40006}}},
+        {"", 65535, {}}, {"Score", 0, {{"Send Score", 1011}, {"Ranking Page", 1012}}},
+        {"", 1, {}},     {"Help", 0, {{"Version", 1014}, {"ZIV HOME", 1021}}},
     };
     ASSERT_EQ(menu->Entries().size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {

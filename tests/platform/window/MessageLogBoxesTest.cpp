@@ -26,7 +26,8 @@ TEST(MessageLogRecord, CaptionIconAndTextOnOneLine) {
         const char* text;
         const char* record;
     } cases[] = {
-        {"Helixmere", MessageBoxIcon::Warning, "No device\n\nSwitching", "Helixmere\twarning\tNo device\\n\\nSwitching\n"},
+        {"Helixmere", MessageBoxIcon::Warning, "No device\n\nSwitching",
+         "Helixmere\twarning\tNo device\\n\\nSwitching\n"},
         {"Helixmere", MessageBoxIcon::Error, "ends.", "Helixmere\terror\tends.\n"},
         {"", MessageBoxIcon::None, "", "\tnone\t\n"},
         {"a\tb", MessageBoxIcon::Information, "c:\\d\r\n", "a\\tb\tinformation\tc:\\\\d\\r\\n\n"},

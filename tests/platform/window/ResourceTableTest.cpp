@@ -15,10 +15,9 @@ TEST(ResourceTable, TypeFromTheFileName) {
         const char* file;
         const char* type;
     } cases[] = {
-        {"bgm01.mid", "MIDI"},  {"song.MIDI", "MIDI"},   {"START.WAV", "WAVE"},
-        {"hit.wav", "WAVE"},    {"boss.x", "XFILE"},     {"icon101.png", "ICON"},
-        {"icon.ico", "ICON"},   {"icon.bmp", "ICON"},    {"menu141.menu", "MENU"},
-        {"a.b.vsh", "VSH"},     {"README", "RCDATA"},    {"trailing.", "RCDATA"},
+        {"bgm01.mid", "MIDI"},    {"song.MIDI", "MIDI"},   {"START.WAV", "WAVE"}, {"hit.wav", "WAVE"},
+        {"boss.x", "XFILE"},      {"icon101.png", "ICON"}, {"icon.ico", "ICON"},  {"icon.bmp", "ICON"},
+        {"menu141.menu", "MENU"}, {"a.b.vsh", "VSH"},      {"README", "RCDATA"},  {"trailing.", "RCDATA"},
     };
     for (const auto& c : cases) EXPECT_EQ(platform::ResourceTypeForFileName(c.file), c.type) << c.file;
 }

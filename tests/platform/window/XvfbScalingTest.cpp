@@ -68,7 +68,8 @@ protected:
     std::string Start(testsupport::GameProcess& game, const std::string& scaling) {
         const std::filesystem::path config = dir_ / ("config-" + scaling);
         std::filesystem::create_directories(config / "helixmere");
-        std::ofstream(config / "helixmere" / "helixmere.conf") << "# the test's settings\nscaling = " << scaling << "\n";
+        std::ofstream(config / "helixmere" / "helixmere.conf")
+            << "# the test's settings\nscaling = " << scaling << "\n";
         testsupport::GameProcess::Launch launch;
         launch.environment = {{"XDG_CONFIG_HOME", config.string()}};
         game.Start(launch);
@@ -95,8 +96,8 @@ protected:
     // window may size it once more after it appears, so the size is asked again until it holds.
     bool ResizeAndSettle(testsupport::GameProcess& game, const std::string& window, int width, int height) {
         for (int attempt = 0; attempt < 5; ++attempt) {
-            testsupport::Xdotool(server_.Display(), "windowsize " + window + " " + std::to_string(width) + " " +
-                                                        std::to_string(height));
+            testsupport::Xdotool(server_.Display(),
+                                 "windowsize " + window + " " + std::to_string(width) + " " + std::to_string(height));
             if (!Resized(game, width, height)) continue;
             std::this_thread::sleep_for(800ms);  // a few title pictures at the new size
             const testsupport::WindowGeometry g = Geometry(game);

@@ -26,7 +26,8 @@ bool Yellow(const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] < 80; }
 
 TEST(GlXvfbSoftpipeTest, WarnsThenRuns) {
     if (!testsupport::XvfbServer::Available()) GTEST_SKIP() << "Xvfb and xdotool are needed";
-    ASSERT_TRUE(std::filesystem::exists(testsupport::GameProcess::BuiltProgram())) << "the helixmere program is not built";
+    ASSERT_TRUE(std::filesystem::exists(testsupport::GameProcess::BuiltProgram()))
+        << "the helixmere program is not built";
     testsupport::XvfbServer server;
     std::string why;
     ASSERT_TRUE(server.Start(&why)) << why;
@@ -37,8 +38,9 @@ TEST(GlXvfbSoftpipeTest, WarnsThenRuns) {
     ASSERT_FALSE(game.WaitForWindow(30s).empty()) << "the game window did not appear";
 
     // The device list is built before the window: by now the one box has been answered.
-    const std::string warning = wnd::MessageLogRecord(
-        "Helixmere", wnd::MessageBoxIcon::Warning, ErrorMessage(kErrNoHardwareDevice, ErrorOutcome::SwitchingToReference));
+    const std::string warning =
+        wnd::MessageLogRecord("Helixmere", wnd::MessageBoxIcon::Warning,
+                              ErrorMessage(kErrNoHardwareDevice, ErrorOutcome::SwitchingToReference));
     EXPECT_EQ(game.Messages(), warning);
 
     // The title picture fills the client area below the menu bar (the back buffer's 360 rows).

@@ -18,8 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kTriangle =
-    "xof 0303txt 0032\nMesh Tri { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }\n";
+constexpr const char* kTriangle = "xof 0303txt 0032\nMesh Tri { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }\n";
 constexpr const char* kQuad =  // two triangles sharing an edge: adjacency to check
     "xof 0303txt 0032\nMesh Quad { 4; 0;0;0;, 1;0;0;, 1;1;0;, 0;1;0;; 1; 4;0,1,2,3;; }\n";
 
@@ -144,8 +143,7 @@ TEST_F(DocumentCacheTest, MeshesOfCachedDocumentsAreConvertedOnce) {
 }
 
 TEST_F(DocumentCacheTest, AMeshThatDoesNotConvertFailsEveryTimeWithItsReason) {
-    const std::string path =
-        Write("bad.x", "xof 0303txt 0032\nMesh Bad { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,7;; }\n");
+    const std::string path = Write("bad.x", "xof 0303txt 0032\nMesh Bad { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,7;; }\n");
     xfile::Error error;
     const auto doc = cache_.Load(path, &error);
     ASSERT_TRUE(doc) << error.ToString();

@@ -92,7 +92,8 @@ TEST(MeshData, FacesWithoutCornersMakeNoTriangles) {
     const xfile::MeshData empty = Convert("xof 0303txt 0032\nMesh Empty { 1; 0;0;0;; 1; 0;;; }");
     EXPECT_EQ(empty.VertexCount(), 1u);
     EXPECT_TRUE(empty.indices.empty());
-    const xfile::MeshData mixed = Convert("xof 0303txt 0032\nMesh Mixed { 3; 0;0;0;, 1;0;0;, 0;1;0;; 3; 0;, 2;0,1;, 3;0,1,2;; }");
+    const xfile::MeshData mixed =
+        Convert("xof 0303txt 0032\nMesh Mixed { 3; 0;0;0;, 1;0;0;, 0;1;0;; 3; 0;, 2;0,1;, 3;0,1,2;; }");
     EXPECT_THAT(mixed.indices, ElementsAre(0, 1, 2));
 }
 
@@ -149,9 +150,11 @@ struct BadMesh {
 TEST(MeshData, InconsistentMeshesAreRejected) {
     const BadMesh cases[] = {
         {"face index past the vertices", "3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,3;;", "face index 3 past 3 vertices"},
-        {"normal index past the normals", "3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; MeshNormals { 1; 0;0;1;; 1; 3;0,0,1;; }",
+        {"normal index past the normals",
+         "3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; MeshNormals { 1; 0;0;1;; 1; 3;0,0,1;; }",
          "normal index 1 past 1 normals"},
-        {"face normals for other faces", "3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; MeshNormals { 1; 0;0;1;; 2; 3;0,0,0;, 3;0,0,0;; }",
+        {"face normals for other faces",
+         "3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; MeshNormals { 1; 0;0;1;; 2; 3;0,0,0;, 3;0,0,0;; }",
          "2 face normals for 1 faces"},
         {"texture coordinates short", "3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; MeshTextureCoords { 2; 0;0;, 1;1;; }",
          "2 texture coordinates for 3 vertices"},

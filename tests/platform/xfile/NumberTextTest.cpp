@@ -48,10 +48,26 @@ void ExpectSameAsLibrary(const std::string& text) {
 
 // Digits around the limits of exact conversion: 2^24 for float, 2^53 for double, and the
 // most digits an unsigned 64-bit number holds.
-const std::vector<std::string> kDigitRuns = {
-    "0", "1", "5", "10", "100000", "173205", "1000000", "16777215", "16777216", "16777217", "33554431",
-    "99999999", "123456789", "9007199254740991", "9007199254740992", "9007199254740993",
-    "1234567890123456789", "12345678901234567890", "000000000000000000001", "100000000000000000000000"};
+const std::vector<std::string> kDigitRuns = {"0",
+                                             "1",
+                                             "5",
+                                             "10",
+                                             "100000",
+                                             "173205",
+                                             "1000000",
+                                             "16777215",
+                                             "16777216",
+                                             "16777217",
+                                             "33554431",
+                                             "99999999",
+                                             "123456789",
+                                             "9007199254740991",
+                                             "9007199254740992",
+                                             "9007199254740993",
+                                             "1234567890123456789",
+                                             "12345678901234567890",
+                                             "000000000000000000001",
+                                             "100000000000000000000000"};
 
 std::vector<std::string> PointsAndSigns(const std::string& digits) {
     std::vector<std::string> out;
@@ -91,8 +107,8 @@ TEST(NumberText, DecimalsNextToFloatMidpointsRoundAsTheLibraryRoundsThem) {
     std::mt19937_64 rng(19);
     std::uniform_real_distribution<float> magnitude(-30.0f, 30.0f);
     for (int i = 0; i < 100000; ++i) {
-        const float f = std::ldexp(1.0f + static_cast<float>(rng() % (1u << 23)) / 8388608.0f,
-                                   static_cast<int>(magnitude(rng)));
+        const float f =
+            std::ldexp(1.0f + static_cast<float>(rng() % (1u << 23)) / 8388608.0f, static_cast<int>(magnitude(rng)));
         const double midpoint = (static_cast<double>(f) + std::nextafter(f, 2 * f)) / 2;
         const int scale = static_cast<int>(rng() % 15);
         const double scaled = std::round(midpoint * std::pow(10.0, scale));
@@ -139,8 +155,8 @@ TEST(NumberText, RunsReadAsTheLibraryReadsEachValue) {
         if (rng() % 2) digits.insert(0, "-");
         texts.push_back(digits);
     }
-    std::string text = "xof 0303txt 0032\ntemplate F { DWORD n; array FLOAT f[n]; }\nF { " +
-                       std::to_string(texts.size()) + ";\n";
+    std::string text =
+        "xof 0303txt 0032\ntemplate F { DWORD n; array FLOAT f[n]; }\nF { " + std::to_string(texts.size()) + ";\n";
     for (std::size_t i = 0; i < texts.size(); ++i) text += texts[i] + (i % 3 == 2 ? ";,\n" : ";");
     text += " }\n";
     auto doc = xfile_test::ParseText(text);
@@ -158,8 +174,9 @@ TEST(NumberText, RunsReadAsTheLibraryReadsEachValue) {
 }
 
 TEST(NumberText, OtherFormsFollowTheLibraryOrTheOldRuntime) {
-    for (const char* text : {"1e3", "-2.5E-3", "1.5e+2", "3.4e38", ".5", "5.", "-.5", "0.0000000001",
-                             "-0.000000", "1.2.3", "1.0f", "-", ".", "+", "", "--1", "+-1", "-+1", "1,5", "0x10"}) {
+    for (const char* text :
+         {"1e3",  "-2.5E-3", "1.5e+2", "3.4e38", ".5", "5.",  "-.5", "0.0000000001", "-0.000000", "1.2.3",
+          "1.0f", "-",       ".",      "+",      "",   "--1", "+-1", "-+1",          "1,5",       "0x10"}) {
         ExpectSameAsLibrary<float>(text);
         ExpectSameAsLibrary<double>(text);
     }
@@ -168,8 +185,8 @@ TEST(NumberText, OtherFormsFollowTheLibraryOrTheOldRuntime) {
         float value;
     };
     const float inf = std::numeric_limits<float>::infinity();
-    for (const Case& c : std::vector<Case>{{"1e40", inf}, {"-1e40", -inf}, {"1e-50", 0.0f}, {"1.#INF00", inf},
-                                           {"-1.#INF00", -inf}}) {
+    for (const Case& c :
+         std::vector<Case>{{"1e40", inf}, {"-1e40", -inf}, {"1e-50", 0.0f}, {"1.#INF00", inf}, {"-1.#INF00", -inf}}) {
         float value = 0;
         ASSERT_TRUE(xfile::ParseFloatText(c.text, &value)) << c.text;
         EXPECT_EQ(value, c.value) << c.text;

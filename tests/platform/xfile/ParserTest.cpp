@@ -161,7 +161,10 @@ TEST(XFileParser, NestingIsLimited) {
 
     // A template that contains itself.
     error = {};
-    EXPECT_EQ(ParseText("xof 0303txt 0032 template Loop { <00000000-0000-0000-0000-000000000009> Loop inner; } Loop { 1; }", &error), nullptr);
+    EXPECT_EQ(
+        ParseText("xof 0303txt 0032 template Loop { <00000000-0000-0000-0000-000000000009> Loop inner; } Loop { 1; }",
+                  &error),
+        nullptr);
     EXPECT_THAT(error.message, testing::HasSubstr("nests too deeply"));
 }
 

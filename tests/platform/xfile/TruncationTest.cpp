@@ -40,17 +40,20 @@ std::vector<BadInput> BadInputs() {
         {"unterminated string", Bytes("xof 0303txt 0032\nTextureFilename { \"abc"), 35, "unterminated string"},
         {"bad GUID", Bytes("xof 0303txt 0032\ntemplate T { <1234> }"), 30, "malformed GUID"},
         {"template not closed", Bytes("xof 0303txt 0032\ntemplate T { DWORD a;"), 26, "not closed"},
-        {"array sized by nothing", Bytes("xof 0303txt 0032\ntemplate T { array DWORD a[n]; }"), 44, "names no earlier member"},
+        {"array sized by nothing", Bytes("xof 0303txt 0032\ntemplate T { array DWORD a[n]; }"), 44,
+         "names no earlier member"},
         {"stray token", Bytes("xof 0303txt 0032\n}"), 17, "expected a template or data object"},
         {"binary name past the end", BinaryWriter().Token(1).U32(100).bytes(), 22, "expected name bytes"},
         {"binary unknown token", BinaryWriter().Token(99).bytes(), 16, "unknown binary token 99"},
         {"binary half token", BinaryWriter().Raw("\x01", 1).bytes(), 16, "expected a token"},
-        {"binary float list past the end", BinaryWriter().Name("Vector").Open().Token(7).U32(3).U32(0).bytes(), 30, "runs past the end"},
+        {"binary float list past the end", BinaryWriter().Name("Vector").Open().Token(7).U32(3).U32(0).bytes(), 30,
+         "runs past the end"},
         {"compressed without size", Compressed({1, 0}), 18, "uncompressed size"},
         {"compressed block header cut", Compressed({0x20, 0, 0, 0, 4, 0}), 20, "block header"},
         {"compressed block without CK", Compressed({0x20, 0, 0, 0, 4, 0, 4, 0, 'X', 'Y'}), 24, "\"CK\""},
         {"compressed block past the end", Compressed({0x20, 0, 0, 0, 4, 0, 40, 0, 'C', 'K', 0}), 20, "past the end"},
-        {"compressed block garbage", Compressed({0x20, 0, 0, 0, 4, 0, 4, 0, 'C', 'K', 0xFF, 0xFF}), 27, "damaged compressed block"},
+        {"compressed block garbage", Compressed({0x20, 0, 0, 0, 4, 0, 4, 0, 'C', 'K', 0xFF, 0xFF}), 27,
+         "damaged compressed block"},
     };
 }
 
@@ -69,7 +72,8 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
 }
 
 TEST(XFileTruncated, EveryCutOfARealFileFailsCleanly) {
-    for (const char* name : {"test_cube_text.x", "test_cube_binary.x", "test_cube_compressed.x", "kwxport_test_cubewithvcolors.x"}) {
+    for (const char* name :
+         {"test_cube_text.x", "test_cube_binary.x", "test_cube_compressed.x", "kwxport_test_cubewithvcolors.x"}) {
         const std::vector<uint8_t> whole = ReadFile(xfile_test::CorpusPath(name));
         ASSERT_GT(whole.size(), 100u) << name;
         // Every cut in the header and the first bytes, then a spread through the rest.

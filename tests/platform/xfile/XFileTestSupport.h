@@ -30,8 +30,12 @@ class BinaryWriter {
 public:
     explicit BinaryWriter(const char* header = "xof 0303bin 0032") : bytes_(header, header + 16) {}
     BinaryWriter& Token(uint16_t code) { return Raw(&code, 2); }
-    BinaryWriter& Name(std::string_view name) { return Token(1).U32(static_cast<uint32_t>(name.size())).Raw(name.data(), name.size()); }
-    BinaryWriter& String(std::string_view s) { return Token(2).U32(static_cast<uint32_t>(s.size())).Raw(s.data(), s.size()).Token(20); }
+    BinaryWriter& Name(std::string_view name) {
+        return Token(1).U32(static_cast<uint32_t>(name.size())).Raw(name.data(), name.size());
+    }
+    BinaryWriter& String(std::string_view s) {
+        return Token(2).U32(static_cast<uint32_t>(s.size())).Raw(s.data(), s.size()).Token(20);
+    }
     BinaryWriter& Integers(std::vector<uint32_t> values) {
         Token(6).U32(static_cast<uint32_t>(values.size()));
         for (uint32_t v : values) U32(v);

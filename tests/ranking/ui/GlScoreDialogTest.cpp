@@ -121,7 +121,6 @@ protected:
     std::unique_ptr<rankingui::DialogShell> shell;
 };
 
-
 using rankingui::DialogShell;
 
 const ScoreDialogFields kOpening{"Pilot", "12345", "", "http://"};
@@ -144,16 +143,22 @@ TEST_F(GlScoreDialogTest, KeysDecideTheButtonAndTheTypedTextsComeBack) {
          [&](Driver& d) { d.Type(D, "zz").Key(D, SDL_SCANCODE_ESCAPE); }, DialogButton::Send, kOpening},
         {"Tab selects the name, typing replaces it, Escape keeps it",
          [&](Driver& d) { d.Key(D, SDL_SCANCODE_TAB).Type(D, "Ace").Key(D, SDL_SCANCODE_ESCAPE); },
-         DialogButton::Send, {"Ace", "12345", "", "http://"}},
+         DialogButton::Send,
+         {"Ace", "12345", "", "http://"}},
         {"Enter in a field closes without taking the field's Enter",
          [&](Driver& d) { d.Key(D, SDL_SCANCODE_TAB).Type(D, "Ace").Key(D, SDL_SCANCODE_RETURN); },
-         DialogButton::Cancel, {"Ace", "12345", "", "http://"}},
+         DialogButton::Cancel,
+         {"Ace", "12345", "", "http://"}},
         {"the name buffer holds 19 bytes",
-         [&](Driver& d) { d.Key(D, SDL_SCANCODE_TAB).Type(D, "abcdefghijklmnopqrstuvwxy").Key(D, SDL_SCANCODE_ESCAPE); },
-         DialogButton::Send, {"abcdefghijklmnopqrs", "12345", "", "http://"}},
+         [&](Driver& d) {
+             d.Key(D, SDL_SCANCODE_TAB).Type(D, "abcdefghijklmnopqrstuvwxy").Key(D, SDL_SCANCODE_ESCAPE);
+         },
+         DialogButton::Send,
+         {"abcdefghijklmnopqrs", "12345", "", "http://"}},
         {"and takes no part of a character",
          [&](Driver& d) { d.Key(D, SDL_SCANCODE_TAB).Type(D, kanji10).Key(D, SDL_SCANCODE_ESCAPE); },
-         DialogButton::Send, {"名前名前名前", "12345", "", "http://"}},
+         DialogButton::Send,
+         {"名前名前名前", "12345", "", "http://"}},
         {"the read-only score takes no typing; comment and home page do",
          [&](Driver& d) {
              d.Key(D, SDL_SCANCODE_TAB).Type(D, "n");
@@ -162,7 +167,8 @@ TEST_F(GlScoreDialogTest, KeysDecideTheButtonAndTheTypedTextsComeBack) {
              d.Key(D, SDL_SCANCODE_TAB).Type(D, "http://h.example/");
              d.Key(D, SDL_SCANCODE_ESCAPE);
          },
-         DialogButton::Send, {"n", "12345", "hello", "http://h.example/"}},
+         DialogButton::Send,
+         {"n", "12345", "hello", "http://h.example/"}},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -187,8 +193,10 @@ TEST_F(GlScoreDialogTest, TheVersionBoxAndMessagesCloseOnEnterAndMessagesOnEscap
     for (const auto& [dialog, key] : cases) {
         Driver driver(*shell->ui);
         driver.Key(dialog, key);
-        if (dialog == RankingDialog::VersionBox) shell->ui->RunVersionBox();
-        else shell->ui->ShowMessage(kMessageSendOk, "");
+        if (dialog == RankingDialog::VersionBox)
+            shell->ui->RunVersionBox();
+        else
+            shell->ui->ShowMessage(kMessageSendOk, "");
         EXPECT_FALSE(driver.stepsLeft());
         EXPECT_EQ(driver.seen, std::vector<RankingDialog>{dialog});
     }
@@ -260,11 +268,11 @@ TEST_F(GlScoreDialogTest, InARunNobodyWatchesTheDialogsMessagesAreInTheMessageLo
     }
     EXPECT_EQ(sent.size(), 2u);
     EXPECT_EQ(state.lastSentScore, 500);
-    const std::string expected = wnd::MessageLogRecord("", wnd::MessageBoxIcon::None, kMessageTypeName) +
-                                 wnd::MessageLogRecord("", wnd::MessageBoxIcon::None,
-                                                       "Could not send the score: the server answered 503") +
-                                 wnd::MessageLogRecord("", wnd::MessageBoxIcon::None, kMessageSendOk) +
-                                 wnd::MessageLogRecord("", wnd::MessageBoxIcon::None, kMessageAlreadySent);
+    const std::string expected =
+        wnd::MessageLogRecord("", wnd::MessageBoxIcon::None, kMessageTypeName) +
+        wnd::MessageLogRecord("", wnd::MessageBoxIcon::None, "Could not send the score: the server answered 503") +
+        wnd::MessageLogRecord("", wnd::MessageBoxIcon::None, kMessageSendOk) +
+        wnd::MessageLogRecord("", wnd::MessageBoxIcon::None, kMessageAlreadySent);
     std::ifstream in(logFile, std::ios::binary);
     const std::string logged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(logged, expected);
@@ -347,7 +355,9 @@ TEST_F(GlScoreDialogTest, TheDialogsStandWhereTheirLayoutPutsThemWithTheirTextsA
     // After SEND the message stands over the dialog, which stays in sight under it.
     EXPECT_TRUE(sent.Light(static_cast<int>(left) + 3, static_cast<int>(bottom) - 10));
     // Its "SEND" in gray.
-    EXPECT_GT(sent.DarkIn(left + 36 * kUnitX, clientTop + 110 * kUnitY, left + 82 * kUnitX, clientTop + 120 * kUnitY, 170), 15);
+    EXPECT_GT(
+        sent.DarkIn(left + 36 * kUnitX, clientTop + 110 * kUnitY, left + 82 * kUnitX, clientTop + 120 * kUnitY, 170),
+        15);
 
     // The version box shows the game's icon pixel for pixel.
     std::vector<uint32_t> icon;

@@ -122,10 +122,12 @@ public:
     // the display appear, and theirs outside this window.
     bool FindWindow() {
         for (int i = 0; i < 200 && window_.empty(); ++i) {
-            const std::string id = Xdotool("search --all --pid " + std::to_string(getpid()) +
-                                           " --name '^Helixmere ranking dialogs$'");
-            if (!id.empty()) window_ = id.substr(0, id.find('\n'));
-            else std::this_thread::sleep_for(50ms);
+            const std::string id =
+                Xdotool("search --all --pid " + std::to_string(getpid()) + " --name '^Helixmere ranking dialogs$'");
+            if (!id.empty())
+                window_ = id.substr(0, id.find('\n'));
+            else
+                std::this_thread::sleep_for(50ms);
         }
         if (window_.empty()) return false;
         Xdotool("windowmove --sync " + window_ + " 544 0");
@@ -185,8 +187,7 @@ constexpr int kVersionOkX = 239, kVersionOkY = 236;
 
 TEST(GlXvfbRankingTest, SendScoreFromTheMenuTypedNameAndEscapeSendsEnterCancels) {
     const std::string display = testsupport::SharedXvfbDisplay();
-    if (display.empty())
-        GTEST_SKIP() << "HELIXMERE_XVFB_DISPLAY is not set (test.sh starts Xvfb and sets it)";
+    if (display.empty()) GTEST_SKIP() << "HELIXMERE_XVFB_DISPLAY is not set (test.sh starts Xvfb and sets it)";
     ASSERT_EQ(access(kServerProgram, X_OK), 0) << kServerProgram << " is not built";
     ServerProcess server;
     ASSERT_GT(server.port(), 0) << "helixmere-ranking did not start";

@@ -76,7 +76,8 @@ TEST_F(SimProgram, EveryFlagIsAcceptedInItsGoodForms) {
         {"--keys", "0-3:left,up;5-5:space", "--frames", "6", "--trace"},
         {"--keys", (dir / "keys.txt").string(), "--frames=6", "--trace"},
         {"--seed", "4294967295", "--members", "3", "--members=7", "--frames", "2", "--trace"},
-        {"--data", HELIXMERE_SOURCE_DIR "/data", "--no-auto-start", "--keys", "0-0:space", "--invincible", "--frames", "1"},
+        {"--data", HELIXMERE_SOURCE_DIR "/data", "--no-auto-start", "--keys", "0-0:space", "--invincible", "--frames",
+         "1"},
         {"--keys", "", "--seed=0"},
     };
     for (const auto& args : good) {

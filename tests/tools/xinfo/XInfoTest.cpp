@@ -45,20 +45,20 @@ protected:
 
 TEST_F(XInfoTool, PrintsOneLinePerFile) {
     const RunResult r = RunXInfo("'" + xfile_test::CorpusPath("test_cube_compressed.x") + "' '" +
-                            xfile_test::CorpusPath("test.x") + "'");
+                                 xfile_test::CorpusPath("test.x") + "'");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.output,
-              "{\"file\":\"" + xfile_test::CorpusPath("test_cube_compressed.x") +
-                  "\",\"format\":\"compressed\",\"frames\":2,\"meshes\":1,\"triangles\":12,\"vertices\":24,"
-                  "\"materials\":1,\"textures\":[],\"animation_sets\":0,\"error\":null}\n"
-                  "{\"file\":\"" + xfile_test::CorpusPath("test.x") +
-                  "\",\"format\":\"text\",\"frames\":1,\"meshes\":1,\"triangles\":12,\"vertices\":24,"
-                  "\"materials\":1,\"textures\":[\".\\\\test.png\"],\"animation_sets\":0,\"error\":null}\n");
+    EXPECT_EQ(r.output, "{\"file\":\"" + xfile_test::CorpusPath("test_cube_compressed.x") +
+                            "\",\"format\":\"compressed\",\"frames\":2,\"meshes\":1,\"triangles\":12,\"vertices\":24,"
+                            "\"materials\":1,\"textures\":[],\"animation_sets\":0,\"error\":null}\n"
+                            "{\"file\":\"" +
+                            xfile_test::CorpusPath("test.x") +
+                            "\",\"format\":\"text\",\"frames\":1,\"meshes\":1,\"triangles\":12,\"vertices\":24,"
+                            "\"materials\":1,\"textures\":[\".\\\\test.png\"],\"animation_sets\":0,\"error\":null}\n");
 }
 
 TEST_F(XInfoTool, AFailedFileSetsTheStatusAndCarriesItsError) {
     const RunResult r = RunXInfo("'" + xfile_test::CorpusPath("BCN_Epileptic.X") + "' '" +
-                            xfile_test::CorpusPath("malformed_skinweights_oob.x") + "' /nonexistent/model.x");
+                                 xfile_test::CorpusPath("malformed_skinweights_oob.x") + "' /nonexistent/model.x");
     EXPECT_EQ(r.status, 1);
     EXPECT_THAT(r.output, testing::HasSubstr("\"animation_sets\":1,\"error\":null}\n"));
     EXPECT_THAT(r.output, testing::HasSubstr("\"error\":\"offset 4258: 'SkinWeights' object"));

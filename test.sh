@@ -40,6 +40,9 @@ run_ctest() {  # build dir, extra ctest args
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600 --no-tests=error "$@"
 }
 
+echo "== layout of the changed C++ files (.clang-format)"
+scripts/check-format.sh
+
 echo "== build"
 configure dev
 cmake --build --preset dev -j "$jobs"

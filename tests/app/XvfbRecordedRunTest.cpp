@@ -63,8 +63,14 @@ protected:
 TEST_F(GlXvfbRecordedRunTest, TheSimulatorReplaysAKeyboardRunToTheGamesOwnTraceWhole) {
     const std::string window = Start({});
     ASSERT_FALSE(window.empty()) << "the game window did not appear";
-    std::this_thread::sleep_for(500ms);
-    testsupport::HoldKey(display_, "space", 300ms, window);
+    // Space until the game has started (its trace has a line): a slow start (a sanitizer build,
+    // a loaded machine) may still be loading when the window appears.
+    for (auto until = std::chrono::steady_clock::now() + 30s;
+         Slurp(dir_ / "game.jsonl").empty() && std::chrono::steady_clock::now() < until;) {
+        testsupport::HoldKey(display_, "space", 300ms, window);
+        std::this_thread::sleep_for(200ms);
+    }
+    ASSERT_FALSE(Slurp(dir_ / "game.jsonl").empty()) << "the game did not start; " << game_->Messages();
     testsupport::HoldKey(display_, "Left", 400ms, window);
     testsupport::Xdotool(display_, "keydown --window " + window + " Shift_L");
     testsupport::HoldKey(display_, "Up", 500ms, window);

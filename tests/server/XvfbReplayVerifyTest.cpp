@@ -36,6 +36,11 @@ constexpr int kScoreMenuX = 105, kFirstItemY = 32;
 class GlXvfbReplayVerify : public rankingtest::EveryStoreKind {
 protected:
     void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+        // A sanitizer build's simulator reserves terabytes of shadow memory, which the verifier's
+        // address-space limit refuses by design; the normal build runs this test.
+        GTEST_SKIP() << "the verifier's memory limit cannot hold a sanitizer build's simulator";
+#endif
         EveryStoreKind::SetUp();
         if (IsSkipped()) return;
         display_ = testsupport::SharedXvfbDisplay();

@@ -148,8 +148,10 @@ TEST_F(GlXvfbScalingTest, AltEnterTogglesFullScreenAndEachModePlacesThePictureWi
             // The menu bar: light rows at the top, down to the first dark pixel in the middle.
             bar = 0;
             while (bar < picture.height && Lit(picture.At(picture.width / 2, bar))) ++bar;
-            ASSERT_GT(bar, 10);
-            ASSERT_LT(bar, 60);
+            if (bar <= 10 || bar >= 60) {  // not drawn yet
+                std::this_thread::sleep_for(500ms);
+                continue;
+            }
             areaHeight = picture.height - bar;
             r = wnd::PlacePicture(*wnd::ScalingModeFromName(mode), 480, 360, kWidth, areaHeight);
             top = bar + areaHeight - r.y - r.height;  // GL rows count from the bottom
@@ -157,6 +159,8 @@ TEST_F(GlXvfbScalingTest, AltEnterTogglesFullScreenAndEachModePlacesThePictureWi
             if (!early.Empty() && std::abs(early.x0 - (r.x + title_.x0 * r.width / 480.0)) <= 2.0) break;
             std::this_thread::sleep_for(500ms);
         }
+        ASSERT_GT(bar, 10);
+        ASSERT_LT(bar, 60);
 
         // Bars: nothing lit outside the picture's rectangle.
         const int lit = picture.Count(0, bar, kWidth, bar + areaHeight, Lit);

@@ -34,6 +34,13 @@ namespace {
 
 constexpr int64_t kFirstFrame = 6000, kEndFrame = 7200;
 
+// HELIXMERE_BENCH_GL_FRAMES=N draws only the first N boss frames (for slow profilers).
+int64_t EndFrame() {
+    const char* n = std::getenv("HELIXMERE_BENCH_GL_FRAMES");
+    const long long frames = n ? std::atoll(n) : 0;
+    return frames > 0 && frames < kEndFrame - kFirstFrame ? kFirstFrame + frames : kEndFrame;
+}
+
 using Clock = std::chrono::steady_clock;
 
 // Forwards every call to the OpenGL device and drops the picture's calls (clears, draws and
@@ -134,6 +141,8 @@ public:
 
     // Draws the OpenGL device sent to GL so far (merged draws count once).
     uint64_t GlDrawCount() const { return gl_ ? gl_->GlDrawCount() : 0; }
+    // Draws the OpenGL device left out, as lying wholly outside the view.
+    uint64_t DroppedDrawCount() const { return gl_ ? gl_->DroppedDrawCount() : 0; }
 
 private:
     std::unique_ptr<gfx::Device> inner_;
@@ -186,16 +195,18 @@ void BM_GlBossFrame(benchmark::State& state) {
     std::vector<double> frameMs;
     int mostDraws = 0;
     uint64_t mostGlDraws = 0;
+    uint64_t droppedDraws = 0;
     for (auto _ : state) {
         uint64_t glDrawsBefore = 0;
         TimedDevice* device = nullptr;
         CScriptedRun run([&device] { return std::make_unique<TimedGraphics>(&device); },
                          benchsupport::BenchGameOptions());
         run.script = &script;
-        run.frames = kEndFrame;
+        const int64_t endFrame = EndFrame();
+        run.frames = endFrame;
         run.beforeFrame = [&](int64_t frame) {
             if (device == nullptr) return;
-            device->drawing = frame >= kFirstFrame && frame < kEndFrame;
+            device->drawing = frame >= kFirstFrame && frame < endFrame;
             device->seconds = 0;
             device->draws = 0;
         };
@@ -212,6 +223,7 @@ void BM_GlBossFrame(benchmark::State& state) {
             glDrawsBefore = sent;
         };
         run.Play();
+        droppedDraws += device->DroppedDrawCount();
     }
     state.counters["frame_ms"] = Percentile(frameMs, 0.5);
     state.counters["frame_ms_p10"] = Percentile(frameMs, 0.1);
@@ -220,6 +232,8 @@ void BM_GlBossFrame(benchmark::State& state) {
     state.counters["most_draws"] = mostDraws;
     state.counters["most_gl_draws"] = static_cast<double>(mostGlDraws);
     state.counters["frames"] = static_cast<double>(frameMs.size());
+    state.counters["dropped_draws_per_frame"] =
+        frameMs.empty() ? 0 : static_cast<double>(droppedDraws) / static_cast<double>(frameMs.size());
 }
 BENCHMARK(BM_GlBossFrame)->Iterations(1)->Unit(benchmark::kSecond);
 

@@ -1,10 +1,12 @@
 #include "platform/graphics/GlDevice.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/graphics/DrawValidation.h"
 #include "platform/graphics/GlDrawBinding.h"
+#include "platform/graphics/GlDrawCull.h"
 #include "platform/graphics/GlFixedProgram.h"
 #include "platform/graphics/GlResources.h"
 #include "platform/graphics/GlShaders.h"
@@ -27,6 +29,9 @@ Result GlDevice::Create(const GlDeviceOptions& options, GlPresentTarget* target,
     if (!device) return kInvalidCall;
     if (options.backBufferWidth == 0 || options.backBufferHeight == 0) return kInvalidCall;
     std::unique_ptr<GlDevice> d(new GlDevice(options));
+    if (const char* cull = std::getenv("HELIXMERE_GL_CULL_DRAWS"); cull && std::strcmp(cull, "0") == 0) {
+        d->options_.cullDraws = false;
+    }
     d->target_ = target;
     const Result r = d->Init(error);
     if (Failed(r)) return r;
@@ -158,8 +163,10 @@ void GlDevice::Flush() {
     // The overlay and resource uploads change GL state between batches: the first draw sets all.
     BindRenderTarget();
     program_ = 0;
+    MarkDroppedDraws();
     PlanMergedRuns();
     const GlDrawSnapshot* previous = nullptr;
+    const size_t first = drawn_;
     for (; drawn_ < commands.size(); ++drawn_) {
         const GlCommand& c = commands[drawn_];
         if (merger_.InRun(drawn_)) {
@@ -181,6 +188,7 @@ void GlDevice::Flush() {
             glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
             continue;
         }
+        if (dropped_[drawn_ - first]) continue;  // GL would clip all of it; the state stays as it was
         const GlDrawSnapshot& snapshot = frame_.Snapshot(c);
         PrepareDraw(snapshot, previous, IsShaderHandle(snapshot.vertexShader) ? frame_.ConstantsOf(c) : nullptr);
         if (c.kind == GlCommand::kDraw) {
@@ -194,12 +202,31 @@ void GlDevice::Flush() {
     }
 }
 
+void GlDevice::MarkDroppedDraws() {
+    const std::vector<GlCommand>& commands = frame_.Commands();
+    dropped_.assign(commands.size() - drawn_, false);
+    if (!options_.cullDraws) return;
+    // What the fixed-function program adds to x and y per unit of w (half a pixel).
+    const float offsetX = 1.0f / static_cast<float>(options_.backBufferWidth),
+                offsetY = -1.0f / static_cast<float>(options_.backBufferHeight);
+    for (size_t i = drawn_; i < commands.size(); ++i) {
+        const GlCommand& c = commands[i];
+        if (c.kind != GlCommand::kDraw && c.kind != GlCommand::kDrawIndexed) continue;
+        if (OutsideView(c, frame_.Snapshot(c), offsetX, offsetY)) {
+            dropped_[i - drawn_] = true;
+            ++droppedDraws_;
+        }
+    }
+}
+
 void GlDevice::PlanMergedRuns() {
     merger_.Plan(
-        frame_, drawn_, mergeLimit_, [this](const GlDrawSnapshot& s, const FvfLayout& layout, MergedVaries varies) {
+        frame_, drawn_, mergeLimit_,
+        [this](const GlDrawSnapshot& s, const FvfLayout& layout, MergedVaries varies) {
             return fixed_->ForMergedDraws(CurrentStageKey(s), CurrentVertexKey(s, layout), mergeLimit_, varies) !=
                    nullptr;
-        });
+        },
+        dropped_);
     if (merger_.Empty()) return;
     // The storage is kept while it is large enough (new storage each frame costs a software
     // rasteriser fresh pages to clear); it grows with room to spare.

@@ -45,6 +45,9 @@ struct GlDeviceOptions {
     // Draw runs of consecutive draws that differ only in their world matrix, material and buffers
     // as one (GlDrawMerge.h); false draws every draw on its own, as a reference for the pictures.
     bool mergeDraws = true;
+    // Leave out draws that lie wholly outside the view volume (GlDrawCull.h); false sends every
+    // draw, as a reference for the pictures. HELIXMERE_GL_CULL_DRAWS=0 makes it false.
+    bool cullDraws = true;
 };
 
 class GlDevice final : public Device {
@@ -65,6 +68,8 @@ public:
     void Finish();
     // Draw calls sent to GL so far (a merged run counts once).
     uint64_t GlDrawCount() const { return glDraws_; }
+    // Draws left out so far because they lie wholly outside the view volume.
+    uint64_t DroppedDrawCount() const { return droppedDraws_; }
 
     Result Clear(Color color, float z, uint32_t stencil) override;
     Result BeginScene() override;
@@ -123,6 +128,8 @@ private:
                     const float* constants);
     void BindRenderTarget();
     void ClearNow(Color color, float z, uint32_t stencil);
+    // Marks the draws not drawn yet that lie wholly outside the view volume (dropped_).
+    void MarkDroppedDraws();
     // Plans the merged runs of the commands not drawn yet and sends their streams.
     void PlanMergedRuns();
     void DrawMergedRun(const GlMergedRun& run);
@@ -159,6 +166,8 @@ private:
     GLuint streamVertices_ = 0, streamIndices_ = 0;
     size_t streamVerticesCapacity_ = 0, streamIndicesCapacity_ = 0;
     uint64_t glDraws_ = 0;
+    std::vector<bool> dropped_;  // per command not drawn yet: left out, being outside the view
+    uint64_t droppedDraws_ = 0;
 };
 
 }  // namespace gfx

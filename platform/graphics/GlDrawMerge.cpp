@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/graphics/GlDrawCull.h"
 #include "platform/graphics/GlResources.h"
 
 namespace gfx {
@@ -25,45 +26,6 @@ bool SameRunState(const GlDrawSnapshot& a, const GlDrawSnapshot& b) {
            a.streamStrides[0] == b.streamStrides[0];
 }
 
-// The vertices a draw reads, [lo, hi] in its vertex buffer; false when its buffers no longer
-// hold what it saw or it reads outside them.
-bool VertexRange(const GlCommand& c, const GlDrawSnapshot& s, uint32_t* lo, uint32_t* hi) {
-    const auto* vb = static_cast<const GlVertexBuffer*>(s.streamBuffers[0]);
-    const uint32_t stride = s.streamStrides[0];
-    if (!vb || stride == 0 || vb->IsLocked() || vb->Version() != s.streamVersions[0]) return false;
-    const uint64_t vertexCount = vb->GetSize() / stride;
-    const uint64_t n = 3ull * c.count;
-    uint64_t first = 0, last = 0;
-    if (c.kind == GlCommand::kDraw) {
-        first = c.start;
-        last = c.start + n - 1;
-    } else {
-        const auto* ib = static_cast<const GlIndexBuffer*>(s.indices);
-        if (!ib || ib->IsLocked() || ib->Version() != s.indicesVersion) return false;
-        if (c.start + n > ib->IndexCount()) return false;
-        uint32_t minIndex = UINT32_MAX, maxIndex = 0;
-        if (ib->IndexSize() == 2) {
-            const auto* p = reinterpret_cast<const uint16_t*>(ib->Data()) + c.start;
-            for (uint64_t k = 0; k < n; ++k) {
-                minIndex = std::min<uint32_t>(minIndex, p[k]);
-                maxIndex = std::max<uint32_t>(maxIndex, p[k]);
-            }
-        } else {
-            const auto* p = reinterpret_cast<const uint32_t*>(ib->Data()) + c.start;
-            for (uint64_t k = 0; k < n; ++k) {
-                minIndex = std::min(minIndex, p[k]);
-                maxIndex = std::max(maxIndex, p[k]);
-            }
-        }
-        first = static_cast<uint64_t>(s.baseVertexIndex) + minIndex;
-        last = static_cast<uint64_t>(s.baseVertexIndex) + maxIndex;
-    }
-    if (last >= vertexCount) return false;
-    *lo = static_cast<uint32_t>(first);
-    *hi = static_cast<uint32_t>(last);
-    return true;
-}
-
 // Whether a draw can be drawn from the streams: fixed-function, untransformed vertices, buffers
 // that still hold what it saw.
 bool Candidate(const GlCommand& c, const GlDrawSnapshot& s) {
@@ -71,7 +33,7 @@ bool Candidate(const GlCommand& c, const GlDrawSnapshot& s) {
     const FvfLayout layout = GetFvfLayout(s.vertexShader);
     if (layout.transformed || layout.positionCount != 3 || s.streamStrides[0] < layout.size) return false;
     uint32_t lo = 0, hi = 0;
-    return VertexRange(c, s, &lo, &hi);
+    return DrawVertexRange(c, s, &lo, &hi);
 }
 
 // Whether `s` can join a run that starts with `first` and in which `varies` differs (or, for the
@@ -89,7 +51,8 @@ bool Joins(const GlDrawSnapshot& first, const GlDrawSnapshot& s, size_t members,
 
 }  // namespace
 
-void GlDrawMerger::Plan(const GlFrameRecord& frame, size_t from, uint32_t maxDraws, const Accept& accept) {
+void GlDrawMerger::Plan(const GlFrameRecord& frame, size_t from, uint32_t maxDraws, const Accept& accept,
+                        const std::vector<bool>& dropped) {
     const std::vector<GlCommand>& commands = frame.Commands();
     from_ = from;
     runOf_.assign(commands.size() > from ? commands.size() - from : 0, -1);
@@ -102,7 +65,7 @@ void GlDrawMerger::Plan(const GlFrameRecord& frame, size_t from, uint32_t maxDra
     for (size_t i = from; i < commands.size();) {
         const GlCommand& c = commands[i];
         // Only a draw has a snapshot: another command's index points elsewhere.
-        if (!IsDraw(c) || !Candidate(c, frame.Snapshot(c))) {
+        if (!IsDraw(c) || dropped[i - from] || !Candidate(c, frame.Snapshot(c))) {
             ++i;
             continue;
         }
@@ -111,7 +74,8 @@ void GlDrawMerger::Plan(const GlFrameRecord& frame, size_t from, uint32_t maxDra
         MergedVaries varies = MergedVaries::World;
         for (size_t j = i + 1; j < commands.size() && members.size() < maxDraws; ++j) {
             const GlCommand& next = commands[j];
-            if (next.kind == GlCommand::kUpload) continue;  // sent in order; the run reads none of it
+            // Uploads are sent in order, and the run reads none of them; dropped draws draw nothing.
+            if (next.kind == GlCommand::kUpload || (IsDraw(next) && dropped[j - from])) continue;
             if (!IsDraw(next)) break;
             const GlDrawSnapshot& s = frame.Snapshot(next);
             if (!Joins(first, s, members.size(), &varies) || !Candidate(next, s)) break;
@@ -152,7 +116,7 @@ void GlDrawMerger::Plan(const GlFrameRecord& frame, size_t from, uint32_t maxDra
 
 void GlDrawMerger::Append(const GlCommand& c, const GlDrawSnapshot& s, GlMergedRun* run) {
     uint32_t lo = 0, hi = 0;
-    VertexRange(c, s, &lo, &hi);  // checked when the draw joined the run
+    DrawVertexRange(c, s, &lo, &hi);  // checked when the draw joined the run
     const uint32_t stride = s.streamStrides[0];
     const auto* vb = static_cast<const GlVertexBuffer*>(s.streamBuffers[0]);
     // The run's vertices so far: where this draw's first vertex lands.

@@ -43,8 +43,10 @@ public:
     using Accept = std::function<bool(const GlDrawSnapshot&, const FvfLayout&, MergedVaries)>;
 
     // Finds the runs among the frame's commands from `from` on, at most `maxDraws` draws each
-    // (none when below 2), and fills the vertex and index streams for them.
-    void Plan(const GlFrameRecord& frame, size_t from, uint32_t maxDraws, const Accept& accept);
+    // (none when below 2), and fills the vertex and index streams for them. Draws marked in
+    // `dropped` (one flag a command from `from` on) are left out of runs, which pass over them.
+    void Plan(const GlFrameRecord& frame, size_t from, uint32_t maxDraws, const Accept& accept,
+              const std::vector<bool>& dropped);
     // The run whose first draw is command `i`, or nullptr.
     const GlMergedRun* RunAt(size_t i) const;
     // Whether command `i` is drawn as part of a run (its first draw included).

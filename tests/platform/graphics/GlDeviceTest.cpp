@@ -519,3 +519,158 @@ TEST_F(GlMergedDrawsTest, MergedDrawsGiveTheSamePicture) {
 
 }  // namespace
 }  // namespace gfx
+
+namespace gfx {
+namespace {
+
+// Draws wholly outside the view volume are left out; drawn so (and merged) and with every draw
+// sent on its own, the pictures are the same byte for byte, and only the draws GL would clip
+// whole are left out.
+// Run with the context's clip control and with the shaders' own depth conversion.
+class GlCulledDrawsTest : public GlSuite<::testing::TestWithParam<bool>> {
+protected:
+    struct ColourVertex {
+        float x, y, z;
+        uint32_t colour;
+    };
+    static constexpr uint32_t kFvf = 0x42;  // position and colour
+
+    struct Drawn {
+        std::vector<uint8_t> pixels;
+        uint64_t dropped = 0;
+    };
+
+    Drawn Draw(bool cull) {
+        Drawn drawn;
+        GlDeviceOptions options;
+        options.allowClipControl = GetParam();
+        options.cullDraws = cull;
+        options.mergeDraws = cull;  // the reference draws every draw on its own
+        std::unique_ptr<GlDevice> device;
+        EXPECT_TRUE(CreateDevice(options, nullptr, &device));
+        if (!device) return drawn;
+        Scene(*device);
+        device->ReadBackBuffer(&drawn.pixels);
+        drawn.dropped = device->DroppedDrawCount();
+        return drawn;
+    }
+
+    // A square of side 2 * half in the plane y = 0 (two clockwise triangles from four vertices).
+    static void AddSquare(std::vector<ColourVertex>* v, float x, float z, float half, uint32_t colour) {
+        v->push_back({x + half, 0, z + half, colour});
+        v->push_back({x + half, 0, z - half, colour});
+        v->push_back({x - half, 0, z - half, colour});
+        v->push_back({x - half, 0, z + half, colour});
+    }
+
+    static std::shared_ptr<VertexBuffer> Vertices(Device& device, const std::vector<ColourVertex>& v) {
+        std::shared_ptr<VertexBuffer> vb;
+        EXPECT_EQ(device.CreateVertexBuffer(static_cast<uint32_t>(v.size() * sizeof(ColourVertex)), 0, kFvf,
+                                            Pool::Managed, &vb),
+                  kOk);
+        Write(vb.get(), v);
+        return vb;
+    }
+
+    static void Write(VertexBuffer* vb, const std::vector<ColourVertex>& v) {
+        void* data = nullptr;
+        vb->Lock(0, 0, &data, 0);
+        std::memcpy(data, v.data(), v.size() * sizeof(ColourVertex));
+        vb->Unlock();
+    }
+
+    static void Scene(GlDevice& device) {
+        // Looking down from y = 10 (near plane 1, far 100): at y = 0 the view reaches about
+        // 5.52 either side in x and 4.14 in z; a pixel there is about 0.023 wide.
+        std::vector<uint16_t> squares;
+        for (uint16_t q = 0; q < 4; ++q) {
+            for (uint16_t i : {0, 1, 2, 0, 2, 3}) squares.push_back(static_cast<uint16_t>(4 * q + i));
+        }
+        std::shared_ptr<IndexBuffer> ib;
+        ASSERT_EQ(device.CreateIndexBuffer(static_cast<uint32_t>(squares.size() * 2), 0, Format::Index16,
+                                           Pool::Managed, &ib),
+                  kOk);
+        void* data = nullptr;
+        ib->Lock(0, 0, &data, 0);
+        std::memcpy(data, squares.data(), squares.size() * 2);
+        ib->Unlock();
+
+        std::vector<ColourVertex> v;
+        AddSquare(&v, 0, 0, 1, 0xFFFF0000);       // 0: in the middle
+        AddSquare(&v, 7.6f, 0, 2, 0xFF00FF00);    // 1: beyond the right edge (5.6 .. 9.6)
+        AddSquare(&v, 7.45f, 1, 2, 0xFF0000FF);   // 2: reaching a few pixels in (5.45 .. 9.45)
+        AddSquare(&v, 0, 0, 40, 0x40FFFF00);      // 3: around the whole view, beyond every edge
+        auto flat = Vertices(device, v);
+        std::vector<ColourVertex> other;
+        AddSquare(&other, -2, 2, 1, 0xFFFF00FF);
+        auto rewritten = Vertices(device, other);
+
+        device.Clear(0xFF202060, 1.0f, 0);
+        ASSERT_EQ(device.BeginScene(), kOk);
+        LookDownFromAbove(&device);
+        device.SetRenderState(RenderState::Lighting, 0);
+        device.SetRenderState(RenderState::CullMode, CullNone);
+        device.SetRenderState(RenderState::ZEnable, 0);  // clipping is all that hides a draw
+        device.SetRenderState(RenderState::AlphaBlendEnable, 1);
+        device.SetRenderState(RenderState::SrcBlend, BlendSrcAlpha);
+        device.SetRenderState(RenderState::DestBlend, BlendInvSrcAlpha);
+        device.SetVertexShader(kFvf);
+        device.SetIndices(ib.get(), 0);
+        auto at = [&device](float x, float y, float z, float tilt) {
+            Matrix world, turn;
+            MatrixRotationX(&turn, tilt);
+            MatrixTranslation(&world, x, y, z);
+            MatrixMultiply(&world, &turn, &world);
+            device.SetTransform(TransformType::World, world);
+        };
+        device.SetStreamSource(0, flat.get(), sizeof(ColourVertex));
+        // Each square of the buffer on its own, then all four in one draw (reaching in).
+        for (uint32_t q = 0; q < 4; ++q) {
+            at(0, 0, 0, 0);
+            ASSERT_EQ(device.DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 16, 6 * q, 2), kOk);
+        }
+        at(0, 0, 0.5f, 0);
+        ASSERT_EQ(device.DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 16, 0, 8), kOk);
+        // The middle square moved out: beyond the left, top and bottom edges.
+        const float moved[3][2] = {{-7.6f, 0}, {0, 5.2f}, {0, -5.2f}};
+        for (const auto& p : moved) {
+            at(p[0], 0, p[1], 0);
+            ASSERT_EQ(device.DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 4, 0, 2), kOk);
+        }
+        // Above the eye, between the eye and the near plane, beyond the far plane, and tipped so
+        // that it reaches from behind the eye to beyond the near plane.
+        for (float y : {12.0f, 9.5f, -95.0f}) {
+            at(0, y, 0, 0);
+            ASSERT_EQ(device.DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 4, 0, 2), kOk);
+        }
+        at(0.5f, 9.2f, 0, 1.0f);
+        ASSERT_EQ(device.DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 4, 0, 2), kOk);
+        // Written again after its draw: the draw still shows what it saw.
+        at(0, 0, 0, 0);
+        device.SetStreamSource(0, rewritten.get(), sizeof(ColourVertex));
+        ASSERT_EQ(device.DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 4, 0, 2), kOk);
+        other.clear();
+        AddSquare(&other, 30, 0, 1, 0xFFFFFFFF);  // far outside the view
+        Write(rewritten.get(), other);
+        device.EndScene();
+        device.Present();
+    }
+};
+
+TEST_P(GlCulledDrawsTest, OnlyDrawsGlClipsWholeAreLeftOut) {
+    const Drawn culled = Draw(true), all = Draw(false);
+    ASSERT_EQ(culled.pixels.size(), 480u * 360u * 4u);
+    EXPECT_TRUE(culled.pixels == all.pixels);
+    EXPECT_EQ(all.dropped, 0u);
+    // Beyond the right edge; moved beyond the left, top and bottom; above the eye, before the
+    // near plane and beyond the far one.
+    EXPECT_EQ(culled.dropped, 7u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gl, GlCulledDrawsTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "ClipControl" : "ShaderDepth";
+                         });
+
+}  // namespace
+}  // namespace gfx

@@ -7,6 +7,8 @@ namespace {
 
 // How often the watcher looks: a deadline is enforced at most this late.
 constexpr auto kWatchInterval = std::chrono::milliseconds(100);
+// Sockets shut down under one hold of the lock.
+constexpr size_t kCutsAtOnce = 256;
 
 }  // namespace
 
@@ -91,12 +93,23 @@ void ConnectionDeadlines::Watch() {
     while (!stopping_) {
         wake_.wait_for(lock, kWatchInterval);
         const auto now = Clock::now();
-        for (Entry& entry : entries_) {
-            if (entry.watched && entry.deadline <= now) {
-                // The socket stays open until the event loop closes it, which it does only
-                // after Closed() has taken the entry out under this lock.
-                shutdown(entry.fd, SHUT_RDWR);
-                entry.watched = false;
+        // A wave of deadlines (every socket an attacker opened at once) is cut a batch at a
+        // time, the lock let go between batches, so that new connections are taken meanwhile.
+        for (size_t cut = kCutsAtOnce; cut == kCutsAtOnce && !stopping_;) {
+            cut = 0;
+            for (auto it = entries_.begin(); it != entries_.end() && cut < kCutsAtOnce; ++it) {
+                if (it->watched && it->deadline <= now) {
+                    // The socket stays open until the event loop closes it, which it does only
+                    // after Closed() has taken the entry out under this lock.
+                    shutdown(it->fd, SHUT_RDWR);
+                    it->watched = false;
+                    ++cut;
+                }
+            }
+            if (cut == kCutsAtOnce) {
+                lock.unlock();
+                std::this_thread::yield();
+                lock.lock();
             }
         }
     }

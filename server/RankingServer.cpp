@@ -77,6 +77,13 @@ std::string Seconds(std::chrono::steady_clock::duration wait) {
     return std::to_string(std::max<int64_t>(1, std::chrono::ceil<std::chrono::seconds>(wait).count()));
 }
 
+// Open connections at which those without a head are shed. The room above it is for requests
+// that cannot be shed (their head is in) and sockets shut down but not yet closed; every
+// connection an attacker holds beyond it waits in the listen queue, ahead of real clients.
+unsigned ShedAt(unsigned connections) {
+    return connections - std::max(connections / 64, std::min(connections / 16, 256u));
+}
+
 }  // namespace
 
 // An answer: status, body, type and, for 429 and 503, when to try again.
@@ -477,7 +484,7 @@ RankingServer::RankingServer(RankingStore& store, ServerLimits limits)
     : store_(store),
       limits_(limits),
       deadlines_(std::make_unique<ConnectionDeadlines>(ConnectionDeadlines::Limits{
-          kHeadTime, kBodyTime, limits.connectionsPerIp, limits.connections - limits.connections / 16})),
+          kHeadTime, kBodyTime, limits.connectionsPerIp, ShedAt(limits.connections)})),
       errors_(std::make_unique<StoreErrorLog>()),
       posts_(limits.posts),
       records_(limits.posts) {}

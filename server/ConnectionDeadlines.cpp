@@ -2,6 +2,8 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
+
 namespace rankingserver {
 namespace {
 
@@ -9,6 +11,9 @@ namespace {
 constexpr auto kWatchInterval = std::chrono::milliseconds(100);
 // Sockets shut down under one hold of the lock.
 constexpr size_t kCutsAtOnce = 256;
+// Connections shed at once below the mark (at most a 16th of it), so that the accepts between
+// two sheds cost nothing more.
+constexpr size_t kShedBatch = 128;
 
 }  // namespace
 
@@ -74,7 +79,8 @@ void ConnectionDeadlines::Shed() {
     // The oldest entries are first; the newest (the caller's) is never shed. A shed entry moves
     // to the back (handles stay valid), so the next look starts at live ones.
     const auto newest = std::prev(entries_.end());
-    for (auto it = entries_.begin(); live_ > limits_.shedAt && it != newest;) {
+    const size_t target = limits_.shedAt - std::min<size_t>(kShedBatch, limits_.shedAt / 16);
+    for (auto it = entries_.begin(); live_ > target && it != newest;) {
         auto next = std::next(it);
         if (!it->head && !it->ended) {
             // As with a missed deadline, the event loop closes the socket after Closed().

@@ -483,8 +483,8 @@ RankingServer::Reply RankingServer::StoppingReply() const {
 RankingServer::RankingServer(RankingStore& store, ServerLimits limits)
     : store_(store),
       limits_(limits),
-      deadlines_(std::make_unique<ConnectionDeadlines>(ConnectionDeadlines::Limits{
-          kHeadTime, kBodyTime, limits.connectionsPerIp, ShedAt(limits.connections)})),
+      deadlines_(std::make_unique<ConnectionDeadlines>(
+          ConnectionDeadlines::Limits{kHeadTime, kBodyTime, limits.connectionsPerIp, ShedAt(limits.connections)})),
       errors_(std::make_unique<StoreErrorLog>()),
       posts_(limits.posts),
       records_(limits.posts) {}

@@ -68,7 +68,7 @@ private:
     size_t submitted_ = 0;                             // jobs of Submit in queue_
     std::list<std::shared_ptr<Tracked>> outstanding_;  // queued or running, with a deadline
     std::list<Periodic> periodic_;
-    size_t expiring_ = 0;  // given up by the watcher, their `expired` still running
+    size_t expiring_ = 0;    // given up by the watcher, their `expired` still running
     bool draining_ = false;  // Submit refused, no maintenance
     bool stopping_ = false;
     std::vector<std::thread> workers_;

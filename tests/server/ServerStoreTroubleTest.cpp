@@ -169,7 +169,8 @@ TEST_F(PatientServer, AStopAnswersTheRequestsTakenAndTakesNoMore) {
     for (size_t i = 0; i < std::size(kTakenRequests); ++i) {
         const HttpReply reply = taken[i].get();
         EXPECT_EQ(reply.status, 200) << kTakenRequests[i].what;
-        EXPECT_TRUE(reply.body.starts_with(kTakenRequests[i].bodyStart)) << kTakenRequests[i].what << ": " << reply.body;
+        EXPECT_TRUE(reply.body.starts_with(kTakenRequests[i].bodyStart))
+            << kTakenRequests[i].what << ": " << reply.body;
     }
     stopped.get();
     EXPECT_EQ(store.stored(), 2u);

@@ -587,19 +587,19 @@ protected:
             for (uint16_t i : {0, 1, 2, 0, 2, 3}) squares.push_back(static_cast<uint16_t>(4 * q + i));
         }
         std::shared_ptr<IndexBuffer> ib;
-        ASSERT_EQ(device.CreateIndexBuffer(static_cast<uint32_t>(squares.size() * 2), 0, Format::Index16,
-                                           Pool::Managed, &ib),
-                  kOk);
+        ASSERT_EQ(
+            device.CreateIndexBuffer(static_cast<uint32_t>(squares.size() * 2), 0, Format::Index16, Pool::Managed, &ib),
+            kOk);
         void* data = nullptr;
         ib->Lock(0, 0, &data, 0);
         std::memcpy(data, squares.data(), squares.size() * 2);
         ib->Unlock();
 
         std::vector<ColourVertex> v;
-        AddSquare(&v, 0, 0, 1, 0xFFFF0000);       // 0: in the middle
-        AddSquare(&v, 7.6f, 0, 2, 0xFF00FF00);    // 1: beyond the right edge (5.6 .. 9.6)
-        AddSquare(&v, 7.45f, 1, 2, 0xFF0000FF);   // 2: reaching a few pixels in (5.45 .. 9.45)
-        AddSquare(&v, 0, 0, 40, 0x40FFFF00);      // 3: around the whole view, beyond every edge
+        AddSquare(&v, 0, 0, 1, 0xFFFF0000);      // 0: in the middle
+        AddSquare(&v, 7.6f, 0, 2, 0xFF00FF00);   // 1: beyond the right edge (5.6 .. 9.6)
+        AddSquare(&v, 7.45f, 1, 2, 0xFF0000FF);  // 2: reaching a few pixels in (5.45 .. 9.45)
+        AddSquare(&v, 0, 0, 40, 0x40FFFF00);     // 3: around the whole view, beyond every edge
         auto flat = Vertices(device, v);
         std::vector<ColourVertex> other;
         AddSquare(&other, -2, 2, 1, 0xFFFF00FF);

@@ -29,7 +29,8 @@ int DrawShots(const std::filesystem::path& dir, bool merge) {
         args.push_back("--shot");
         args.push_back(std::to_string(k) + ":" + (dir / (std::to_string(k) + ".png")).string());
     }
-    return testsupport::RunSim(args, dir / "out", dir / "err", merge ? "" : "HELIXMERE_GL_MERGE_DRAWS=0 HELIXMERE_GL_CULL_DRAWS=0");
+    return testsupport::RunSim(args, dir / "out", dir / "err",
+                               merge ? "" : "HELIXMERE_GL_MERGE_DRAWS=0 HELIXMERE_GL_CULL_DRAWS=0");
 }
 
 TEST(GlMergedDrawing, FullStageFramesAreTheSameMergedOrNot) {

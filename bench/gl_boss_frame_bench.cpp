@@ -33,15 +33,20 @@
 namespace {
 
 constexpr int64_t kFirstFrame = 6000, kEndFrame = 7200;
+constexpr int64_t kWarmFrames = 20;  // drawn frames that build most of the driver's shaders
 
-// HELIXMERE_BENCH_GL_FRAMES=N draws only the first N boss frames (for slow profilers).
-int64_t EndFrame() {
-    const char* n = std::getenv("HELIXMERE_BENCH_GL_FRAMES");
-    const long long frames = n ? std::atoll(n) : 0;
-    return frames > 0 && frames < kEndFrame - kFirstFrame ? kFirstFrame + frames : kEndFrame;
+// For slow profilers: HELIXMERE_BENCH_GL_FROM=F starts the drawn frames at F (6,000 to 7,199)
+// and HELIXMERE_BENCH_GL_FRAMES=N draws only N of them.
+int64_t Setting(const char* name, int64_t otherwise, int64_t low, int64_t high) {
+    const char* text = std::getenv(name);
+    const long long value = text ? std::atoll(text) : 0;
+    return value >= low && value <= high ? value : otherwise;
 }
 
 using Clock = std::chrono::steady_clock;
+
+class TimedDevice;
+gfx::Result SteadyPresent(TimedDevice& device);
 
 // Forwards every call to the OpenGL device and drops the picture's calls (clears, draws and
 // presents) while `drawing` is false. The time inside those calls is added up: state calls only
@@ -72,12 +77,17 @@ public:
     gfx::Result EndScene() override { return inner_->EndScene(); }
     gfx::Result Present() override {
         if (!drawing) return gfx::kOk;
-        return Timed([&] {
-            const gfx::Result r = inner_->Present();
-            if (gl_) gl_->Finish();
-            return r;
-        });
+        return Timed([&] { return steady ? SteadyPresent(*this) : FinishedPresent(); });
     }
+    // Presents and waits for the finished picture.
+    gfx::Result FinishedPresent() {
+        const gfx::Result r = inner_->Present();
+        if (gl_) gl_->Finish();
+        return r;
+    }
+    // Whether this frame is past the first drawn ones, which build most of the driver's shaders:
+    // its present goes through SteadyPresent, for a profiler to count alone.
+    bool steady = false;
     gfx::Result TestCooperativeLevel() override { return inner_->TestCooperativeLevel(); }
     gfx::Result Reset() override { return inner_->Reset(); }
     gfx::Result GetDeviceCaps(gfx::Caps* caps) const override { return inner_->GetDeviceCaps(caps); }
@@ -149,6 +159,10 @@ private:
     gfx::GlDevice* gl_ = nullptr;
 };
 
+// The present of a frame past the first ones drawn, kept apart for profilers
+// (valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*SteadyPresent*').
+[[gnu::noinline]] gfx::Result SteadyPresent(TimedDevice& device) { return device.FinishedPresent(); }
+
 // The OpenGL graphics interface with its devices wrapped in TimedDevice.
 class TimedGraphics final : public wnd::GraphicsInterface {
 public:
@@ -202,11 +216,14 @@ void BM_GlBossFrame(benchmark::State& state) {
         CScriptedRun run([&device] { return std::make_unique<TimedGraphics>(&device); },
                          benchsupport::BenchGameOptions());
         run.script = &script;
-        const int64_t endFrame = EndFrame();
+        const int64_t firstFrame = Setting("HELIXMERE_BENCH_GL_FROM", kFirstFrame, kFirstFrame, kEndFrame - 1);
+        const int64_t endFrame =
+            firstFrame + Setting("HELIXMERE_BENCH_GL_FRAMES", kEndFrame - firstFrame, 1, kEndFrame - firstFrame);
         run.frames = endFrame;
         run.beforeFrame = [&](int64_t frame) {
             if (device == nullptr) return;
-            device->drawing = frame >= kFirstFrame && frame < endFrame;
+            device->drawing = frame >= firstFrame && frame < endFrame;
+            device->steady = frame >= firstFrame + kWarmFrames;
             device->seconds = 0;
             device->draws = 0;
         };

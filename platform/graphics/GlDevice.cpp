@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/graphics/DrawValidation.h"
 #include "platform/graphics/GlDrawBinding.h"
@@ -13,6 +14,19 @@
 #include "platform/graphics/GlTranslate.h"
 
 namespace gfx {
+
+namespace {
+
+// Whether the context draws with one of Mesa's software rasterisers.
+bool SoftwareRenderer() {
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (!renderer) return false;
+    const std::string name(renderer);
+    return name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
+           name.find("swrast") != std::string::npos;
+}
+
+}  // namespace
 
 // A game vertex shader: its program, its declaration and where its uniforms are.
 struct GlDevice::ShaderProgram {
@@ -31,6 +45,9 @@ Result GlDevice::Create(const GlDeviceOptions& options, GlPresentTarget* target,
     std::unique_ptr<GlDevice> d(new GlDevice(options));
     if (const char* cull = std::getenv("HELIXMERE_GL_CULL_DRAWS"); cull && std::strcmp(cull, "0") == 0) {
         d->options_.cullDraws = false;
+    }
+    if (const char* merge = std::getenv("HELIXMERE_GL_MERGE_DRAWS"); merge && std::strcmp(merge, "1") == 0) {
+        d->options_.mergeOnSoftware = true;
     }
     d->target_ = target;
     const Result r = d->Init(error);
@@ -73,7 +90,8 @@ Result GlDevice::Init(std::string* error) {
     glGenBuffers(1, &streamIndices_);
     // Merged draws take their draw number from the multi-draw; each takes 40 uniform components,
     // and the rest of the program's uniforms stay within a few hundred.
-    if (options_.mergeDraws && epoxy_has_gl_extension("GL_ARB_shader_draw_parameters")) {
+    if (options_.mergeDraws && (options_.mergeOnSoftware || !SoftwareRenderer()) &&
+        epoxy_has_gl_extension("GL_ARB_shader_draw_parameters")) {
         GLint components = 0;
         glGetIntegerv(GL_MAX_VERTEX_UNIFORM_COMPONENTS, &components);
         constexpr GLint kOthers = 512, kMost = 128;

@@ -45,6 +45,10 @@ struct GlDeviceOptions {
     // Draw runs of consecutive draws that differ only in their world matrix, material and buffers
     // as one (GlDrawMerge.h); false draws every draw on its own, as a reference for the pictures.
     bool mergeDraws = true;
+    // Merge on a software rasteriser too. There a merged run costs more than the draws it saves
+    // (its per-draw arrays are gathered lane by lane), so by default only hardware merges;
+    // HELIXMERE_GL_MERGE_DRAWS=1 makes it true.
+    bool mergeOnSoftware = false;
     // Leave out draws that lie wholly outside the view volume (GlDrawCull.h); false sends every
     // draw, as a reference for the pictures. HELIXMERE_GL_CULL_DRAWS=0 makes it false.
     bool cullDraws = true;

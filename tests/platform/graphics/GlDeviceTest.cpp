@@ -382,6 +382,7 @@ protected:
         Drawn drawn;
         GlDeviceOptions options;
         options.mergeDraws = merge;
+        options.mergeOnSoftware = merge;
         std::unique_ptr<GlDevice> device;
         EXPECT_TRUE(CreateDevice(options, nullptr, &device));
         if (!device) return drawn;
@@ -545,7 +546,7 @@ protected:
         GlDeviceOptions options;
         options.allowClipControl = GetParam();
         options.cullDraws = cull;
-        options.mergeDraws = cull;  // the reference draws every draw on its own
+        options.mergeDraws = options.mergeOnSoftware = cull;  // the reference draws every draw on its own
         std::unique_ptr<GlDevice> device;
         EXPECT_TRUE(CreateDevice(options, nullptr, &device));
         if (!device) return drawn;

@@ -1,7 +1,8 @@
 // The OpenGL device merges runs of draws that differ only in their world matrix or material and
 // leaves out draws wholly outside the view: frames of the full stage drawn by the simulator so
-// and with every draw sent on its own (HELIXMERE_GL_MERGE_DRAWS=0 HELIXMERE_GL_CULL_DRAWS=0)
-// are the same pictures byte for byte. Both drawings are of the
+// (HELIXMERE_GL_MERGE_DRAWS=1 merges on a software rasteriser too) and with every draw sent on
+// its own (HELIXMERE_GL_MERGE_DRAWS=0 HELIXMERE_GL_CULL_DRAWS=0) are the same pictures byte for
+// byte. Both drawings are of the
 // same data, whatever it holds. Names start with Gl: OpenGL drivers leak in ways leak checking
 // cannot excuse.
 
@@ -29,8 +30,9 @@ int DrawShots(const std::filesystem::path& dir, bool merge) {
         args.push_back("--shot");
         args.push_back(std::to_string(k) + ":" + (dir / (std::to_string(k) + ".png")).string());
     }
-    return testsupport::RunSim(args, dir / "out", dir / "err",
-                               merge ? "" : "HELIXMERE_GL_MERGE_DRAWS=0 HELIXMERE_GL_CULL_DRAWS=0");
+    return testsupport::RunSim(
+        args, dir / "out", dir / "err",
+        merge ? "HELIXMERE_GL_MERGE_DRAWS=1" : "HELIXMERE_GL_MERGE_DRAWS=0 HELIXMERE_GL_CULL_DRAWS=0");
 }
 
 TEST(GlMergedDrawing, FullStageFramesAreTheSameMergedOrNot) {

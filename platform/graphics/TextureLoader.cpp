@@ -2,12 +2,17 @@
 
 #include <stb_image.h>
 #include <stb_image_resize.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <bit>
+#include <condition_variable>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/graphics/MemoryResources.h"
@@ -119,6 +124,97 @@ bool ReadImage(const std::string& path, Image* image, bool* hasAlpha) {
     *hasAlpha = channels == 2 || channels == 4;
     return true;
 }
+
+// What identifies a file's contents here: where it is, its size and modification time.
+struct FileStamp {
+    uint64_t device = 0, inode = 0;
+    int64_t size = -1, seconds = 0, nanoseconds = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+bool StampOf(const std::string& path, FileStamp* stamp) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    *stamp = FileStamp{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+                       static_cast<int64_t>(info.st_size), static_cast<int64_t>(info.st_mtim.tv_sec),
+                       static_cast<int64_t>(info.st_mtim.tv_nsec)};
+    return true;
+}
+
+std::string CacheKey(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    return ec ? path : absolute.lexically_normal().string();
+}
+
+// Pictures decoded ahead of their loads, each taken once. A file a load asked for before any
+// decode began stays claimed, so that a later decode ahead does not read it again.
+class DecodedAhead {
+public:
+    static DecodedAhead& Process() {
+        static DecodedAhead cache;
+        return cache;
+    }
+
+    void Decode(const std::string& path) {
+        const std::string key = CacheKey(path);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!entries_.try_emplace(key).second) return;
+        }
+        Entry done;
+        done.state = State::Ready;
+        done.ok = StampOf(key, &done.stamp) && ReadImage(path, &done.image, &done.hasAlpha);
+        std::lock_guard<std::mutex> lock(mutex_);
+        entries_[key] = std::move(done);
+        decoded_.notify_all();
+    }
+
+    // The picture of `path` when one was decoded from the file as it is now.
+    bool Take(const std::string& path, Image* image, bool* hasAlpha) {
+        const std::string key = CacheKey(path);
+        std::unique_lock<std::mutex> lock(mutex_);
+        auto [it, added] = entries_.try_emplace(key);
+        if (added) {
+            it->second.state = State::Claimed;
+            return false;
+        }
+        decoded_.wait(lock, [&] {
+            it = entries_.find(key);
+            return it == entries_.end() || it->second.state != State::Decoding;
+        });
+        if (it == entries_.end()) return false;
+        Entry& entry = it->second;
+        const bool ready = entry.state == State::Ready && entry.ok;
+        Entry taken = std::move(entry);
+        entry = Entry{};
+        entry.state = State::Claimed;
+        lock.unlock();
+        FileStamp now;
+        if (!ready || !StampOf(key, &now) || !(now == taken.stamp)) return false;
+        *image = std::move(taken.image);
+        *hasAlpha = taken.hasAlpha;
+        return true;
+    }
+
+    void Drop() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::erase_if(entries_, [](const auto& e) { return e.second.state != State::Decoding; });
+    }
+
+private:
+    enum class State { Decoding, Ready, Claimed };
+    struct Entry {
+        State state = State::Decoding;
+        bool ok = false;
+        bool hasAlpha = false;
+        FileStamp stamp;
+        Image image;
+    };
+    std::mutex mutex_;
+    std::condition_variable decoded_;
+    std::unordered_map<std::string, Entry> entries_;
+};
 
 std::vector<uint8_t> ToRgba(const Image& image) {
     std::vector<uint8_t> bytes(image.texels.size() * 4);
@@ -307,6 +403,10 @@ bool ReadImageHeader(std::span<const unsigned char> file, ImageHeader* header) {
     return true;
 }
 
+void DecodeImageAhead(const std::string& path) { DecodedAhead::Process().Decode(path); }
+
+void DropImagesDecodedAhead() { DecodedAhead::Process().Drop(); }
+
 Result CreateTextureFromFile(Device* device, const std::string& path, std::shared_ptr<Texture>* texture) {
     return CreateTextureFromFileEx(device, path, TextureLoadOptions{}, texture);
 }
@@ -316,7 +416,9 @@ Result CreateTextureFromFileEx(Device* device, const std::string& path, const Te
     if (!device || !texture) return kInvalidCall;
     Image image;
     bool hasAlpha = false;
-    if (!ReadImage(path, &image, &hasAlpha)) return kInvalidCall;
+    if (!DecodedAhead::Process().Take(path, &image, &hasAlpha) && !ReadImage(path, &image, &hasAlpha)) {
+        return kInvalidCall;
+    }
 
     if (options.colorKey != 0) {
         for (Color& c : image.texels) {

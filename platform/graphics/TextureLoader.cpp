@@ -100,12 +100,40 @@ bool ReadFile(const std::string& path, std::vector<unsigned char>* bytes) {
     return static_cast<bool>(file.read(reinterpret_cast<char*>(bytes->data()), size));
 }
 
+// The common BMP, 24 bits a pixel, uncompressed, with the 40-byte header and the rows right
+// after it, read straight into ARGB texels: what the decoder gives for such a file (opaque
+// texels, rows bottom-up, no alpha), without its byte-by-byte reads and the second pass from
+// RGBA. False for any other file, which the decoder then takes. The header has been checked
+// against the file (a positive height, every row there).
+bool ReadPlainBmp(std::span<const unsigned char> b, const ImageHeader& header, Image* image) {
+    if (b.size() < 54 || !StartsWith(b, "BM") || Little(b, 10, 4) != 54 || Little(b, 14, 4) != 40 ||
+        Little(b, 26, 2) != 1 || Little(b, 28, 2) != 24 || Little(b, 30, 4) != 0) {
+        return false;
+    }
+    const uint32_t width = header.width, height = header.height;
+    const size_t rowBytes = (size_t{width} * 3 + 3) / 4 * 4;
+    if (54 + rowBytes * height > b.size()) return false;
+    image->width = width;
+    image->height = height;
+    image->texels.resize(size_t{width} * height);
+    for (uint32_t row = 0; row < height; ++row) {
+        const unsigned char* in = b.data() + 54 + rowBytes * row;
+        Color* out = &image->texels[size_t{height - 1 - row} * width];
+        for (uint32_t x = 0; x < width; ++x, in += 3) out[x] = MakeArgb(0xFF, in[2], in[1], in[0]);
+    }
+    return true;
+}
+
 bool ReadImage(const std::string& path, Image* image, bool* hasAlpha) {
     std::vector<unsigned char> file;
     ImageHeader header;
     // Nothing is decoded (nor allocated for the pixels) before the header has been checked
     // against the file.
     if (!ReadFile(path, &file) || !ReadImageHeader(file, &header)) return false;
+    if (ReadPlainBmp(file, header, image)) {
+        *hasAlpha = false;
+        return true;
+    }
     int w = 0, h = 0, channels = 0;
     stbi_uc* rgba = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &w, &h, &channels, 4);
     if (!rgba) return false;

@@ -1,7 +1,6 @@
 #include "platform/xfile/TextLexer.h"
 
 #include <array>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -32,40 +31,6 @@ constexpr std::array<uint8_t, 256> kSkipSeparators = MakeClasses(false);
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The decimal digits from `p` on appended to `*value` (value * 10^n + digits, wrapping like the
-// plain loop); returns where they end. Eight bytes at a time while eight can be read: the run's
-// length is the first byte that is not a digit, and its value comes from three multiplies.
-const char* ReadDigits(const char* p, const char* end, uint64_t* value) {
-    uint64_t v = *value;
-    static constexpr std::array<uint64_t, 9> kScale = {1,      10,      100,      1000,     10000,
-                                                       100000, 1000000, 10000000, 100000000};
-    while (end - p >= 8) {
-        uint64_t chunk;
-        std::memcpy(&chunk, p, 8);
-        // A byte's top bit is set where it is below '0' or above '9'; a borrow or carry reaches
-        // only the bytes after the first such byte, which are not read.
-        const uint64_t other =
-            ((chunk - 0x3030303030303030u) | (chunk + 0x4646464646464646u)) & 0x8080808080808080u;
-        const int n = other == 0 ? 8 : std::countr_zero(other) / 8;
-        if (n == 0) break;
-        // The first digit is the lowest byte: keep the n digits, moved to the top, zeros below.
-        uint64_t d = (chunk & 0x0F0F0F0F0F0F0F0Fu) << (8 * (8 - n));
-        d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FFu;
-        d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFFu;
-        d = (d * 10000 + (d >> 32)) & 0xFFFFFFFFu;
-        v = v * kScale[static_cast<std::size_t>(n)] + d;
-        p += n;
-        if (n < 8) {
-            *value = v;
-            return p;
-        }
-    }
-    // The last few bytes, or the end of a run of whole chunks.
-    while (p != end && static_cast<unsigned char>(*p - '0') <= 9) v = v * 10 + static_cast<unsigned>(*p++ - '0');
-    *value = v;
-    return p;
-}
-
 // Digits with at most one point ("173205", "0.173205", "5.", ".5") from `p` on, read as a
 // value of type T when a short computation gives the correctly rounded value, the one the
 // library's conversion gives: the digits form an integer w below 2^53 and the scale 10^e is
@@ -86,12 +51,12 @@ const char* ReadExactDecimal(const char* p, const char* end, T* magnitude) {
                                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const char* const start = p;
     uint64_t w = 0;
-    p = ReadDigits(p, end, &w);
+    while (p != end && static_cast<unsigned char>(*p - '0') <= 9) w = w * 10 + static_cast<unsigned>(*p++ - '0');
     std::ptrdiff_t digits = p - start;
     std::ptrdiff_t scale = 0;
     if (p != end && *p == '.') {
         const char* const fraction = ++p;
-        p = ReadDigits(p, end, &w);
+        while (p != end && static_cast<unsigned char>(*p - '0') <= 9) w = w * 10 + static_cast<unsigned>(*p++ - '0');
         scale = p - fraction;
         digits += scale;
     }
@@ -105,7 +70,7 @@ const char* ReadExactDecimal(const char* p, const char* end, T* magnitude) {
 const char* ReadShortInteger(const char* p, const char* end, int64_t* magnitude) {
     const char* const start = p;
     uint64_t v = 0;  // wraps harmlessly past 18 digits, which are refused
-    p = ReadDigits(p, end, &v);
+    while (p != end && static_cast<unsigned char>(*p - '0') <= 9) v = v * 10 + static_cast<unsigned>(*p++ - '0');
     if (p == start || p - start > 18) return nullptr;
     *magnitude = static_cast<int64_t>(v);
     return p;

@@ -316,13 +316,15 @@ Image HalfSize(const Image& src, uint32_t mipFilter) {
                                 src.texels[static_cast<size_t>(y0) * src.width + x1],
                                 src.texels[static_cast<size_t>(y1) * src.width + x0],
                                 src.texels[static_cast<size_t>(y1) * src.width + x1]};
-            Color out = 0;
-            for (int shift = 0; shift < 32; shift += 8) {
-                uint32_t sum = 0;
-                for (Color t : c) sum += (t >> shift) & 0xFF;
-                out |= ((sum + 2) / 4) << shift;
+            // Each channel's (sum + 2) / 4, two channels at a time in 16-bit lanes (a sum of four
+            // is at most 1,020).
+            constexpr uint32_t kLanes = 0x00FF00FF;
+            uint32_t even = 0x00020002, odd = 0x00020002;
+            for (Color t : c) {
+                even += t & kLanes;
+                odd += (t >> 8) & kLanes;
             }
-            dst.texels[static_cast<size_t>(y) * w + x] = out;
+            dst.texels[static_cast<size_t>(y) * w + x] = ((even >> 2) & kLanes) | (((odd >> 2) & kLanes) << 8);
         }
     }
     return dst;
@@ -394,6 +396,16 @@ Result WriteLevel(Texture* texture, uint32_t level, Format format, const Image& 
         for (uint32_t y = 0; y < image.height; ++y) {
             std::memcpy(rows + static_cast<size_t>(y) * rect.pitch, &image.texels[static_cast<size_t>(y) * image.width],
                         static_cast<size_t>(image.width) * 4);
+        }
+    } else if (format == Format::X8R8G8B8) {
+        // The ARGB values with the alpha bits set, as EncodeTexel stores them.
+        for (uint32_t y = 0; y < image.height; ++y) {
+            const Color* in = &image.texels[static_cast<size_t>(y) * image.width];
+            uint8_t* out = rows + static_cast<size_t>(y) * rect.pitch;
+            for (uint32_t x = 0; x < image.width; ++x) {
+                const uint32_t v = in[x] | 0xFF000000u;
+                std::memcpy(out + 4 * static_cast<size_t>(x), &v, 4);
+            }
         }
     } else {
         const TexelEncoder encoder(format);

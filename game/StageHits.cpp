@@ -68,10 +68,11 @@ void ApplyShotHit(CEntity* shot, CEntity* target, const gfx::Matrix& at) {
 }
 
 // The player's shots alive when first asked for, in list order. Only those can hit: hits only
-// ever take shots out of play. The list's storage is the stage's, reused from call to call.
+// ever take shots out of play. The lists' storage is the stage's, reused from call to call.
 class LiveShots {
 public:
-    LiveShots(CPlayer& ship, std::vector<CLiveShot>& storage) : ship_(ship), shots_(storage) {}
+    LiveShots(CPlayer& ship, CStageTimeline& stage)
+        : ship_(ship), shots_(stage.liveShots), byX_(stage.liveShotsByX), inBox_(stage.shotsInBox) {}
 
     std::vector<CLiveShot>& Get() {
         if (gathered_) return shots_;
@@ -90,8 +91,30 @@ public:
                     minZ_ = std::min(minZ_, at.m[3][2]);
                     maxZ_ = std::max(maxZ_, at.m[3][2]);
                 }
+        // By x, for InBox; a shot whose x is not a number is inside no box.
+        byX_.clear();
+        for (size_t i = 0; i < shots_.size(); ++i)
+            if (shots_[i].x == shots_[i].x) byX_.push_back({shots_[i].x, static_cast<uint32_t>(i)});
+        std::sort(byX_.begin(), byX_.end());
         gathered_ = true;
         return shots_;
+    }
+
+    // The shots still in play strictly inside the box, as indexes into Get() in list order.
+    const std::vector<uint32_t>& InBox(const HitBox& box) {
+        Get();
+        inBox_.clear();
+        // Inside's own bounds on x: the shots between them are the only candidates.
+        const float low = box.x - box.halfWidth;
+        const float high = box.x + box.halfWidth;
+        auto it = std::upper_bound(byX_.begin(), byX_.end(), low,
+                                   [](float value, const std::pair<float, uint32_t>& e) { return value < e.first; });
+        for (; it != byX_.end() && it->first < high; ++it) {
+            const CLiveShot& live = shots_[it->second];
+            if (live.inPlay && Inside(box, live.x, live.z)) inBox_.push_back(it->second);
+        }
+        std::sort(inBox_.begin(), inBox_.end());
+        return inBox_;
     }
 
     // False when no shot can be strictly inside the box: all of them lie beyond one of its sides.
@@ -104,6 +127,8 @@ public:
 private:
     CPlayer& ship_;
     std::vector<CLiveShot>& shots_;
+    std::vector<std::pair<float, uint32_t>>& byX_;
+    std::vector<uint32_t>& inBox_;
     bool gathered_ = false;
     float minX_ = 0, maxX_ = 0, minZ_ = 0, maxZ_ = 0;  // the gathered shots' extent
 };
@@ -114,8 +139,11 @@ void ResolveOneMember(CStageTimeline& stage, CEntity* member, LiveShots& shots) 
     // Nothing a hit does moves the member: its box holds for every shot and the player.
     const HitBox box = TargetBox(member);
     if ((member->kind == EntityKind::Shootable || member->kind == EntityKind::Animated) && shots.MayHit(box)) {
-        for (CLiveShot& live : shots.Get()) {
-            if (!live.inPlay || !Inside(box, live.x, live.z)) continue;
+        // Each hit takes only its own shot out of play, and the box holds: the shots inside it
+        // are known before the first hit.
+        std::vector<CLiveShot>& all = shots.Get();
+        for (uint32_t index : shots.InBox(box)) {
+            CLiveShot& live = all[index];
             ApplyShotHit(live.shot, member, *live.at);
             live.shot->alive = 0;
             live.inPlay = false;
@@ -204,6 +232,6 @@ bool CStageTimeline::PlayerHitsBox(CEntity* target, float tx, float tz) {
 void CStageTimeline::ResolveHits(CEntity* formation) {
     CPlayer* ship = player.get();
     if (ship == nullptr) return;
-    LiveShots shots(*ship, liveShots);
+    LiveShots shots(*ship, *this);
     ResolveMemberHits(*this, formation, shots);
 }

@@ -4,11 +4,14 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "scene/GameContext.h"
 #include "game/StageTimeline.h"
 #include "scene/AnimatedEntity.h"
+#include "scene/EntityGroup.h"
+#include "scene/EntityStore.h"
 #include "scene/Player.h"
 #include "scene/Random.h"
 
@@ -234,4 +237,14 @@ void CStageTimeline::ResolveHits(CEntity* formation) {
     if (ship == nullptr) return;
     LiveShots shots(*ship, *this);
     ResolveMemberHits(*this, formation, shots);
+}
+
+void CStageTimeline::ResolveStageHits() {
+    CPlayer* ship = player.get();
+    std::optional<LiveShots> shots;
+    if (ship != nullptr) shots.emplace(*ship, *this);
+    for (CFormation* formation : FormationList()) {
+        if (!AnyMemberAlive(formation)) formation->running = 0;
+        if (shots) ResolveMemberHits(*this, formation, *shots);
+    }
 }

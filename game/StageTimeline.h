@@ -54,6 +54,11 @@ public:
 
     // Hits of the player's shots and of the player against the formation's members, and theirs.
     void ResolveHits(CEntity* formation);
+    // The tick's hit step: for each formation of the list in turn, it stops running when no
+    // member is alive, then its hits are resolved. The same as ResolveHits formation by
+    // formation, with the live shots gathered once: nothing in between moves a shot, and a
+    // shot a hit takes out of play stays out.
+    void ResolveStageHits();
     // True if any member is alive, looking into members that have members of their own.
     static bool AnyMemberAlive(CEntity* formation);
     // Box test of a shot against a target and its consequences (damage, sparks, destruction).

@@ -84,7 +84,9 @@ public:
     int32_t frame = -1;
 
 private:
-    void SetStates(gfx::Device* device) const;
+    // Sets the transform and, on a device that draws, the blend and texture states; returns
+    // whether the device draws.
+    bool SetStates(gfx::Device* device) const;
     void AdvanceCell();
     void WriteTexCoords(float u, float v);
 };

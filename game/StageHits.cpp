@@ -84,6 +84,11 @@ public:
         maxX_ = maxZ_ = -std::numeric_limits<float>::infinity();
         const std::array<const std::vector<CEntity*>*, 4> lists = {&ship_.Members(), &ship_.TwinShots(),
                                                                    &ship_.WideShots(), &ship_.BombMissiles()};
+        // Room for every shot at the first pass, so that later frames allocate nothing.
+        size_t all = 0;
+        for (const std::vector<CEntity*>* list : lists) all += list->size();
+        shots_.reserve(all);
+        byX_.reserve(all);
         for (size_t list = 0; list < lists.size(); ++list)
             for (CEntity* shot : *lists[list])
                 if (shot->alive == 1) {
@@ -94,11 +99,18 @@ public:
                     minZ_ = std::min(minZ_, at.m[3][2]);
                     maxZ_ = std::max(maxZ_, at.m[3][2]);
                 }
-        // By x, for InBox; a shot whose x is not a number is inside no box.
-        byX_.clear();
+        // Into bands of x, each in list order, for InBox; a shot whose x is not a number is
+        // inside no box.
+        const float width = maxX_ - minX_;
+        bandScale_ = width > 0 && width < std::numeric_limits<float>::infinity() ? kBands / width : 0.0f;
+        std::array<uint32_t, kBands + 1> next{};
+        for (const CLiveShot& live : shots_)
+            if (live.x == live.x) ++next[Band(live.x) + 1];
+        for (size_t b = 1; b <= kBands; ++b) next[b] += next[b - 1];
+        bandStart_ = next;
+        byX_.resize(next[kBands]);
         for (size_t i = 0; i < shots_.size(); ++i)
-            if (shots_[i].x == shots_[i].x) byX_.push_back({shots_[i].x, static_cast<uint32_t>(i)});
-        std::sort(byX_.begin(), byX_.end());
+            if (shots_[i].x == shots_[i].x) byX_[next[Band(shots_[i].x)]++] = static_cast<uint32_t>(i);
         gathered_ = true;
         return shots_;
     }
@@ -107,16 +119,15 @@ public:
     const std::vector<uint32_t>& InBox(const HitBox& box) {
         Get();
         inBox_.clear();
-        // Inside's own bounds on x: the shots between them are the only candidates.
-        const float low = box.x - box.halfWidth;
-        const float high = box.x + box.halfWidth;
-        auto it = std::upper_bound(byX_.begin(), byX_.end(), low,
-                                   [](float value, const std::pair<float, uint32_t>& e) { return value < e.first; });
-        for (; it != byX_.end() && it->first < high; ++it) {
-            const CLiveShot& live = shots_[it->second];
-            if (live.inPlay && Inside(box, live.x, live.z)) inBox_.push_back(it->second);
+        // Inside's own bounds on x: only the bands between theirs hold candidates (a band
+        // grows with x).
+        const size_t first = Band(box.x - box.halfWidth);
+        const size_t last = Band(box.x + box.halfWidth);
+        for (uint32_t k = bandStart_[first]; k < bandStart_[last + 1]; ++k) {
+            const CLiveShot& live = shots_[byX_[k]];
+            if (live.inPlay && Inside(box, live.x, live.z)) inBox_.push_back(byX_[k]);
         }
-        std::sort(inBox_.begin(), inBox_.end());
+        if (first != last) std::sort(inBox_.begin(), inBox_.end());
         return inBox_;
     }
 
@@ -128,12 +139,24 @@ public:
     }
 
 private:
+    static constexpr size_t kBands = 32;
+
+    // The band of x over the gathered shots' extent, clamped to the first and the last.
+    size_t Band(float x) const {
+        const float f = (x - minX_) * bandScale_;
+        if (!(f >= 0.0f)) return 0;
+        if (f >= static_cast<float>(kBands - 1)) return kBands - 1;
+        return static_cast<size_t>(f);
+    }
+
     CPlayer& ship_;
     std::vector<CLiveShot>& shots_;
-    std::vector<std::pair<float, uint32_t>>& byX_;
+    std::vector<uint32_t>& byX_;  // indexes into shots_, band after band
     std::vector<uint32_t>& inBox_;
     bool gathered_ = false;
     float minX_ = 0, maxX_ = 0, minZ_ = 0, maxZ_ = 0;  // the gathered shots' extent
+    float bandScale_ = 0;
+    std::array<uint32_t, kBands + 1> bandStart_{};
 };
 
 // One member's hits: the player's shots against it (enemies and animated parts), it against the

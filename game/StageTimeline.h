@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "platform/graphics/Device.h"
@@ -77,10 +76,10 @@ public:
     std::unique_ptr<CPlayer> player;
     size_t runningCursor = 0;  // index into the formation list
     size_t aliveCursor = 0;
-    // The shots ResolveHits gathers, their order by x and the ones inside a box, kept so that a
-    // frame allocates nothing.
+    // The shots ResolveHits gathers, the same in bands of x and the ones inside a box, kept so
+    // that a frame allocates nothing.
     std::vector<CLiveShot> liveShots;
-    std::vector<std::pair<float, uint32_t>> liveShotsByX;
+    std::vector<uint32_t> liveShotsByX;
     std::vector<uint32_t> shotsInBox;
 
 private:

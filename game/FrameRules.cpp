@@ -1,25 +1,14 @@
 // The rules that run inside the drawing pass, each at its place in Render: game over, the boss
 // bar with the stage-end bonus, the ending counter and the two notices.
 
+#include "game/FrameRules.h"
 #include "game/GameApp.h"
 #include "scene/GameContext.h"
 #include "game/HudDraw.h"
 #include "scene/Player.h"
 #include "sound/SoundSystem.h"
 
-namespace {
-
-// Below this strength the final boss is beaten.
-constexpr int32_t kBossThreshold = 165000;
-constexpr int32_t kBonusFrames = 220;
-constexpr int32_t kBonusPerFrame = 50;
-constexpr int32_t kEndingStart = -6;
-constexpr int32_t kEndingEntry = -5;
-constexpr int32_t kGameOver = -2;
-constexpr int32_t kWarningFrom = 5250;  // exclusive bounds of the warning
-constexpr int32_t kWarningUntil = 5450;
-
-}  // namespace
+using namespace framerules;
 
 // When the ship's explosion has finished, the music stops, the best score is kept and the title
 // screen follows.

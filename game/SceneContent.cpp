@@ -218,15 +218,14 @@ bool CGameApp::BuildFinalBoss(CFormation* boss) {
         {"ar118_02.x", "E119_", false},
         {"ar118_03.x", "E200_", true},
     };
-    constexpr uint32_t kModelFormat = gfx::FvfXyz | gfx::FvfNormal | gfx::FvfDiffuse;  // 0x52
     for (const BossPartFiles& files : parts) {
         std::unique_ptr<CAnimatedEntity> slot;
         const bool created =
-            CreateAnimatedEntity(DataName(files.model).c_str(), &slot, kModelFormat, d, MessageBoxes());
+            CreateAnimatedEntity(DataName(files.model).c_str(), &slot, kAnimatedModelFvf, d, MessageBoxes());
         CAnimatedEntity* part = slot ? KeepForProcess(std::move(slot)) : nullptr;
         if (!created || part == nullptr) return false;
         part->device = d;
-        part->LoadMorphMesh(kModelFormat, d, backBufferDesc, DataName(files.morphPrefix).c_str());
+        part->LoadMorphMesh(kAnimatedModelFvf, d, backBufferDesc, DataName(files.morphPrefix).c_str());
         if (!files.centre) {
             part->Populate(d, DataName("ude.x").c_str(), 12, 0);
             part->Populate(d, DataName("E001.x").c_str(), 12, 1);

@@ -18,7 +18,6 @@ namespace {
 
 constexpr int32_t kMembers = 4;
 constexpr int32_t kAttackBelow = 175000;
-constexpr int32_t kDestroyedBelow = 165000;
 
 bool IsWanderFrame(int32_t t) { return t >= 800 && t % 100 == 0; }
 
@@ -65,6 +64,6 @@ void CPatternFinalBoss::Apply(CEntity* group, int32_t) {
     }
 
     if (strength < kAttackBelow) CoordinateFinalBossAttack(members);
-    if (strength < kDestroyedBelow) DestroyFinalBoss(members);
+    if (strength < kFinalBossDestroyedBelow) DestroyFinalBoss(members);
     GameContext().bossStrength = strength;
 }

@@ -11,6 +11,9 @@
 
 #include "patterns/Pattern.h"
 
+// Below this strength the boss is blown apart.
+inline constexpr int32_t kFinalBossDestroyedBelow = 165000;
+
 class CPatternFinalBoss : public CPattern {
 public:
     void Apply(CEntity* group, int32_t arg) override;

@@ -120,6 +120,10 @@ private:
     int32_t DrawKeyMeshes(gfx::Device* renderDevice);
 };
 
+// The vertex format the game loads animated models and their morph meshes in: position, normal
+// and colour (0x52).
+inline constexpr uint32_t kAnimatedModelFvf = gfx::FvfXyz | gfx::FvfNormal | gfx::FvfDiffuse;
+
 // Destroys what the slot holds and creates a new entity there, loaded from the file. On a load
 // error the text is shown in a box captioned "Error" with the error icon and no owner, and the
 // result is false; the partly loaded entity stays in the slot. A null slot gives false.

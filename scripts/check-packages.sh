@@ -143,7 +143,9 @@ fi
 
 echo "== game-only build"
 game_only="$work/game-only"
-env "${launchers[@]}" cmake -S "$src" -B "$game_only" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+# Unoptimised (build type None: no flags): what this build proves is what it looks for, links and
+# installs; the packages above are the optimised build of the same sources.
+env "${launchers[@]}" cmake -S "$src" -B "$game_only" -G Ninja -DCMAKE_BUILD_TYPE=None \
   -DHELIXMERE_SERVER=OFF -DHELIXMERE_TOOLS=OFF -DBUILD_TESTING=OFF >/dev/null
 if grep -E '^(MICROHTTPD|LIBPQ|SMF|SNDFILE|SQLite3)_[A-Z_]*(:[A-Z]+)?=' "$game_only/CMakeCache.txt"; then
   fail "the game-only configure looked for the server's or the generator's libraries"

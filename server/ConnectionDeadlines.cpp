@@ -2,11 +2,18 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
+
 namespace rankingserver {
 namespace {
 
 // How often the watcher looks: a deadline is enforced at most this late.
 constexpr auto kWatchInterval = std::chrono::milliseconds(100);
+// Sockets shut down under one hold of the lock.
+constexpr size_t kCutsAtOnce = 256;
+// Connections shed at once below the mark (at most a 16th of it), so that the accepts between
+// two sheds cost nothing more.
+constexpr size_t kShedBatch = 128;
 
 }  // namespace
 
@@ -72,7 +79,8 @@ void ConnectionDeadlines::Shed() {
     // The oldest entries are first; the newest (the caller's) is never shed. A shed entry moves
     // to the back (handles stay valid), so the next look starts at live ones.
     const auto newest = std::prev(entries_.end());
-    for (auto it = entries_.begin(); live_ > limits_.shedAt && it != newest;) {
+    const size_t target = limits_.shedAt - std::min<size_t>(kShedBatch, limits_.shedAt / 16);
+    for (auto it = entries_.begin(); live_ > target && it != newest;) {
         auto next = std::next(it);
         if (!it->head && !it->ended) {
             // As with a missed deadline, the event loop closes the socket after Closed().
@@ -91,12 +99,23 @@ void ConnectionDeadlines::Watch() {
     while (!stopping_) {
         wake_.wait_for(lock, kWatchInterval);
         const auto now = Clock::now();
-        for (Entry& entry : entries_) {
-            if (entry.watched && entry.deadline <= now) {
-                // The socket stays open until the event loop closes it, which it does only
-                // after Closed() has taken the entry out under this lock.
-                shutdown(entry.fd, SHUT_RDWR);
-                entry.watched = false;
+        // A wave of deadlines (every socket an attacker opened at once) is cut a batch at a
+        // time, the lock let go between batches, so that new connections are taken meanwhile.
+        for (size_t cut = kCutsAtOnce; cut == kCutsAtOnce && !stopping_;) {
+            cut = 0;
+            for (auto it = entries_.begin(); it != entries_.end() && cut < kCutsAtOnce; ++it) {
+                if (it->watched && it->deadline <= now) {
+                    // The socket stays open until the event loop closes it, which it does only
+                    // after Closed() has taken the entry out under this lock.
+                    shutdown(it->fd, SHUT_RDWR);
+                    it->watched = false;
+                    ++cut;
+                }
+            }
+            if (cut == kCutsAtOnce) {
+                lock.unlock();
+                std::this_thread::yield();
+                lock.lock();
             }
         }
     }

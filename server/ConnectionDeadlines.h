@@ -6,8 +6,8 @@
 // misses its deadline; the event loop then sees the end of the stream and closes the
 // connection. Connections still without a complete request are what an attacker holds open:
 // they are counted per address (whose limit counts only them), and when the table is nearly
-// full those that have not sent a complete head are shed, oldest first, so that complete
-// requests always find a place.
+// full those that have not sent a complete head are shed, oldest first and a batch at a time,
+// so that complete requests always find a place.
 
 #include <chrono>
 #include <condition_variable>
@@ -63,7 +63,7 @@ public:
 private:
     void Watch();
     void Complete(Entry& entry);
-    // Shuts down the oldest connections without a head until the table is below shedAt.
+    // Shuts down the oldest connections without a head until the table is a batch below shedAt.
     void Shed();
 
     const Limits limits_;

@@ -25,6 +25,8 @@ namespace {
 constexpr size_t kConnectionMemory = 10 * 1024;
 // After an answer sent before the whole body arrived, the client gets this long to stop.
 constexpr auto kRefusedLinger = std::chrono::seconds(1);
+// On a stop, the answers the store workers have made get this long to be sent.
+constexpr auto kStopSendTime = std::chrono::seconds(1);
 
 // Nothing on these pages needs a script; a stored value that slipped through escaping could
 // not run one either.
@@ -39,6 +41,7 @@ constexpr const char* kHtml = "text/html; charset=utf-8";
 constexpr const char* kJson = "application/json";
 
 constexpr const char* kUnavailable = "The ranking is unavailable; try again shortly.\n";
+constexpr const char* kStopping = "the server is stopping; try again shortly\n";
 
 using Handle = ConnectionDeadlines::Handle;
 
@@ -72,6 +75,13 @@ bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7f; }
 // Whole seconds, at least one, for Retry-After.
 std::string Seconds(std::chrono::steady_clock::duration wait) {
     return std::to_string(std::max<int64_t>(1, std::chrono::ceil<std::chrono::seconds>(wait).count()));
+}
+
+// Open connections at which those without a head are shed. The room above it is for requests
+// that cannot be shed (their head is in) and sockets shut down but not yet closed; every
+// connection an attacker holds beyond it waits in the listen queue, ahead of real clients.
+unsigned ShedAt(unsigned connections) {
+    return connections - std::max(connections / 64, std::min(connections / 16, 256u));
 }
 
 }  // namespace
@@ -140,6 +150,7 @@ struct RankingServer::Request {
     std::string body;
     bool cut = false;                    // answered while the body was still arriving; the rest is dropped
     std::shared_ptr<Deferred> deferred;  // the store's answer, once asked
+    bool counted = false;                // among the requests a stop waits for
 };
 
 namespace {
@@ -283,8 +294,10 @@ struct RankingServer::Callbacks {
         return length;
     }
 
-    static void Completed(void*, MHD_Connection*, void** requestContext, MHD_RequestTerminationCode) {
-        delete static_cast<Request*>(*requestContext);
+    static void Completed(void* cls, MHD_Connection*, void** requestContext, MHD_RequestTerminationCode) {
+        auto* request = static_cast<Request*>(*requestContext);
+        if (request != nullptr && request->counted) static_cast<RankingServer*>(cls)->Answered();
+        delete request;
         *requestContext = nullptr;
     }
 
@@ -296,6 +309,10 @@ struct RankingServer::Callbacks {
         if (request == nullptr) {  // the head is complete
             server.deadlines_->HeadArrived(handle);
             *requestContext = request = new Request;
+            if (server.Stopping()) {
+                server.deadlines_->RequestComplete(handle);
+                return Answer(connection, server.StoppingReply());
+            }
             std::string reason;
             if (unsigned status = CheckHead(connection, url, method, &reason)) {
                 server.deadlines_->RequestComplete(handle);
@@ -374,6 +391,8 @@ int RankingServer::Route(MHD_Connection* connection, Request& request, std::stri
 
 int RankingServer::Defer(MHD_Connection* connection, Request& request, const char* kind, const Reply& unavailable,
                          std::function<Reply(std::string*)> work) {
+    if (StoppingElseCount()) return Answer(connection, StoppingReply());
+    request.counted = true;
     auto deferred = std::make_shared<Deferred>(connection);
     request.deferred = deferred;
     StoreWorkers::Job job;
@@ -441,11 +460,31 @@ void RankingServer::Prune() {
     }
 }
 
+bool RankingServer::Stopping() {
+    std::lock_guard lock(stopMutex_);
+    return stopping_;
+}
+
+bool RankingServer::StoppingElseCount() {
+    std::lock_guard lock(stopMutex_);
+    if (!stopping_) ++waiting_;
+    return stopping_;
+}
+
+void RankingServer::Answered() {
+    std::lock_guard lock(stopMutex_);
+    if (--waiting_ == 0) answered_.notify_all();
+}
+
+RankingServer::Reply RankingServer::StoppingReply() const {
+    return Reply{MHD_HTTP_SERVICE_UNAVAILABLE, kStopping, kPlainText, Seconds(limits_.storeDeadline)};
+}
+
 RankingServer::RankingServer(RankingStore& store, ServerLimits limits)
     : store_(store),
       limits_(limits),
-      deadlines_(std::make_unique<ConnectionDeadlines>(ConnectionDeadlines::Limits{
-          kHeadTime, kBodyTime, limits.connectionsPerIp, limits.connections - limits.connections / 16})),
+      deadlines_(std::make_unique<ConnectionDeadlines>(
+          ConnectionDeadlines::Limits{kHeadTime, kBodyTime, limits.connectionsPerIp, ShedAt(limits.connections)})),
       errors_(std::make_unique<StoreErrorLog>()),
       posts_(limits.posts),
       records_(limits.posts) {}
@@ -488,7 +527,7 @@ bool RankingServer::Start(const std::string& host, int port, std::string* error)
         MHD_OPTION_THREAD_POOL_SIZE, limits_.threads, MHD_OPTION_CONNECTION_LIMIT, limits_.connections,
         MHD_OPTION_CONNECTION_TIMEOUT, limits_.idleSeconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,
         MHD_OPTION_NOTIFY_CONNECTION, &Callbacks::Connection, deadlines_.get(), MHD_OPTION_NOTIFY_COMPLETED,
-        &Callbacks::Completed, nullptr, MHD_OPTION_UNESCAPE_CALLBACK, &Callbacks::Unescape, nullptr, MHD_OPTION_END);
+        &Callbacks::Completed, this, MHD_OPTION_UNESCAPE_CALLBACK, &Callbacks::Unescape, nullptr, MHD_OPTION_END);
     if (daemon_ == nullptr) {
         workers_.reset();
         return fail("the HTTP server could not start");
@@ -497,13 +536,35 @@ bool RankingServer::Start(const std::string& host, int port, std::string* error)
     return true;
 }
 
+void RankingServer::StopTaking() {
+    {
+        std::lock_guard lock(stopMutex_);
+        stopping_ = true;
+    }
+    if (daemon_ != nullptr && quiescedFd_ < 0) {
+        // The listening socket stops listening (the kernel refuses new connections and resets
+        // those not yet accepted) but stays open until the daemon's threads are gone.
+        quiescedFd_ = MHD_quiesce_daemon(daemon_);
+        if (quiescedFd_ >= 0) shutdown(quiescedFd_, SHUT_RD);
+    }
+}
+
 void RankingServer::Stop() {
-    // Every request still waiting on the store is answered (503) and resumed before the
-    // library stops, which it may not do with a connection suspended.
+    StopTaking();
+    if (workers_) {
+        // The requests the workers have taken are answered, within their deadlines, and the
+        // answers sent before the library stops (which it may not do with a connection
+        // suspended; Stop below answers any left 503).
+        workers_->Drain();
+        std::unique_lock lock(stopMutex_);
+        answered_.wait_for(lock, kStopSendTime, [this] { return waiting_ == 0; });
+    }
     if (workers_) workers_->Stop();
     if (daemon_ != nullptr) MHD_stop_daemon(daemon_);
     daemon_ = nullptr;
     workers_.reset();
+    if (quiescedFd_ >= 0) close(quiescedFd_);
+    quiescedFd_ = -1;
 }
 
 }  // namespace rankingserver

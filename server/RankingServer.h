@@ -13,11 +13,14 @@
 // the store workers, and resumed with its answer. A full queue or a store call past its
 // deadline is answered 503 with Retry-After at once; a page that cannot be read is 503, never
 // an empty ranking. Posts are limited per address (429 with Retry-After), and the store is
-// pruned to its retention by a store worker now and then.
+// pruned to its retention by a store worker now and then. A stop takes nothing new and lets
+// the store workers answer what they have taken first.
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -64,8 +67,14 @@ public:
     bool Start(const std::string& host, int port, std::string* error);
     // The port served on, once started.
     int port() const { return port_; }
-    // Stops serving and closes every connection (also done on destruction).
+    // Stops serving: takes no new connection and answers every request that arrives from now
+    // 503, lets the store workers finish the requests they have taken (each within its
+    // deadline: one the store does not answer in time gets its 503) and sends those answers,
+    // then closes every connection (also done on destruction).
     void Stop();
+    // The first step of Stop: no new connection is taken and every request that arrives from
+    // now is answered 503 with Retry-After.
+    void StopTaking();
     // Called (on a store worker) whenever a recorded run has been queued for verification;
     // set before Start.
     void OnRecordQueued(std::function<void()> queued) { recordQueued_ = std::move(queued); }
@@ -86,6 +95,12 @@ private:
     int TakeRecord(MHD_Connection* connection, Request& request, int64_t id);
     int ServeRecord(MHD_Connection* connection, Request& request, int64_t id);
     void Prune();
+    // Whether the stop has begun; if not, a request about to wait on the store is counted until
+    // its answer is sent.
+    bool Stopping();
+    bool StoppingElseCount();
+    void Answered();
+    Reply StoppingReply() const;
 
     RankingStore& store_;
     ServerLimits limits_;
@@ -97,7 +112,12 @@ private:
     std::function<void()> recordQueued_;
     MHD_Daemon* daemon_ = nullptr;
     int listenFd_ = -1;
+    int quiescedFd_ = -1;  // the listening socket, no longer served, closed once the daemon is
     int port_ = -1;
+    std::mutex stopMutex_;
+    std::condition_variable answered_;
+    bool stopping_ = false;
+    size_t waiting_ = 0;  // requests handed to the store whose answer has not been sent
 };
 
 }  // namespace rankingserver

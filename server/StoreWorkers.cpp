@@ -20,7 +20,7 @@ StoreWorkers::~StoreWorkers() { Stop(); }
 bool StoreWorkers::Submit(Job job) {
     {
         std::lock_guard lock(mutex_);
-        if (stopping_ || submitted_ >= queueLimit_) return false;
+        if (draining_ || stopping_ || submitted_ >= queueLimit_) return false;
         ++submitted_;
         auto tracked = std::make_shared<Tracked>(Tracked{std::move(job)});
         if (tracked->job.deadline != Clock::time_point::max()) outstanding_.push_back(tracked);
@@ -36,6 +36,13 @@ void StoreWorkers::Every(Clock::duration period, std::function<void()> task) {
         periodic_.push_back({period, Clock::now(), std::move(task)});
     }
     watch_.notify_one();
+}
+
+void StoreWorkers::Drain() {
+    std::unique_lock lock(mutex_);
+    draining_ = true;
+    std::erase_if(queue_, [](const std::shared_ptr<Tracked>& t) { return t->periodic; });  // not started
+    drained_.wait(lock, [this] { return outstanding_.empty() && expiring_ == 0; });
 }
 
 void StoreWorkers::Stop() {
@@ -77,6 +84,7 @@ void StoreWorkers::Work() {
         tracked->job.run();
         lock.lock();
         outstanding_.remove(tracked);
+        if (outstanding_.empty()) drained_.notify_all();
     }
 }
 
@@ -99,9 +107,10 @@ void StoreWorkers::Watch() {
         // Given-up jobs still in the queue leave it now, so they hold no place in it.
         if (!late.empty()) {
             submitted_ -= std::erase_if(queue_, [](const std::shared_ptr<Tracked>& t) { return t->expired; });
+            expiring_ += late.size();
         }
         for (Periodic& p : periodic_) {
-            if (p.queued || p.next > now) continue;
+            if (draining_ || p.queued || p.next > now) continue;
             p.queued = true;
             auto tracked = std::make_shared<Tracked>();
             tracked->periodic = true;
@@ -119,6 +128,8 @@ void StoreWorkers::Watch() {
             if (tracked->job.expired) tracked->job.expired();
         }
         lock.lock();
+        expiring_ -= late.size();
+        if (!late.empty() && outstanding_.empty() && expiring_ == 0) drained_.notify_all();
     }
 }
 

@@ -36,6 +36,10 @@ public:
     bool Submit(Job job);
     // Runs `task` on a worker now and then every `period` (never twice at once).
     void Every(Clock::duration period, std::function<void()> task);
+    // Takes no more jobs (Submit is refused, maintenance no longer starts) and returns once
+    // every job taken has been run or given up at its deadline: a stalled store holds it no
+    // longer than the latest deadline. The threads go on until Stop().
+    void Drain();
     // Gives up every job not yet done (their `expired` runs), waits for the running ones and
     // ends the threads. Also done on destruction.
     void Stop();
@@ -59,10 +63,13 @@ private:
     std::mutex mutex_;
     std::condition_variable work_;
     std::condition_variable watch_;
+    std::condition_variable drained_;  // outstanding_ became empty, every `expired` has run
     std::deque<std::shared_ptr<Tracked>> queue_;
     size_t submitted_ = 0;                             // jobs of Submit in queue_
     std::list<std::shared_ptr<Tracked>> outstanding_;  // queued or running, with a deadline
     std::list<Periodic> periodic_;
+    size_t expiring_ = 0;    // given up by the watcher, their `expired` still running
+    bool draining_ = false;  // Submit refused, no maintenance
     bool stopping_ = false;
     std::vector<std::thread> workers_;
     std::thread watcher_;

@@ -416,8 +416,9 @@ int Flood(const Settings& settings, const std::string& dir) {
     const auto until = started + std::chrono::seconds(settings.seconds);
     for (int i = 0; Clock::now() < until; ++i) {
         std::string reply;
-        // A page, the ranking, and now and then a post within the limit.
-        const bool posting = i % 100 == 0;
+        // A page, the ranking, and now and then a post within the limit: at most the burst of
+        // five, which a quick run (more than 500 requests) would otherwise pass.
+        const bool posting = i % 100 == 0 && i < 500;
         const std::string request = posting ? BuildSubmitRequest({i, "real", "", ""}, rankingserver::kSubmitPath)
                                             : GetRequest(i % 2 == 0 ? "/" : rankingserver::kRankingPath);
         real.push_back(Exchange(SourceAddress(51, 0), port, request, &reply));

@@ -27,7 +27,7 @@ inline void AddSprites(CEntity* e, int count) {
     for (int i = 0; i < count; ++i) e->destroyEffects.sprites.push_back(std::make_shared<CEffectSprite>());
 }
 
-class EntityPool : public testsupport::MemberPool {
+class BossPool : public testsupport::MemberPool {
 public:
     // Appends `count` members of type T to the group and declares all its members in its
     // memberDepth.
@@ -91,6 +91,6 @@ inline uint32_t SeedWithDrawParities(std::initializer_list<int> parities) {
     }
 }
 
-class BossTest : public testsupport::SeededPoolTest<EntityPool, 777u> {};
+class BossTest : public testsupport::SeededPoolTest<BossPool, 777u> {};
 
 }  // namespace bosstest

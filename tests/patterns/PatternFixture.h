@@ -17,7 +17,7 @@
 #include "support/FreshProcess.h"
 #include "PoolFixture.h"
 
-class EntityPool : public testsupport::MemberPool {
+class FormationPool : public testsupport::MemberPool {
 public:
     // Appends `count` members to the group and declares them in its memberDepth.
     template <class T>
@@ -41,4 +41,4 @@ using testsupport::ApplyPattern;
 using testsupport::SetAim;
 using testsupport::SetPosition;
 
-class PatternTest : public testsupport::SeededPoolTest<EntityPool, 20240611u> {};
+class PatternTest : public testsupport::SeededPoolTest<FormationPool, 20240611u> {};

@@ -12,7 +12,7 @@ using RowTest = PatternTest;
 
 // A row of shooters as the scene builds formations 3 and 10: shootable members, each with its
 // own bullets and mode, alive as the stage timeline brings them in.
-std::vector<CFormation*> Row(EntityPool& pool, CFormation* group, int members, int bullets, int mode) {
+std::vector<CFormation*> Row(FormationPool& pool, CFormation* group, int members, int bullets, int mode) {
     std::vector<CFormation*> row = pool.Fill<CFormation>(group, members);
     for (CFormation* m : row) {
         pool.Fill<CDrivenEntity>(m, bullets);

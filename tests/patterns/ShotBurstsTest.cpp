@@ -7,7 +7,7 @@ namespace {
 
 using ShotBurstTest = PatternTest;
 
-CFormation* Enemy(EntityPool& pool, int members, float x, float z) {
+CFormation* Enemy(FormationPool& pool, int members, float x, float z) {
     CFormation* e = pool.Shooter(members, ShotId::None);
     e->alive = 1;
     SetPosition(e, x, z);

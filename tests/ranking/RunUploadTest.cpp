@@ -23,7 +23,7 @@ RankingEndpoint Local(uint16_t port) {
     return endpoint;
 }
 
-SubmitLimits Quick() {
+SubmitLimits QuickUpload() {
     SubmitLimits limits;
     limits.answer = milliseconds(1500);
     return limits;
@@ -52,13 +52,13 @@ TEST(RunUpload, TheEntryIdIsReadFromTheAnswersBodyOnly) {
 TEST(RunUpload, AScoreTakenWithAnIdGivesTheIdAndAnOldServersAnswerStillCountsAsSent) {
     ScriptedServer withId("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\nOK\nid:314\n");
     ASSERT_TRUE(withId.ok());
-    SubmitResult result = SubmitScore({10, "n", "", ""}, Local(withId.port()), Quick());
+    SubmitResult result = SubmitScore({10, "n", "", ""}, Local(withId.port()), QuickUpload());
     EXPECT_TRUE(result.sent) << result.failure;
     EXPECT_EQ(result.entryId, 314);
 
     ScriptedServer old("HTTP/1.0 200 OK\n\nOK\n");
     ASSERT_TRUE(old.ok());
-    result = SubmitScore({10, "n", "", ""}, Local(old.port()), Quick());
+    result = SubmitScore({10, "n", "", ""}, Local(old.port()), QuickUpload());
     EXPECT_TRUE(result.sent) << result.failure;
     EXPECT_EQ(result.entryId, std::nullopt);
 }
@@ -67,7 +67,7 @@ TEST(RunUpload, TheRunIsPostedAsTextToItsEntryAndEveryRefusalSaysWhy) {
     const std::string run = "seed:5\nrules:1\n0-9:left\nframes:10\n";
     ScriptedServer accepting("HTTP/1.0 202 Accepted\r\n\r\n");
     ASSERT_TRUE(accepting.ok());
-    const SubmitResult taken = SubmitRun(314, run, Local(accepting.port()), Quick());
+    const SubmitResult taken = SubmitRun(314, run, Local(accepting.port()), QuickUpload());
     EXPECT_TRUE(taken.sent) << taken.failure;
     EXPECT_EQ(accepting.Received(),
               "POST /replays/314 HTTP/1.0\r\nHost: localhost\r\nContent-Type: text/plain\r\n"
@@ -92,7 +92,7 @@ TEST(RunUpload, TheRunIsPostedAsTextToItsEntryAndEveryRefusalSaysWhy) {
     for (const Case& c : cases) {
         ScriptedServer server(c.answer);
         ASSERT_TRUE(server.ok());
-        const SubmitResult result = SubmitRun(1, run, Local(server.port()), Quick());
+        const SubmitResult result = SubmitRun(1, run, Local(server.port()), QuickUpload());
         EXPECT_FALSE(result.sent) << c.answer;
         EXPECT_EQ(result.failure, c.failure) << c.answer;
     }
@@ -100,7 +100,8 @@ TEST(RunUpload, TheRunIsPostedAsTextToItsEntryAndEveryRefusalSaysWhy) {
     // A run over the limit is not sent at all.
     ScriptedServer untouched("HTTP/1.0 202 Accepted\r\n\r\n");
     ASSERT_TRUE(untouched.ok());
-    const SubmitResult tooLarge = SubmitRun(1, std::string(64 * 1024 + 1, '\n'), Local(untouched.port()), Quick());
+    const SubmitResult tooLarge =
+        SubmitRun(1, std::string(64 * 1024 + 1, '\n'), Local(untouched.port()), QuickUpload());
     EXPECT_FALSE(tooLarge.sent);
     EXPECT_EQ(tooLarge.failure, "the run is larger than the server takes (64 KiB)");
     EXPECT_FALSE(untouched.HasPendingConnection(milliseconds(100)));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ReplayTrace.h"
+#include "game/FrameRules.h"
 #include "game/GameApp.h"
 #include "game/ScriptedRun.h"
 #include "game/StageTable.h"
@@ -24,11 +25,11 @@
 
 namespace {
 
-constexpr int32_t kWarningFrom = 5250, kWarningUntil = 5450;  // exclusive
+using framerules::kBonusFrames;
+using framerules::kBossThreshold;
+using framerules::kWarningFrom;
+using framerules::kWarningUntil;
 constexpr int32_t kBossBarAfter = 5450;
-constexpr int32_t kBossThreshold = 165000;
-constexpr int32_t kBonusFrames = 220;
-constexpr size_t kLast = kEndingIndex;
 
 // What one frame left behind.
 struct Seen {
@@ -87,7 +88,7 @@ protected:
             s.warning = app.warningNotice.alive != 0;
             s.clear = app.clearNotice.alive != 0;
             s.bonusFrames = app.clearNotice.groupFrame;
-            s.lastRunning = FormationList().size() > kLast && FormationList()[kLast]->running != 0;
+            s.lastRunning = FormationList().size() > kEndingIndex && FormationList()[kEndingIndex]->running != 0;
             for (const gfx::DeviceCall& c : device->LastFrameCalls()) {
                 calls.Add(c);
                 const gfx::call::DrawState* state = nullptr;

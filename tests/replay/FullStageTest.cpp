@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ReplayTrace.h"
+#include "game/FrameRules.h"
 #include "game/RulesVersion.h"
 
 namespace {
@@ -18,10 +19,10 @@ using replay::Frame;
 
 constexpr int32_t kBossEntry = stage::kTable[kFinalBossIndex].entersAt;
 constexpr int64_t kFullStrength = 200000;  // four parts of 50000
-constexpr int64_t kBossThreshold = 165000;
-constexpr int64_t kBonusFrames = 220;
-constexpr int64_t kBonusPoints = 50;
-constexpr size_t kSpinner = kSpinningBossIndex, kFinalBoss = kFinalBossIndex, kLast = kEndingIndex;
+using framerules::kBonusFrames;
+using framerules::kBossThreshold;
+constexpr int64_t kBonusPoints = framerules::kBonusPerFrame;
+constexpr size_t kSpinner = kSpinningBossIndex, kFinalBoss = kFinalBossIndex;
 
 std::vector<std::string> FullStageArgs() {
     return {"--invincible", "--trace",
@@ -100,9 +101,9 @@ void FullStage::CheckTheStage(const std::vector<Frame>& frames) {
     const size_t ending = beaten + kBonusFrames;
     EXPECT_EQ(frames[ending].fc, -5);
     for (size_t k = ending + 1; k < frames.size(); ++k) ASSERT_EQ(frames[k].fc, -4) << "frame " << k;
-    for (size_t k = 0; k <= ending; ++k) ASSERT_EQ(Running(frames[k], kLast), 0) << "frame " << k;
-    EXPECT_EQ(Running(frames[ending + 1], kLast), 1);
-    EXPECT_EQ(frames[ending + 1].formations[kLast][2], stage::MemberCount(stage::kTable[kLast].formation))
+    for (size_t k = 0; k <= ending; ++k) ASSERT_EQ(Running(frames[k], kEndingIndex), 0) << "frame " << k;
+    EXPECT_EQ(Running(frames[ending + 1], kEndingIndex), 1);
+    EXPECT_EQ(frames[ending + 1].formations[kEndingIndex][2], stage::MemberCount(stage::kTable[kEndingIndex].formation))
         << "all its members enter";
     for (size_t k = beaten; k < frames.size(); ++k) ASSERT_LT(frames[k].boss, kBossThreshold) << "frame " << k;
 }

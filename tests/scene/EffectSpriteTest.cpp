@@ -13,7 +13,7 @@
 namespace {
 
 // A standard 3.2 x 3.2 quad.
-std::array<EffectVertex, 4> Quad() {
+std::array<EffectVertex, 4> StandardQuad() {
     const float w = 3.2f, d = 3.2f;
     return {{{w, 0, 0, 0, 1, 0, 0xFFFFFFFF, 1, 1},
              {w, 0, d, 0, 1, 0, 0xFFFFFFFF, 1, 0},
@@ -33,7 +33,7 @@ std::array<EffectVertex, 4> ReadVertices(const CEffectSprite& sprite) {
 class EffectSpriteTest : public testsupport::FreshProcessTest {
 protected:
     void SetUp() override {
-        const auto quad = Quad();
+        const auto quad = StandardQuad();
         ASSERT_EQ(sprite_.Create(&device_, quad.data()), gfx::kOk);
         device_.CreateTexture(4, 4, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed, &textures_[0]);
         device_.CreateTexture(4, 4, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed, &textures_[1]);
@@ -193,7 +193,7 @@ TEST_F(EffectSpriteTest, ReleasedSpriteIsNotDrawnButStillAges) {
 
 TEST(EffectList, CreateStopsAtTheFirstFailureKeepingEarlierSprites) {
     gfx::RecordingDevice device;
-    const auto quad = Quad();
+    const auto quad = StandardQuad();
     CEffectList list;
     ASSERT_EQ(list.Create(&device, quad.data(), 3), gfx::kOk);
     EXPECT_EQ(list.size(), 3u);

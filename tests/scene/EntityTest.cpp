@@ -18,7 +18,7 @@ using ::testing::ElementsAre;
 
 namespace {
 
-std::array<EffectVertex, 4> Quad() {
+std::array<EffectVertex, 4> UpQuad() {
     using scenetest::UpVertex;
     return {UpVertex(1, 0, 0.25f, 0.25f), UpVertex(1, 1, 0.25f, 0), UpVertex(0, 0, 0, 0.25f), UpVertex(0, 1, 0, 0)};
 }
@@ -216,7 +216,7 @@ TEST_F(EntityTest, RenderMembersDrawsAliveMembersDeadMembersEffectsThenInnerMemb
     CFormation group;
     group.Populate(&device_, model_.c_str(), 3, 1);
     group.memberDepth = 3;
-    const auto quad = Quad();
+    const auto quad = UpQuad();
     for (size_t i = 0; i < 3; ++i) {
         CEntity* m = group.members[i];
         m->transform.m[3][0] = 10.0f * (i + 1);
@@ -268,7 +268,7 @@ TEST_F(EntityTest, RenderMembersDrawsKindTwoWithTheModel) {
 }
 
 TEST_F(EntityTest, ResetMembersByKind) {
-    const auto quad = Quad();
+    const auto quad = UpQuad();
     CEntityGroup stage;
     CFormation shootable;   // kind 1
     FakeAnimated animated;  // kind 2
@@ -318,7 +318,7 @@ TEST_F(EntityTest, ResetMembersByKind) {
 }
 
 TEST_F(EntityTest, DeviceObjectOperationsOfAGroup) {
-    const auto quad = Quad();
+    const auto quad = UpQuad();
     CFormation group;
     group.Populate(&device_, model_.c_str(), 2, 1);
     group.memberDepth = 2;

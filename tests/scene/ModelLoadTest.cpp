@@ -22,8 +22,6 @@ namespace {
 
 using namespace animtest;
 
-constexpr uint32_t kFormat = 0x52;  // XYZ | NORMAL | DIFFUSE
-
 gfx::Matrix Translated(float x, float y, float z) {
     gfx::Matrix m;
     return *gfx::MatrixTranslation(&m, x, y, z);
@@ -60,7 +58,7 @@ protected:
     std::unique_ptr<CAnimatedEntity> LoadFixture(const std::string& text) {
         const std::string path = dir_.Write("model.x", text);
         std::unique_ptr<CAnimatedEntity> entity;
-        EXPECT_TRUE(CreateAnimatedEntity(path.c_str(), &entity, kFormat, &device_, boxes_));
+        EXPECT_TRUE(CreateAnimatedEntity(path.c_str(), &entity, kAnimatedModelFvf, &device_, boxes_));
         EXPECT_TRUE(boxes_.shown.empty());
         return entity;
     }
@@ -82,7 +80,7 @@ TEST_F(AnimatedModelTest, FramesFollowTheirParentsAndMeshesKeepOnlyUsedRanges) {
     EXPECT_STREQ(body->name, "BodyMesh");
     EXPECT_EQ(body->frame, entity->frames.At(1));
     EXPECT_EQ(body->vertexSize, 28u);
-    EXPECT_EQ(body->mesh->GetFvf(), kFormat);
+    EXPECT_EQ(body->mesh->GetFvf(), kAnimatedModelFvf);
     // Material 1 holds no face: its node is gone. The ranges follow the attribute sort.
     ASSERT_EQ(body->materials.count, 2u);
     EXPECT_FLOAT_EQ(body->materials.At(0)->material.diffuse.r, 0.1f);
@@ -176,7 +174,7 @@ TEST_F(AnimatedModelTest, DrawsEachRangeWithItsFramesCombinedMatrix) {
         SCOPED_TRACE(i);
         EXPECT_FLOAT_EQ(draws[i].state.material.diffuse.r, reds[i]);
         ExpectMatrixNear(draws[i].state.world, worlds[i]);
-        EXPECT_EQ(draws[i].state.vertexShader, kFormat);
+        EXPECT_EQ(draws[i].state.vertexShader, kAnimatedModelFvf);
         EXPECT_EQ(draws[i].result, gfx::kOk);
     }
     EXPECT_EQ(draws[1].startIndex, 6u);
@@ -196,7 +194,7 @@ TEST_F(AnimatedModelTest, TexturesAreFoundByTheNameAfterTheLastBackslash) {
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(dir_.Path());
     std::unique_ptr<CAnimatedEntity> entity;
-    const bool loaded = CreateAnimatedEntity(path.c_str(), &entity, kFormat, &device_, boxes_);
+    const bool loaded = CreateAnimatedEntity(path.c_str(), &entity, kAnimatedModelFvf, &device_, boxes_);
     std::filesystem::current_path(before);
     ASSERT_TRUE(loaded);
     EXPECT_NE(entity->meshes.At(0)->materials.First()->texture, nullptr);
@@ -224,7 +222,7 @@ TEST_F(AnimatedModelTest, LoadErrorsAreShownInAnErrorBox) {
         SCOPED_TRACE(c.what);
         wnd::RecordingMessageBoxes boxes;
         std::unique_ptr<CAnimatedEntity> entity;
-        EXPECT_FALSE(CreateAnimatedEntity(c.fileName.c_str(), &entity, kFormat, &device_, boxes));
+        EXPECT_FALSE(CreateAnimatedEntity(c.fileName.c_str(), &entity, kAnimatedModelFvf, &device_, boxes));
         ASSERT_EQ(boxes.shown.size(), 1u);
         EXPECT_EQ(boxes.shown[0].text, c.text);
         EXPECT_EQ(boxes.shown[0].caption, "Error");
@@ -236,7 +234,7 @@ TEST_F(AnimatedModelTest, LoadErrorsAreShownInAnErrorBox) {
     }
     std::unique_ptr<CAnimatedEntity> entity;
     wnd::RecordingMessageBoxes boxes;
-    CreateAnimatedEntity(broken.c_str(), &entity, kFormat, &device_, boxes);
+    CreateAnimatedEntity(broken.c_str(), &entity, kAnimatedModelFvf, &device_, boxes);
     // What was read before the error stays and draws; the walk stopped at the bad mesh.
     EXPECT_EQ(FrameNames(*entity), (std::vector<std::string>{"MASTER_FRAME", "Good"}));
     ASSERT_EQ(entity->meshes.count, 2u);
@@ -244,7 +242,7 @@ TEST_F(AnimatedModelTest, LoadErrorsAreShownInAnErrorBox) {
     entity->SetAnimationTime(0);
     EXPECT_EQ(entity->RenderModel(&device_, nullptr), 1);
 
-    EXPECT_FALSE(CreateAnimatedEntity(broken.c_str(), nullptr, kFormat, &device_, boxes));
+    EXPECT_FALSE(CreateAnimatedEntity(broken.c_str(), nullptr, kAnimatedModelFvf, &device_, boxes));
     EXPECT_EQ(boxes.shown.size(), 1u);
 }
 
@@ -265,14 +263,14 @@ TEST_F(AnimatedModelTest, AModelThatIsNoFileIsTakenFromTheXfileResources) {
         SCOPED_TRACE(c.name);
         wnd::RecordingMessageBoxes boxes;
         std::unique_ptr<CAnimatedEntity> entity;
-        EXPECT_EQ(CreateAnimatedEntity(c.name, &entity, kFormat, &device_, boxes, &table), c.found);
+        EXPECT_EQ(CreateAnimatedEntity(c.name, &entity, kAnimatedModelFvf, &device_, boxes, &table), c.found);
         EXPECT_EQ(boxes.shown.size(), c.found ? 0u : 1u);
         EXPECT_EQ(entity->frames.count, c.found ? 2u : 1u);
     }
     // A file of the name is read before the resources.
     const std::string file = dir_.Write("boss.x", XFile(Frame("FromFile", "")));
     std::unique_ptr<CAnimatedEntity> entity;
-    ASSERT_TRUE(CreateAnimatedEntity(file.c_str(), &entity, kFormat, &device_, boxes_, &table));
+    ASSERT_TRUE(CreateAnimatedEntity(file.c_str(), &entity, kAnimatedModelFvf, &device_, boxes_, &table));
     EXPECT_STREQ(entity->frames.At(1)->name, "FromFile");
 }
 

@@ -21,7 +21,6 @@ namespace {
 
 using namespace animtest;
 
-constexpr uint32_t kFormat = 0x52;
 const gfx::SurfaceDesc kBackBuffer{gfx::Format::X8R8G8B8, 480, 360};
 
 std::vector<uint8_t> BufferBytes(gfx::VertexBuffer& buffer) {
@@ -36,7 +35,7 @@ std::vector<uint8_t> BufferBytes(gfx::VertexBuffer& buffer) {
 std::unique_ptr<CSceneMesh> KeyMesh(gfx::Device* device, const std::string& fileName) {
     auto mesh = std::make_unique<CSceneMesh>("key");
     EXPECT_EQ(mesh->Create(device, fileName.c_str()), gfx::kOk) << fileName;
-    mesh->SetVertexFormat(device, kFormat);
+    mesh->SetVertexFormat(device, kAnimatedModelFvf);
     return mesh;
 }
 
@@ -53,7 +52,7 @@ TEST(MorphMeshLoad, GeneratedKeyMeshSetsFillTheBuffers) {
         SCOPED_TRACE(prefix);
         gfx::RecordingDevice device;
         CAnimatedEntity entity;
-        ASSERT_EQ(entity.LoadMorphMesh(kFormat, &device, kBackBuffer, prefix), gfx::kOk);
+        ASSERT_EQ(entity.LoadMorphMesh(kAnimatedModelFvf, &device, kBackBuffer, prefix), gfx::kOk);
 
         std::unique_ptr<CSceneMesh> keys[3];
         for (int k = 0; k < 3; ++k)
@@ -114,8 +113,9 @@ TEST(MorphMeshLoad, AMissingKeyMeshBuildsNothing) {
     gfx::RecordingDevice device;
     wnd::RecordingMessageBoxes boxes;
     std::unique_ptr<CAnimatedEntity> entity;
-    ASSERT_TRUE(CreateAnimatedEntity(model.c_str(), &entity, kFormat, &device, boxes));
-    EXPECT_EQ(entity->LoadMorphMesh(kFormat, &device, kBackBuffer, (dir.Path() / "K_").string().c_str()), gfx::kFail);
+    ASSERT_TRUE(CreateAnimatedEntity(model.c_str(), &entity, kAnimatedModelFvf, &device, boxes));
+    EXPECT_EQ(entity->LoadMorphMesh(kAnimatedModelFvf, &device, kBackBuffer, (dir.Path() / "K_").string().c_str()),
+              gfx::kFail);
     EXPECT_EQ(entity->morphMaterials.count, 0u);
     EXPECT_EQ(entity->morphVertexBuffers[0], nullptr);
     EXPECT_EQ(entity->morphIndexBuffer, nullptr);
@@ -136,7 +136,8 @@ TEST(MorphMeshLoad, KeyMeshesWithDifferentVertexCountsBuildNothing) {
     dir.Write("K_03.x", XFile(Mesh("K", {0, 0}, {1})));
     gfx::RecordingDevice device;
     CAnimatedEntity entity;
-    EXPECT_EQ(entity.LoadMorphMesh(kFormat, &device, kBackBuffer, (dir.Path() / "K_").string().c_str()), gfx::kFail);
+    EXPECT_EQ(entity.LoadMorphMesh(kAnimatedModelFvf, &device, kBackBuffer, (dir.Path() / "K_").string().c_str()),
+              gfx::kFail);
     EXPECT_EQ(entity.morphMaterials.count, 0u);
     EXPECT_EQ(entity.morphVertexBuffers[0], nullptr);
 }
@@ -148,11 +149,12 @@ protected:
     void SetUp() override {
         const std::string model = dir_.Write(
             "model.x", XFile(Frame("F", Translation(0, 5, 0) + Mesh("A", {0}, {0.5f}) + Mesh("B", {0, 0}, {0.6f}))));
-        ASSERT_TRUE(CreateAnimatedEntity(model.c_str(), &entity_, kFormat, &device_, boxes_));
+        ASSERT_TRUE(CreateAnimatedEntity(model.c_str(), &entity_, kAnimatedModelFvf, &device_, boxes_));
         for (const char* name : {"K_01.x", "K_02.x", "K_03.x"})
             dir_.Write(name, XFile(Mesh("K", {2, 0, 2}, {0.1f, 0.2f, 0.3f})));
-        ASSERT_EQ(entity_->LoadMorphMesh(kFormat, &device_, description_, (dir_.Path() / "K_").string().c_str()),
-                  gfx::kOk);
+        ASSERT_EQ(
+            entity_->LoadMorphMesh(kAnimatedModelFvf, &device_, description_, (dir_.Path() / "K_").string().c_str()),
+            gfx::kOk);
     }
 
     TempDir dir_;

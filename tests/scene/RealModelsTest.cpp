@@ -14,12 +14,10 @@
 
 namespace {
 
-constexpr uint32_t kFormat = 0x52;
-
 std::unique_ptr<CAnimatedEntity> LoadOrFail(gfx::Device* device, const std::string& fileName) {
     wnd::RecordingMessageBoxes boxes;
     std::unique_ptr<CAnimatedEntity> entity;
-    const bool loaded = CreateAnimatedEntity(fileName.c_str(), &entity, kFormat, device, boxes);
+    const bool loaded = CreateAnimatedEntity(fileName.c_str(), &entity, kAnimatedModelFvf, device, boxes);
     EXPECT_TRUE(loaded) << fileName << ": " << (boxes.shown.empty() ? "" : boxes.shown[0].text);
     return entity;
 }
@@ -54,7 +52,7 @@ TEST(BossParts, LoadWithEveryTrackBoundAndDraw) {
         EXPECT_EQ(bound, part.tracks);
         for (const CAnimMesh* m : entity->meshes) {
             EXPECT_GT(m->materials.count, 0u) << m->name;
-            EXPECT_EQ(m->mesh->GetFvf(), kFormat);
+            EXPECT_EQ(m->mesh->GetFvf(), kAnimatedModelFvf);
         }
         entity->SetAnimationTime(10);
         device.BeginScene();

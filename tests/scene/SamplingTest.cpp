@@ -16,7 +16,7 @@ void ExpectMatrixNear(const gfx::Matrix& actual, const gfx::Matrix& expected, fl
         for (int c = 0; c < 4; ++c) EXPECT_NEAR(actual.m[r][c], expected.m[r][c], tolerance) << r << "," << c;
 }
 
-gfx::Matrix Translation(float x, float y, float z) {
+gfx::Matrix TranslationMatrix(float x, float y, float z) {
     gfx::Matrix m;
     gfx::MatrixTranslation(&m, x, y, z);
     return m;
@@ -52,7 +52,7 @@ TEST(TrackSampling, PositionKeysWrapAndInterpolate) {
         CAnimation track;
         track.positionKeys = c.keys;
         track.positionKeyCount = static_cast<uint32_t>(c.keys.size());
-        ExpectMatrixNear(track.PositionKey(c.t), Translation(c.expected.x, c.expected.y, c.expected.z));
+        ExpectMatrixNear(track.PositionKey(c.t), TranslationMatrix(c.expected.x, c.expected.y, c.expected.z));
     }
 }
 
@@ -67,7 +67,8 @@ TEST(TrackSampling, ScaleKeysInterpolateEachComponent) {
 
 TEST(TrackSampling, MatrixKeysSwitchAboveOneHalf) {
     CAnimation track;
-    track.matrixKeys = {{0, Translation(1, 0, 0)}, {10, Translation(2, 0, 0)}, {20, Translation(3, 0, 0)}};
+    track.matrixKeys = {
+        {0, TranslationMatrix(1, 0, 0)}, {10, TranslationMatrix(2, 0, 0)}, {20, TranslationMatrix(3, 0, 0)}};
     track.matrixKeyCount = 3;
     const struct {
         float t;

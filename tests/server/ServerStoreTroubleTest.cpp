@@ -33,6 +33,9 @@ protected:
         limits.storeDeadline = std::chrono::milliseconds(300);
         return limits;
     }
+    void WaitForCalls(int count) {
+        while (store.calls() < count) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     std::future<HttpReply> PostLater(const std::string& name) {
         return std::async(std::launch::async,
                           [this, name] { return rankingtest::PostForm(port, rankingserver::kSubmitPath, Post(name)); });
@@ -87,9 +90,6 @@ protected:
         return limits;
     }
     explicit PatientServer(unsigned workers = 4, size_t queue = 256) : ServerOnTroubledStore(Patient(workers, queue)) {}
-    void WaitForCalls(int count) {
-        while (store.calls() < count) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
 };
 
 TEST_F(PatientServer, APostIsAcknowledgedOnlyOnceTheStoreHasStoredIt) {
@@ -127,6 +127,70 @@ TEST_F(FullStoreQueue, RequestsBeyondTheQueueGet503AtOnce) {
     EXPECT_EQ(running.get().status, 200);
     EXPECT_EQ(queued.get().status, 200);
     EXPECT_EQ(store.stored(), 2u);
+}
+
+// A stop (SIGTERM) while requests wait on the store: those already taken get their answers,
+// nothing new is taken.
+struct TakenRequest {
+    const char* what;
+    const char* path;
+    const char* post;  // the form posted, or nullptr for a GET
+    const char* bodyStart;
+};
+
+const TakenRequest kTakenRequests[] = {
+    {"post", rankingserver::kSubmitPath, "score=10&name=taken1", "OK\n"},
+    {"second post", rankingserver::kSubmitPath, "score=20&name=taken2", "OK\n"},
+    {"ranking page", rankingserver::kRankingPath, nullptr, "<!DOCTYPE html>"},
+    {"ranking feed", rankingserver::kFeedPath, nullptr, "{"},
+};
+
+HttpReply Send(int port, const TakenRequest& r) {
+    return r.post != nullptr ? rankingtest::PostForm(port, r.path, r.post) : rankingtest::Get(port, r.path);
+}
+
+TEST_F(PatientServer, AStopAnswersTheRequestsTakenAndTakesNoMore) {
+    static_assert(std::size(kTakenRequests) == 4, "one request on each store worker");
+    store.Hold();
+    std::vector<std::future<HttpReply>> taken;
+    for (const TakenRequest& r : kTakenRequests) {
+        taken.push_back(std::async(std::launch::async, [this, &r] { return Send(port, r); }));
+    }
+    WaitForCalls(4);  // every one is in the store, which has not answered
+
+    server.StopTaking();
+    for (const TakenRequest& r : kTakenRequests) {
+        EXPECT_EQ(Send(port, r).status, 0) << r.what << " after the stop began";
+    }
+    EXPECT_LT(rankingtest::ConnectLoopback(port), 0);
+
+    auto stopped = std::async(std::launch::async, [this] { server.Stop(); });
+    store.Release();
+    for (size_t i = 0; i < std::size(kTakenRequests); ++i) {
+        const HttpReply reply = taken[i].get();
+        EXPECT_EQ(reply.status, 200) << kTakenRequests[i].what;
+        EXPECT_TRUE(reply.body.starts_with(kTakenRequests[i].bodyStart))
+            << kTakenRequests[i].what << ": " << reply.body;
+    }
+    stopped.get();
+    EXPECT_EQ(store.stored(), 2u);
+}
+
+TEST_F(ServerOnTroubledStore, AStopWithTheStoreFrozenAnswersTakenPosts503AtTheirDeadline) {
+    store.Hold();
+    auto first = PostLater("frozen1");
+    auto second = PostLater("frozen2");
+    WaitForCalls(2);
+    auto stopped = std::async(std::launch::async, [this] { server.Stop(); });
+    // Answered while the store is still frozen: its deadline, not the store, ends the wait.
+    for (auto* post : {&first, &second}) {
+        const HttpReply reply = post->get();
+        EXPECT_EQ(reply.status, 503);
+        EXPECT_FALSE(reply.Header("Retry-After").empty());
+    }
+    EXPECT_EQ(store.stored(), 0u);
+    store.Release();  // the stuck calls end as a store's own deadline would end them
+    stopped.get();
 }
 
 }  // namespace

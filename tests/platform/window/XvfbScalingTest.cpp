@@ -28,13 +28,13 @@ struct Box {
     bool Empty() const { return x1 < 0; }
 };
 
-bool Lit(const uint8_t* p) { return p[0] + p[1] + p[2] > 60; }
+bool LitAfterScaling(const uint8_t* p) { return p[0] + p[1] + p[2] > 60; }
 
 Box LitBox(const uint8_t* rgba, int width, int x0, int y0, int x1, int y1) {
     Box b;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x)
-            if (Lit(rgba + (static_cast<size_t>(y) * width + x) * 4)) {
+            if (LitAfterScaling(rgba + (static_cast<size_t>(y) * width + x) * 4)) {
                 b.x0 = std::min(b.x0, x);
                 b.y0 = std::min(b.y0, y);
                 b.x1 = std::max(b.x1, x);
@@ -147,7 +147,7 @@ TEST_F(GlXvfbScalingTest, AltEnterTogglesFullScreenAndEachModePlacesThePictureWi
             ASSERT_EQ(picture.width, kWidth);
             // The menu bar: light rows at the top, down to the first dark pixel in the middle.
             bar = 0;
-            while (bar < picture.height && Lit(picture.At(picture.width / 2, bar))) ++bar;
+            while (bar < picture.height && LitAfterScaling(picture.At(picture.width / 2, bar))) ++bar;
             if (bar <= 10 || bar >= 60) {  // not drawn yet
                 std::this_thread::sleep_for(500ms);
                 continue;
@@ -163,8 +163,8 @@ TEST_F(GlXvfbScalingTest, AltEnterTogglesFullScreenAndEachModePlacesThePictureWi
         ASSERT_LT(bar, 60);
 
         // Bars: nothing lit outside the picture's rectangle.
-        const int lit = picture.Count(0, bar, kWidth, bar + areaHeight, Lit);
-        const int litInside = picture.Count(r.x, top, r.x + r.width, top + r.height, Lit);
+        const int lit = picture.Count(0, bar, kWidth, bar + areaHeight, LitAfterScaling);
+        const int litInside = picture.Count(r.x, top, r.x + r.width, top + r.height, LitAfterScaling);
         EXPECT_EQ(lit, litInside) << "lit pixels in the bars";
 
         // The title's lit part lands where the placement puts it, scaled alike on both axes.

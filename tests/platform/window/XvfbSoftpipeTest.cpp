@@ -21,7 +21,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool Lit(const uint8_t* p) { return p[0] + p[1] + p[2] > 150; }
+bool LitBySoftpipe(const uint8_t* p) { return p[0] + p[1] + p[2] > 150; }
 bool Yellow(const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] < 80; }
 
 TEST(GlXvfbSoftpipeTest, WarnsThenRuns) {
@@ -54,12 +54,13 @@ TEST(GlXvfbSoftpipeTest, WarnsThenRuns) {
     testsupport::Picture title;
     for (int i = 0; i < 300; ++i) {
         title = capture();
-        if (title.height > 360 && title.Count(0, title.height - 360, title.width, title.height, Lit) > 5000) break;
+        if (title.height > 360 && title.Count(0, title.height - 360, title.width, title.height, LitBySoftpipe) > 5000)
+            break;
         std::this_thread::sleep_for(100ms);
     }
     ASSERT_GT(title.height, 360) << "the game's window: " << game.LastGeometry();
     const int bar = title.height - 360;
-    ASSERT_GT(title.Count(0, bar, title.width, title.height, Lit), 5000) << "no title picture";
+    ASSERT_GT(title.Count(0, bar, title.width, title.height, LitBySoftpipe), 5000) << "no title picture";
 
     // Space starts a game: the yellow score line appears. Pressed again while the loading
     // picture still shows.

@@ -15,14 +15,9 @@
 #include <vector>
 
 #include "support/SimRun.h"
+#include "tests/tools/sim/ProgramRun.h"
 
 namespace {
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
 
 using testsupport::Slurp;
 
@@ -30,8 +25,8 @@ class SimProgram : public ::testing::Test {
 protected:
     void SetUp() override { dir = testsupport::FreshTestDir("sim-test"); }
 
-    Outcome Run(const std::vector<std::string>& args) {
-        Outcome o;
+    programrun::Outcome Run(const std::vector<std::string>& args) {
+        programrun::Outcome o;
         o.status = testsupport::RunSim(args, dir);
         o.out = Slurp(dir / "out");
         o.err = Slurp(dir / "err");
@@ -49,7 +44,7 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 TEST_F(SimProgram, TenTracedFramesPrintTenJsonLinesCountingFramesFromZero) {
-    const Outcome o = Run({"--frames", "10", "--trace"});
+    const programrun::Outcome o = Run({"--frames", "10", "--trace"});
     ASSERT_EQ(o.status, 0) << o.err;
     const std::vector<std::string> lines = Lines(o.out);
     ASSERT_EQ(lines.size(), 10u) << o.out;
@@ -64,7 +59,7 @@ TEST_F(SimProgram, TenTracedFramesPrintTenJsonLinesCountingFramesFromZero) {
 
 TEST_F(SimProgram, WithoutTraceOrFramesNothingIsPrinted) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--frames", "5"}}) {
-        const Outcome o = Run(args);
+        const programrun::Outcome o = Run(args);
         EXPECT_EQ(o.status, 0) << o.err;
         EXPECT_TRUE(o.out.empty()) << o.out;
     }
@@ -81,10 +76,10 @@ TEST_F(SimProgram, EveryFlagIsAcceptedInItsGoodForms) {
         {"--keys", "", "--seed=0"},
     };
     for (const auto& args : good) {
-        const Outcome o = Run(args);
+        const programrun::Outcome o = Run(args);
         EXPECT_EQ(o.status, 0) << args[0] << ": " << o.err;
     }
-    const Outcome help = Run({"--help"});
+    const programrun::Outcome help = Run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("usage: helixmere-sim"), std::string::npos);
 }
@@ -116,7 +111,7 @@ TEST_F(SimProgram, ABadFlagOrValueIsNamedAndExitsWithStatusTwo) {
         {{"--gl", "--shot", "3:a.jpg"}, "name the file FILE.png"},
     };
     for (const Bad& b : bad) {
-        const Outcome o = Run(b.args);
+        const programrun::Outcome o = Run(b.args);
         EXPECT_EQ(o.status, 2) << b.args[0];
         EXPECT_NE(o.err.find(b.message), std::string::npos) << b.args[0] << " gave: " << o.err;
         EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << "one line: " << o.err;

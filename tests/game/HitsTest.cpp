@@ -234,8 +234,11 @@ TEST_F(HitsTest, EveryShotInsideABoxHitsTheFirstMemberHoldingItInListOrder) {
         CFormation* group;
         float x, width;
     };
-    const Box boxes[] = {{&formation, -18.0f, 3.0f}, {&formation, 0.0f, 40.0f}, {&second, -12.0f, 8.0f},
-                         {&second, 14.0f, 12.0f},    {&formation, 7.0f, 0.5f}};
+    const Box boxes[] = {{&formation, -18.0f, 3.0f},
+                         {&formation, 0.0f, 40.0f},
+                         {&second, -12.0f, 8.0f},
+                         {&second, 14.0f, 12.0f},
+                         {&formation, 7.0f, 0.5f}};
     std::vector<CEntity*> members;
     for (const Box& box : boxes) {
         members.push_back(AddMember(box.group, EntityKind::Shootable, box.x, 1.0f, box.width, 10.0f));

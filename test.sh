@@ -4,6 +4,8 @@
 # run: packagers' builds must compile), then the fuzz targets, built in that clang tree and each
 # run briefly, then the Debian packages and a game-only build in build-packages
 # (scripts/check-packages.sh). Warnings are errors. The trees are the presets of CMakePresets.json.
+# The sanitizer tree builds while the normal tree's window tests run, the clang tree while the
+# sanitizer tree's do (in the background, at the lowest priority).
 #   ./test.sh           everything
 #   ./test.sh --quick   the inner loop: the normal tree only, its unit and OpenGL tests
 # Where a test may run is its ctest label (tests/CMakeLists.txt): `unit`, `gl` (SDL's offscreen
@@ -55,10 +57,34 @@ fi
 
 xvfb_pid=
 wm_pid=
+build_pid=
 cleanup() {
+  [ -n "$build_pid" ] && kill -- "-$build_pid" 2>/dev/null
   [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   return 0
+}
+# The window tests mostly wait on a game playing in real time: the next tree builds meanwhile,
+# in the background at the lowest priority (its own process group, its output in its log), so
+# that the windows still get the processor whenever they want it.
+start_build() {  # preset
+  echo "== $1 build (in the background while the window tests run; log in build-$1/background.log)"
+  configure "$1"
+  set -m
+  nice -n 19 cmake --build --preset "$1" -j "$jobs" >"$root/build-$1/background.log" 2>&1 &
+  build_pid=$!
+  set +m
+}
+finish_build() {  # preset
+  local status=0
+  wait "$build_pid" || status=$?
+  build_pid=
+  if [ "$status" -ne 0 ]; then
+    cat "$root/build-$1/background.log" >&2
+    echo "test.sh: the $1 build failed (above)" >&2
+    exit 1
+  fi
+  echo "== $1 build done: $(tail -n 1 "$root/build-$1/background.log")"
 }
 trap cleanup EXIT
 for n in $(seq 90 130); do
@@ -74,6 +100,7 @@ done
 
 echo "== tests"
 run_ctest build -L 'unit|gl'
+start_build asan
 # Windows on the one Xvfb server share its pointer and keyboard: RESOURCE_LOCK xvfb runs them
 # one at a time, apart from the rest so that a loaded machine does not starve their key timing.
 run_ctest build -L xvfb
@@ -89,19 +116,16 @@ if command -v openbox >/dev/null; then
   wm_pid=
 fi
 
-echo "== sanitizer build"
-configure asan
-cmake --build --preset asan -j "$jobs"
+finish_build asan
 echo "== sanitizer tests"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Mesa and libdbus leak inside GL set-up in ways that cannot be suppressed by name.
 ASAN_OPTIONS=detect_leaks=1 run_ctest build-asan -L unit
 ASAN_OPTIONS=detect_leaks=0 run_ctest build-asan -L gl
+start_build clang-release
 ASAN_OPTIONS=detect_leaks=0 run_ctest build-asan -L xvfb
+finish_build clang-release
 
-echo "== clang release build"
-configure clang-release
-cmake --build --preset clang-release -j "$jobs"
 echo "== golden trace from the clang Release build (the GCC builds checked it above)"
 run_ctest build-clang-release -L replay
 

@@ -4,12 +4,14 @@
 // bad command line.
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/GameCommandLine.h"
 #include "app/GameProgram.h"
 #include "app/PortSettingsReader.h"
+#include "text/LoadAhead.h"
 
 int main(int argc, char** argv) {
     GameCommandLine commandLine;
@@ -37,7 +39,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "helixmere: %s\n", error.c_str());
         return 1;
     }
-    if (gfx::Failed(app.Create())) return 1;
+    // The data files are read on worker threads while the window opens and the scene loads.
+    auto loadAhead = std::make_unique<CLoadAhead>(CLoadAhead::DataFolder());
+    const bool created = gfx::Succeeded(app.Create());
+    loadAhead.reset();
+    if (!created) return 1;
     const int status = app.Run();
     app.FinishRecording();
     return status;

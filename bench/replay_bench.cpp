@@ -4,8 +4,8 @@
 //
 // - FullStage: tests/replay/full_stage.keys.
 // - HeavyFire: bench/heavy_fire.keys (fire tapped every other frame, weaving, a bomb tried every
-//   50 frames); its frames from 9,000 on are the ending, with no formation member alive, and
-//   give the cost of an empty frame.
+//   50 frames); its frames from 9,000 on are the ending, with only the ending's formation in
+//   play, and give the cost of an empty frame.
 //
 // frames_per_second of the `_median` line is the figure (frames_per_cpu_second is steadier on
 // a busy machine), empty_frame_us the mean time of one ending frame; the `goal_` counters are
@@ -26,7 +26,7 @@
 namespace {
 
 constexpr int64_t kReplayFrames = 24000;
-constexpr int64_t kEndingFrom = 9000;  // heavy fire: nothing alive from here on
+constexpr int64_t kEndingFrom = 9000;  // heavy fire: only the ending's formation from here on
 
 // What a child reports: the frames it played, the seconds they took (negative: no load), the
 // processor seconds they used and the seconds of the ending frames.

@@ -73,10 +73,7 @@ void CGameApp::SteerAndFight() {
     }
     if (player->bombing == 1) GameContext().score += 2;
 
-    for (CFormation* formation : FormationList()) {
-        if (!CStageTimeline::AnyMemberAlive(formation)) formation->running = 0;
-        stage->ResolveHits(formation);
-    }
+    stage->ResolveStageHits();
 
     // Patterns aim at (x, 0, z); the ship keeps its position and loses any rotation.
     const float x = player->X();

@@ -4,11 +4,14 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "scene/GameContext.h"
 #include "game/StageTimeline.h"
 #include "scene/AnimatedEntity.h"
+#include "scene/EntityGroup.h"
+#include "scene/EntityStore.h"
 #include "scene/Player.h"
 #include "scene/Random.h"
 
@@ -68,10 +71,11 @@ void ApplyShotHit(CEntity* shot, CEntity* target, const gfx::Matrix& at) {
 }
 
 // The player's shots alive when first asked for, in list order. Only those can hit: hits only
-// ever take shots out of play. The list's storage is the stage's, reused from call to call.
+// ever take shots out of play. The lists' storage is the stage's, reused from call to call.
 class LiveShots {
 public:
-    LiveShots(CPlayer& ship, std::vector<CLiveShot>& storage) : ship_(ship), shots_(storage) {}
+    LiveShots(CPlayer& ship, CStageTimeline& stage)
+        : ship_(ship), shots_(stage.liveShots), byX_(stage.liveShotsByX), inBox_(stage.shotsInBox) {}
 
     std::vector<CLiveShot>& Get() {
         if (gathered_) return shots_;
@@ -80,6 +84,11 @@ public:
         maxX_ = maxZ_ = -std::numeric_limits<float>::infinity();
         const std::array<const std::vector<CEntity*>*, 4> lists = {&ship_.Members(), &ship_.TwinShots(),
                                                                    &ship_.WideShots(), &ship_.BombMissiles()};
+        // Room for every shot at the first pass, so that later frames allocate nothing.
+        size_t all = 0;
+        for (const std::vector<CEntity*>* list : lists) all += list->size();
+        shots_.reserve(all);
+        byX_.reserve(all);
         for (size_t list = 0; list < lists.size(); ++list)
             for (CEntity* shot : *lists[list])
                 if (shot->alive == 1) {
@@ -90,8 +99,36 @@ public:
                     minZ_ = std::min(minZ_, at.m[3][2]);
                     maxZ_ = std::max(maxZ_, at.m[3][2]);
                 }
+        // Into bands of x, each in list order, for InBox; a shot whose x is not a number is
+        // inside no box.
+        const float width = maxX_ - minX_;
+        bandScale_ = width > 0 && width < std::numeric_limits<float>::infinity() ? kBands / width : 0.0f;
+        std::array<uint32_t, kBands + 1> next{};
+        for (const CLiveShot& live : shots_)
+            if (live.x == live.x) ++next[Band(live.x) + 1];
+        for (size_t b = 1; b <= kBands; ++b) next[b] += next[b - 1];
+        bandStart_ = next;
+        byX_.resize(next[kBands]);
+        for (size_t i = 0; i < shots_.size(); ++i)
+            if (shots_[i].x == shots_[i].x) byX_[next[Band(shots_[i].x)]++] = static_cast<uint32_t>(i);
         gathered_ = true;
         return shots_;
+    }
+
+    // The shots still in play strictly inside the box, as indexes into Get() in list order.
+    const std::vector<uint32_t>& InBox(const HitBox& box) {
+        Get();
+        inBox_.clear();
+        // Inside's own bounds on x: only the bands between theirs hold candidates (a band
+        // grows with x).
+        const size_t first = Band(box.x - box.halfWidth);
+        const size_t last = Band(box.x + box.halfWidth);
+        for (uint32_t k = bandStart_[first]; k < bandStart_[last + 1]; ++k) {
+            const CLiveShot& live = shots_[byX_[k]];
+            if (live.inPlay && Inside(box, live.x, live.z)) inBox_.push_back(byX_[k]);
+        }
+        if (first != last) std::sort(inBox_.begin(), inBox_.end());
+        return inBox_;
     }
 
     // False when no shot can be strictly inside the box: all of them lie beyond one of its sides.
@@ -102,10 +139,24 @@ public:
     }
 
 private:
+    static constexpr size_t kBands = 32;
+
+    // The band of x over the gathered shots' extent, clamped to the first and the last.
+    size_t Band(float x) const {
+        const float f = (x - minX_) * bandScale_;
+        if (!(f >= 0.0f)) return 0;
+        if (f >= static_cast<float>(kBands - 1)) return kBands - 1;
+        return static_cast<size_t>(f);
+    }
+
     CPlayer& ship_;
     std::vector<CLiveShot>& shots_;
+    std::vector<uint32_t>& byX_;  // indexes into shots_, band after band
+    std::vector<uint32_t>& inBox_;
     bool gathered_ = false;
     float minX_ = 0, maxX_ = 0, minZ_ = 0, maxZ_ = 0;  // the gathered shots' extent
+    float bandScale_ = 0;
+    std::array<uint32_t, kBands + 1> bandStart_{};
 };
 
 // One member's hits: the player's shots against it (enemies and animated parts), it against the
@@ -114,8 +165,11 @@ void ResolveOneMember(CStageTimeline& stage, CEntity* member, LiveShots& shots) 
     // Nothing a hit does moves the member: its box holds for every shot and the player.
     const HitBox box = TargetBox(member);
     if ((member->kind == EntityKind::Shootable || member->kind == EntityKind::Animated) && shots.MayHit(box)) {
-        for (CLiveShot& live : shots.Get()) {
-            if (!live.inPlay || !Inside(box, live.x, live.z)) continue;
+        // Each hit takes only its own shot out of play, and the box holds: the shots inside it
+        // are known before the first hit.
+        std::vector<CLiveShot>& all = shots.Get();
+        for (uint32_t index : shots.InBox(box)) {
+            CLiveShot& live = all[index];
             ApplyShotHit(live.shot, member, *live.at);
             live.shot->alive = 0;
             live.inPlay = false;
@@ -204,6 +258,16 @@ bool CStageTimeline::PlayerHitsBox(CEntity* target, float tx, float tz) {
 void CStageTimeline::ResolveHits(CEntity* formation) {
     CPlayer* ship = player.get();
     if (ship == nullptr) return;
-    LiveShots shots(*ship, liveShots);
+    LiveShots shots(*ship, *this);
     ResolveMemberHits(*this, formation, shots);
+}
+
+void CStageTimeline::ResolveStageHits() {
+    CPlayer* ship = player.get();
+    std::optional<LiveShots> shots;
+    if (ship != nullptr) shots.emplace(*ship, *this);
+    for (CFormation* formation : FormationList()) {
+        if (!AnyMemberAlive(formation)) formation->running = 0;
+        if (shots) ResolveMemberHits(*this, formation, *shots);
+    }
 }

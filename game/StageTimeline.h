@@ -53,6 +53,11 @@ public:
 
     // Hits of the player's shots and of the player against the formation's members, and theirs.
     void ResolveHits(CEntity* formation);
+    // The tick's hit step: for each formation of the list in turn, it stops running when no
+    // member is alive, then its hits are resolved. The same as ResolveHits formation by
+    // formation, with the live shots gathered once: nothing in between moves a shot, and a
+    // shot a hit takes out of play stays out.
+    void ResolveStageHits();
     // True if any member is alive, looking into members that have members of their own.
     static bool AnyMemberAlive(CEntity* formation);
     // Box test of a shot against a target and its consequences (damage, sparks, destruction).
@@ -71,8 +76,11 @@ public:
     std::unique_ptr<CPlayer> player;
     size_t runningCursor = 0;  // index into the formation list
     size_t aliveCursor = 0;
-    // The shots ResolveHits gathers, kept so that a frame allocates nothing.
+    // The shots ResolveHits gathers, the same in bands of x and the ones inside a box, kept so
+    // that a frame allocates nothing.
     std::vector<CLiveShot> liveShots;
+    std::vector<uint32_t> liveShotsByX;
+    std::vector<uint32_t> shotsInBox;
 
 private:
     static void StepCursor(size_t& cursor, int32_t frameCounter);

@@ -1,6 +1,7 @@
 #include "patterns/ProcessState.h"
 
 #include "patterns/PatternState.h"
+#include "platform/graphics/TextureLoader.h"
 #include "platform/xfile/DocumentCache.h"
 #include "scene/SceneState.h"
 
@@ -8,4 +9,5 @@ void ProcessState::Reset() {
     PatternState::Reset();
     SceneState::Reset();
     xfile::DocumentCache::Process().Clear();
+    gfx::DropImagesDecodedAhead();
 }

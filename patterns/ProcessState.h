@@ -7,7 +7,8 @@
 //              the best score (BestScore), the kept entities and the prototype list
 //              (KeepForProcess, PrototypeList), the effect sprites' shared textures
 //              (SharedEffectTextures) and the one random generator (SharedRandom).
-//   platform/  xfile::DocumentCache::Process(): the parsed .x files.
+//   platform/  xfile::DocumentCache::Process(): the parsed .x files; the pictures decoded ahead
+//              of their texture loads (gfx::DecodeImageAhead, gfx::DropImagesDecodedAhead).
 // The game itself never resets them: they live as long as the process. Tests reset them
 // between cases, so that each case starts as in a fresh process.
 

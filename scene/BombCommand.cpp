@@ -24,7 +24,7 @@ void FireMissile(CShooter* shooter) {
     const size_t end = std::min(missiles.size(), start + kBandSize);
     for (size_t i = start; i < end; ++i) {
         if (missiles[i]->alive != 0) continue;
-        auto* missile = dynamic_cast<CShotEntity*>(missiles[i]);
+        auto* missile = missiles[i]->AsShot();
         if (missile == nullptr) continue;
         const int32_t k = static_cast<int32_t>(i - start);
         const float x = shooter->X();

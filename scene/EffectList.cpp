@@ -1,6 +1,7 @@
 #include "scene/EffectList.h"
 
 #include "scene/EffectCommand.h"
+#include "scene/LiveMembers.h"
 #include "scene/Random.h"
 
 gfx::Result CEffectList::Create(gfx::Device* device, const EffectVertex vertices[4], int32_t count) {
@@ -33,4 +34,52 @@ void CEffectList::ReleaseVolatile() {
 
 void CEffectList::ReleaseContent() {
     for (auto& sprite : sprites) sprite->ReleaseContent();
+}
+
+CEffectActive& CEffectActive::operator=(int32_t value) {
+    value_ = value;
+    if (list_ != nullptr) list_->Wake();
+    return *this;
+}
+
+CEffectList::~CEffectList() {
+    // Sprites taken out of the list while they still answered to it must not outlive it.
+    for (auto& sprite : sprites)
+        if (sprite->active.list_ == this) sprite->active.list_ = nullptr;
+    if (watcher_ != nullptr) watcher_->ForgetEffects(watchSlot_);
+}
+
+void CEffectList::Bind() {
+    boundData_ = sprites.data();
+    boundSize_ = sprites.size();
+    shared_ = false;
+    for (auto& sprite : sprites) {
+        CEffectList*& owner = sprite->active.list_;
+        if (owner == nullptr) owner = this;
+        if (owner != this) shared_ = true;
+    }
+    Wake();
+}
+
+void CEffectList::Wake() {
+    if (mayRun_) return;
+    mayRun_ = true;
+    if (watcher_ != nullptr) watcher_->EffectsMayRun(watchSlot_, true);
+}
+
+bool CEffectList::MayRun() {
+    if (!Bound()) Bind();
+    return mayRun_;
+}
+
+void CEffectList::NoteAtRest() {
+    if (!Bound()) Bind();
+    if (!mayRun_ || shared_) return;
+    mayRun_ = false;
+    if (watcher_ != nullptr) watcher_->EffectsMayRun(watchSlot_, false);
+}
+
+void CEffectList::Watch(CLiveMembers* index, uint32_t slot) {
+    watcher_ = index;
+    watchSlot_ = slot;
 }

@@ -12,12 +12,19 @@
 #include "scene/EffectSprite.h"
 
 class CEffectCommand;
+class CLiveMembers;
 
 // Result of Create when a sprite cannot be made ("Could not load required media.").
 constexpr gfx::Result kCouldNotLoadMedia = static_cast<gfx::Result>(0x8200000B);
 
 class CEffectList {
 public:
+    CEffectList() = default;
+    // A copy holds the same sprites; they answer to the list that bound them first.
+    CEffectList(const CEffectList& other) : sprites(other.sprites) {}
+    CEffectList& operator=(const CEffectList&) = delete;
+    ~CEffectList();
+
     // Appends `count` sprites made from the same four vertices. Returns kCouldNotLoadMedia as
     // soon as one cannot be created; the sprites made before stay.
     gfx::Result Create(gfx::Device* device, const EffectVertex vertices[4], int32_t count);
@@ -33,5 +40,31 @@ public:
     auto begin() const { return sprites.begin(); }
     auto end() const { return sprites.end(); }
 
+    // Whether the list may be running: false only once a walk has found it at rest (NoteAtRest)
+    // and no sprite's `active` was written since. A walk that passes over a list at rest skips
+    // only work that changes nothing anyone sees. The list binds its sprites when first asked
+    // (and again when its sprites changed); a sprite already bound to another list leaves this
+    // one running for good.
+    bool MayRun();
+    // The caller found the list at rest (what at rest means is the caller's: nothing it would do
+    // to the list changes anything seen).
+    void NoteAtRest();
+    // The index slot that follows whether the list may run (scene/LiveMembers.h); nullptr none.
+    void Watch(CLiveMembers* index, uint32_t slot);
+
     std::vector<std::shared_ptr<CEffectSprite>> sprites;
+
+private:
+    friend class CEffectActive;
+    friend class CLiveMembers;
+    bool Bound() const { return boundData_ == sprites.data() && boundSize_ == sprites.size(); }
+    void Bind();
+    void Wake();
+
+    const std::shared_ptr<CEffectSprite>* boundData_ = nullptr;
+    size_t boundSize_ = 0;
+    bool mayRun_ = true;
+    bool shared_ = false;  // a sprite answers to another list: always running
+    CLiveMembers* watcher_ = nullptr;
+    uint32_t watchSlot_ = 0;
 };

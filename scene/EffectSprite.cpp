@@ -43,24 +43,27 @@ void CEffectSprite::Start(const gfx::Matrix& m, float dx, float dy, float dz) {
     active = 1;
 }
 
-void CEffectSprite::SetStates(gfx::Device* device) const {
+bool CEffectSprite::SetStates(gfx::Device* device) const {
     device->SetTransform(gfx::TransformType::World, transform);
+    // A device whose drawing nothing sees keeps only the transform.
+    if (!device->Draws()) return false;
     device->SetRenderState(gfx::RenderState::AlphaBlendEnable, 1);
     device->SetRenderState(gfx::RenderState::DestBlend, gfx::BlendInvSrcAlpha);
     device->SetRenderState(gfx::RenderState::SrcBlend, gfx::BlendSrcAlpha);
     device->SetTextureStageState(0, gfx::TextureStageState::ColorArg1, gfx::TaTexture);
     device->SetTextureStageState(0, gfx::TextureStageState::ColorArg2, gfx::TaDiffuse);
     device->SetTextureStageState(0, gfx::TextureStageState::ColorOp, gfx::TopModulate);
+    return true;
 }
 
 void CEffectSprite::Draw(gfx::Device* device, gfx::Texture* texture) {
-    SetStates(device);
+    if (!SetStates(device)) return;
     device->SetTexture(0, texture);
     if (mesh) mesh->DrawSubset(0);
 }
 
 void CEffectSprite::DrawByMode(gfx::Device* device, int32_t mode) {
-    SetStates(device);
+    const bool draws = SetStates(device);
     const EffectTextures& textures = SharedEffectTextures();
     gfx::Texture* texture = nullptr;
     bool draw = true;
@@ -74,7 +77,7 @@ void CEffectSprite::DrawByMode(gfx::Device* device, int32_t mode) {
         AdvanceCell();
         texture = textures.flash.get();
     }
-    if (draw) {
+    if (draw && draws) {
         device->SetTexture(0, texture);
         if (mesh) mesh->DrawSubset(0);
     }

@@ -19,6 +19,25 @@ struct EffectVertex {
 };
 static_assert(sizeof(EffectVertex) == 36);
 
+class CEffectList;
+
+// A sprite's `active`: an int as before. Each write of it tells the effect list the sprite is
+// bound to (EffectList.h) that the list may be running again.
+class CEffectActive {
+public:
+    CEffectActive() = default;
+    CEffectActive(int32_t value) : value_(value) {}  // NOLINT: an int as before
+    CEffectActive(const CEffectActive&) = delete;
+    CEffectActive& operator=(const CEffectActive& other) { return *this = other.value_; }
+    CEffectActive& operator=(int32_t value);
+    operator int32_t() const { return value_; }  // NOLINT: an int as before
+
+private:
+    friend class CEffectList;
+    int32_t value_ = 0;
+    CEffectList* list_ = nullptr;
+};
+
 constexpr uint32_t kEffectVertexFvf = gfx::FvfXyz | gfx::FvfNormal | gfx::FvfDiffuse | gfx::FvfTex1;  // 0x152
 
 // The shared textures of the three draw modes, loaded by the scene setup and kept for the
@@ -58,14 +77,16 @@ public:
     gfx::Matrix transform;
     float speedX = 0;
     float speedZ = 0;
-    int32_t active = 0;
+    CEffectActive active = 0;
     int32_t cellTick = 0;
     float cellU = 0;
     float cellV = 0;
     int32_t frame = -1;
 
 private:
-    void SetStates(gfx::Device* device) const;
+    // Sets the transform and, on a device that draws, the blend and texture states; returns
+    // whether the device draws.
+    bool SetStates(gfx::Device* device) const;
     void AdvanceCell();
     void WriteTexCoords(float u, float v);
 };

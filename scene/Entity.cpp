@@ -38,9 +38,14 @@ void RenderMember(gfx::Device* device, const gfx::Matrix* matrix, CEntity* membe
             member->RenderModel(device, matrix);
         }
     }
+    // An explosion with no sprite left active draws nothing until one is started again.
+    if (!member->destroyEffects.MayRun()) return;
+    bool running = false;
     for (auto& sprite : member->destroyEffects) {
         if (sprite->active == 1) sprite->DrawByMode(device, 1);
+        if (sprite->active == 1) running = true;
     }
+    if (!running) member->destroyEffects.NoteAtRest();
 }
 
 }  // namespace
@@ -48,8 +53,8 @@ void RenderMember(gfx::Device* device, const gfx::Matrix* matrix, CEntity* membe
 void RenderMembers(gfx::Device* device, const gfx::Matrix* matrix, CEntity* entity) {
     if (entity->memberDepth == 0) return;
     const std::vector<CEntity*>& members = entity->Members();
-    // The index skips members that are neither alive nor carry destroy effects, and trees
-    // without either: for them the walk below draws nothing.
+    // The index skips members that are neither alive nor have destroy effects that may run, and
+    // trees without either: for them the walk below draws nothing.
     if (const CLiveMembers* live = CLiveMembers::Of(entity)) {
         for (size_t i = live->NextToDraw(0); i < members.size(); i = live->NextToDraw(i + 1))
             RenderMember(device, matrix, members[i]);

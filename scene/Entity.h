@@ -19,6 +19,7 @@ enum class EntityKind : int32_t {
 };
 
 class CCommand;
+class CShotEntity;
 
 class CEntity : public CSceneFile {
 public:
@@ -46,6 +47,9 @@ public:
     // The matrix whose fourth row places the entity for hit tests when it is an animated part
     // (kind 2): its own transform, or the animated entity's world matrix.
     virtual const gfx::Matrix& HitPlacement() const { return transform; }
+    // The entity as a shot entity (scene/TargetEntity.h), or nullptr: a dynamic_cast without
+    // its cost, for the shot lists walked every frame.
+    virtual CShotEntity* AsShot() { return nullptr; }
 
     // Sets hitWidth and hitDepth of every member.
     void SetMemberHitBox(float width, float depth);

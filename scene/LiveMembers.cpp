@@ -6,6 +6,8 @@
 
 namespace {
 
+bool GetBit(const std::vector<uint64_t>& bits, size_t i) { return (bits[i / 64] >> (i % 64)) & 1; }
+
 void SetBit(std::vector<uint64_t>& bits, size_t i, bool on) {
     const uint64_t mask = uint64_t{1} << (i % 64);
     if (on)
@@ -49,6 +51,8 @@ void CLiveMembers::Unbind() {
         if (flag != nullptr && flag->index_ == this) flag->index_ = nullptr;
     for (CMemberDepth* depth : depths_)
         if (depth != nullptr && depth->index_ == this) depth->index_ = nullptr;
+    for (CEffectList* effects : effectLists_)
+        if (effects != nullptr && effects->watcher_ == this) effects->Watch(nullptr, 0);
 }
 
 CLiveMembers::~CLiveMembers() {
@@ -62,6 +66,10 @@ CLiveMembers::~CLiveMembers() {
 void CLiveMembers::Forget(uint32_t slot) {
     if (slot < flags_.size()) flags_[slot] = nullptr;
     if (slot < depths_.size()) depths_[slot] = nullptr;
+}
+
+void CLiveMembers::ForgetEffects(uint32_t slot) {
+    if (slot < effectLists_.size()) effectLists_[slot] = nullptr;
 }
 
 CLiveMembers* CLiveMembers::Of(CEntity* group) {
@@ -101,11 +109,13 @@ bool CLiveMembers::Build(CEntity* group) {
     flags_.assign(size_, nullptr);
     depths_.assign(size_, nullptr);
     below_.assign(size_, nullptr);
+    effectLists_.assign(size_, nullptr);
     for (std::vector<uint64_t>* bits : {&alive_, &aliveBelowBits_, &effects_, &effectsBelowBits_})
         bits->assign(words, 0);
     const int64_t before = aliveBelow_;
+    const int64_t effectsBefore = effectsBelow_;
     aliveBelow_ = 0;
-    effectsBelow_ = false;
+    effectsBelow_ = 0;
     bool exact = true;
     for (size_t i = 0; i < size_ && exact; ++i) {
         CEntity* member = (*list_)[i];
@@ -124,8 +134,14 @@ bool CLiveMembers::Build(CEntity* group) {
             ++aliveBelow_;
         }
         if (!member->destroyEffects.empty()) {
-            SetBit(effects_, i, true);
-            effectsBelow_ = true;
+            // Asked before it is watched: binding its sprites tells no one.
+            const bool mayRun = member->destroyEffects.MayRun();
+            member->destroyEffects.Watch(this, static_cast<uint32_t>(i));
+            effectLists_[i] = &member->destroyEffects;
+            if (mayRun) {
+                SetBit(effects_, i, true);
+                ++effectsBelow_;
+            }
         }
         CLiveMembersSlot& memberSlot = member->liveMembers;
         if (member->memberDepth == 0) {
@@ -134,7 +150,7 @@ bool CLiveMembers::Build(CEntity* group) {
         }
         if (memberSlot.index == nullptr) memberSlot.index.reset(new CLiveMembers);
         CLiveMembers* below = memberSlot.index.get();
-        below->parent_ = nullptr;  // counted into this one below, not by AddAlive
+        below->parent_ = nullptr;  // counted into this one below, not by AddBelow
         if (!below->Build(member)) {
             memberSlot.index.reset();
             memberSlot.unusable = true;
@@ -146,37 +162,40 @@ bool CLiveMembers::Build(CEntity* group) {
         below_[i] = below;
         if (below->aliveBelow_ > 0) SetBit(aliveBelowBits_, i, true);
         aliveBelow_ += below->aliveBelow_;
-        if (below->effectsBelow_) {
-            SetBit(effectsBelowBits_, i, true);
-            effectsBelow_ = true;
-        }
+        if (below->effectsBelow_ > 0) SetBit(effectsBelowBits_, i, true);
+        effectsBelow_ += below->effectsBelow_;
     }
     // A tree indexed again inside a larger one: the ones above count its change.
     if (parent_ != nullptr && aliveBelow_ != before) {
         const int64_t now = aliveBelow_;
         aliveBelow_ = before;
-        AddAlive(now - before);
+        AddBelow(&CLiveMembers::aliveBelow_, &CLiveMembers::aliveBelowBits_, now - before);
     }
-    if (parent_ != nullptr && effectsBelow_) {
-        for (CLiveMembers* p = this; p->parent_ != nullptr; p = p->parent_) {
-            SetBit(p->parent_->effectsBelowBits_, p->slotInParent_, true);
-            p->parent_->effectsBelow_ = true;
-        }
+    if (parent_ != nullptr && effectsBelow_ != effectsBefore) {
+        const int64_t now = effectsBelow_;
+        effectsBelow_ = effectsBefore;
+        AddBelow(&CLiveMembers::effectsBelow_, &CLiveMembers::effectsBelowBits_, now - effectsBefore);
     }
     return exact;
 }
 
 void CLiveMembers::MemberChanged(uint32_t slot, bool alive) {
     SetBit(alive_, slot, alive);
-    AddAlive(alive ? 1 : -1);
+    AddBelow(&CLiveMembers::aliveBelow_, &CLiveMembers::aliveBelowBits_, alive ? 1 : -1);
 }
 
-void CLiveMembers::AddAlive(int32_t delta) {
+void CLiveMembers::EffectsMayRun(uint32_t slot, bool mayRun) {
+    if (slot >= size_ || GetBit(effects_, slot) == mayRun) return;
+    SetBit(effects_, slot, mayRun);
+    AddBelow(&CLiveMembers::effectsBelow_, &CLiveMembers::effectsBelowBits_, mayRun ? 1 : -1);
+}
+
+void CLiveMembers::AddBelow(int64_t CLiveMembers::*count, std::vector<uint64_t> CLiveMembers::*bits, int64_t delta) {
     for (CLiveMembers* p = this; p != nullptr; p = p->parent_) {
-        const bool before = p->aliveBelow_ > 0;
-        p->aliveBelow_ += delta;
-        const bool after = p->aliveBelow_ > 0;
-        if (before != after && p->parent_ != nullptr) SetBit(p->parent_->aliveBelowBits_, p->slotInParent_, after);
+        const bool before = p->*count > 0;
+        p->*count += delta;
+        const bool after = p->*count > 0;
+        if (before != after && p->parent_ != nullptr) SetBit(p->parent_->*bits, p->slotInParent_, after);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class CEffectList;
 class CEntity;
 class CLiveMembers;
 
@@ -70,14 +71,15 @@ public:
     size_t NextAlive(size_t from) const { return Next(alive_, from); }
     // ... that has members of its own with an alive one among them.
     size_t NextAliveBelow(size_t from) const { return Next(aliveBelowBits_, from); }
-    // ... that is alive or has destroy effects (which the drawing pass looks at either way).
+    // ... that is alive or whose destroy effects may be running (CEffectList::MayRun).
     size_t NextToDraw(size_t from) const;
-    // ... whose own members' tree has an alive entity or one with destroy effects.
+    // ... whose own members' tree has an alive entity or one whose destroy effects may run.
     size_t NextTreeToDraw(size_t from) const;
 
 private:
     friend class CAliveFlag;
     friend class CMemberDepth;
+    friend class CEffectList;
     friend struct CLiveMembersSlot;
     CLiveMembers() = default;
     bool Build(CEntity* group);
@@ -85,8 +87,12 @@ private:
     size_t Next(const std::vector<uint64_t>& bits, size_t from) const;
     size_t NextEither(const std::vector<uint64_t>& a, const std::vector<uint64_t>& b, size_t from) const;
     void MemberChanged(uint32_t slot, bool alive);
-    void AddAlive(int32_t delta);
+    void EffectsMayRun(uint32_t slot, bool mayRun);
+    // Adds to a count of the tree (alive entities, or entities whose effects may run) and keeps
+    // the bits of the indexes above that say whether their member's tree has any.
+    void AddBelow(int64_t CLiveMembers::*count, std::vector<uint64_t> CLiveMembers::*bits, int64_t delta);
     void Forget(uint32_t slot);
+    void ForgetEffects(uint32_t slot);
     void Unbind();
     // The tree is to be indexed again at the next Of.
     void Invalidate();
@@ -99,12 +105,13 @@ private:
     std::vector<CAliveFlag*> flags_;          // per member; null once the member is gone
     std::vector<CMemberDepth*> depths_;       // per member; null once the member is gone
     std::vector<CLiveMembers*> below_;        // per member: its own index, or null
+    std::vector<CEffectList*> effectLists_;   // per member: its destroy effects, watched; or null
     std::vector<uint64_t> alive_;             // per member: alive == 1
     std::vector<uint64_t> aliveBelowBits_;    // per member: its tree has an alive entity
-    std::vector<uint64_t> effects_;           // per member: has destroy effects
-    std::vector<uint64_t> effectsBelowBits_;  // per member: its tree has an entity with destroy effects
+    std::vector<uint64_t> effects_;           // per member: its destroy effects may run
+    std::vector<uint64_t> effectsBelowBits_;  // per member: its tree has an entity whose effects may run
     int64_t aliveBelow_ = 0;
-    bool effectsBelow_ = false;
+    int64_t effectsBelow_ = 0;  // entities of the tree below whose destroy effects may run
     bool stale_ = false;
     CLiveMembers* parent_ = nullptr;
     uint32_t slotInParent_ = 0;

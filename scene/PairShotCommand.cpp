@@ -29,7 +29,7 @@ void FirePair(CShooter* shooter, const std::vector<CEntity*>& shots, const PairC
     int launched = 0;
     for (CEntity* entity : shots) {
         if (launched == 2) break;
-        auto* shot = dynamic_cast<CShotEntity*>(entity);
+        auto* shot = entity->AsShot();
         if (shot == nullptr || shot->alive != 0) continue;
         shot->patternStarted = 1;
         shot->alive = 1;
@@ -47,7 +47,7 @@ void FirePair(CShooter* shooter, const std::vector<CEntity*>& shots, const PairC
 int CountFree(const std::vector<CEntity*>& shots) {
     int free = 0;
     for (CEntity* shot : shots) {
-        if (shot->alive == 0 && dynamic_cast<CShotEntity*>(shot) != nullptr) ++free;
+        if (shot->alive == 0 && shot->AsShot() != nullptr) ++free;
     }
     return free;
 }

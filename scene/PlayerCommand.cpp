@@ -14,7 +14,7 @@ void FlyAlongCurves(const std::vector<CEntity*>& shots, float step) {
     for (CEntity* entity : shots) {
         // Most shots are out of play: they are passed over before the type is looked at.
         if (entity->alive != 1) continue;
-        auto* shot = dynamic_cast<CShotEntity*>(entity);
+        auto* shot = entity->AsShot();
         if (shot == nullptr) continue;
         const float t = shot->curveT;
         const float u = 1.0f - t;

@@ -52,12 +52,19 @@ bool SameFile(const char* a, const char* b) {
 void DrawShots(gfx::Device* device, const gfx::Matrix* matrix, const std::vector<CEntity*>& shots) {
     for (CEntity* shot : shots) {
         if (shot->alive == 1) shot->CSceneFile::Render(device, matrix);
-        // Sparks keep playing after the shot itself is gone.
+        // Sparks keep playing after the shot itself is gone. Sparks at rest (none active, none
+        // at its first frame, which draws new drifts) only drift unseen: a start places them
+        // anew, so they are passed over until one is written again.
+        CEffectList& sparks = shot->hitEffects;
+        if (sparks.empty() || !sparks.MayRun()) continue;
         CSparkScatter scatter;
-        shot->hitEffects.Apply(&scatter);
-        for (auto& sprite : shot->hitEffects) {
+        sparks.Apply(&scatter);
+        bool running = false;
+        for (auto& sprite : sparks) {
             if (sprite->active == 1) sprite->DrawByMode(device, 0);
+            if (sprite->active == 1 || sprite->frame == 0) running = true;
         }
+        if (!running) sparks.NoteAtRest();
     }
 }
 

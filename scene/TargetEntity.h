@@ -27,6 +27,7 @@ public:
     CShotEntity(const CShotEntity&) = default;
 
     void Accept(CCommand* command, int32_t arg) override;
+    CShotEntity* AsShot() final { return this; }
 
     // P0 to P3 of the shot's cubic Bezier curve; only x and z of the position rows are used.
     gfx::Matrix controlPoints[4];

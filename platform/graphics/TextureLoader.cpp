@@ -2,12 +2,17 @@
 
 #include <stb_image.h>
 #include <stb_image_resize.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <bit>
+#include <condition_variable>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/graphics/MemoryResources.h"
@@ -95,12 +100,40 @@ bool ReadFile(const std::string& path, std::vector<unsigned char>* bytes) {
     return static_cast<bool>(file.read(reinterpret_cast<char*>(bytes->data()), size));
 }
 
+// The common BMP, 24 bits a pixel, uncompressed, with the 40-byte header and the rows right
+// after it, read straight into ARGB texels: what the decoder gives for such a file (opaque
+// texels, rows bottom-up, no alpha), without its byte-by-byte reads and the second pass from
+// RGBA. False for any other file, which the decoder then takes. The header has been checked
+// against the file (a positive height, every row there).
+bool ReadPlainBmp(std::span<const unsigned char> b, const ImageHeader& header, Image* image) {
+    if (b.size() < 54 || !StartsWith(b, "BM") || Little(b, 10, 4) != 54 || Little(b, 14, 4) != 40 ||
+        Little(b, 26, 2) != 1 || Little(b, 28, 2) != 24 || Little(b, 30, 4) != 0) {
+        return false;
+    }
+    const uint32_t width = header.width, height = header.height;
+    const size_t rowBytes = (size_t{width} * 3 + 3) / 4 * 4;
+    if (54 + rowBytes * height > b.size()) return false;
+    image->width = width;
+    image->height = height;
+    image->texels.resize(size_t{width} * height);
+    for (uint32_t row = 0; row < height; ++row) {
+        const unsigned char* in = b.data() + 54 + rowBytes * row;
+        Color* out = &image->texels[size_t{height - 1 - row} * width];
+        for (uint32_t x = 0; x < width; ++x, in += 3) out[x] = MakeArgb(0xFF, in[2], in[1], in[0]);
+    }
+    return true;
+}
+
 bool ReadImage(const std::string& path, Image* image, bool* hasAlpha) {
     std::vector<unsigned char> file;
     ImageHeader header;
     // Nothing is decoded (nor allocated for the pixels) before the header has been checked
     // against the file.
     if (!ReadFile(path, &file) || !ReadImageHeader(file, &header)) return false;
+    if (ReadPlainBmp(file, header, image)) {
+        *hasAlpha = false;
+        return true;
+    }
     int w = 0, h = 0, channels = 0;
     stbi_uc* rgba = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &w, &h, &channels, 4);
     if (!rgba) return false;
@@ -119,6 +152,97 @@ bool ReadImage(const std::string& path, Image* image, bool* hasAlpha) {
     *hasAlpha = channels == 2 || channels == 4;
     return true;
 }
+
+// What identifies a file's contents here: where it is, its size and modification time.
+struct FileStamp {
+    uint64_t device = 0, inode = 0;
+    int64_t size = -1, seconds = 0, nanoseconds = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+bool StampOf(const std::string& path, FileStamp* stamp) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    *stamp = FileStamp{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+                       static_cast<int64_t>(info.st_size), static_cast<int64_t>(info.st_mtim.tv_sec),
+                       static_cast<int64_t>(info.st_mtim.tv_nsec)};
+    return true;
+}
+
+std::string CacheKey(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    return ec ? path : absolute.lexically_normal().string();
+}
+
+// Pictures decoded ahead of their loads, each taken once. A file a load asked for before any
+// decode began stays claimed, so that a later decode ahead does not read it again.
+class DecodedAhead {
+public:
+    static DecodedAhead& Process() {
+        static DecodedAhead cache;
+        return cache;
+    }
+
+    void Decode(const std::string& path) {
+        const std::string key = CacheKey(path);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!entries_.try_emplace(key).second) return;
+        }
+        Entry done;
+        done.state = State::Ready;
+        done.ok = StampOf(key, &done.stamp) && ReadImage(path, &done.image, &done.hasAlpha);
+        std::lock_guard<std::mutex> lock(mutex_);
+        entries_[key] = std::move(done);
+        decoded_.notify_all();
+    }
+
+    // The picture of `path` when one was decoded from the file as it is now.
+    bool Take(const std::string& path, Image* image, bool* hasAlpha) {
+        const std::string key = CacheKey(path);
+        std::unique_lock<std::mutex> lock(mutex_);
+        auto [it, added] = entries_.try_emplace(key);
+        if (added) {
+            it->second.state = State::Claimed;
+            return false;
+        }
+        decoded_.wait(lock, [&] {
+            it = entries_.find(key);
+            return it == entries_.end() || it->second.state != State::Decoding;
+        });
+        if (it == entries_.end()) return false;
+        Entry& entry = it->second;
+        const bool ready = entry.state == State::Ready && entry.ok;
+        Entry taken = std::move(entry);
+        entry = Entry{};
+        entry.state = State::Claimed;
+        lock.unlock();
+        FileStamp now;
+        if (!ready || !StampOf(key, &now) || !(now == taken.stamp)) return false;
+        *image = std::move(taken.image);
+        *hasAlpha = taken.hasAlpha;
+        return true;
+    }
+
+    void Drop() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::erase_if(entries_, [](const auto& e) { return e.second.state != State::Decoding; });
+    }
+
+private:
+    enum class State { Decoding, Ready, Claimed };
+    struct Entry {
+        State state = State::Decoding;
+        bool ok = false;
+        bool hasAlpha = false;
+        FileStamp stamp;
+        Image image;
+    };
+    std::mutex mutex_;
+    std::condition_variable decoded_;
+    std::unordered_map<std::string, Entry> entries_;
+};
 
 std::vector<uint8_t> ToRgba(const Image& image) {
     std::vector<uint8_t> bytes(image.texels.size() * 4);
@@ -192,13 +316,15 @@ Image HalfSize(const Image& src, uint32_t mipFilter) {
                                 src.texels[static_cast<size_t>(y0) * src.width + x1],
                                 src.texels[static_cast<size_t>(y1) * src.width + x0],
                                 src.texels[static_cast<size_t>(y1) * src.width + x1]};
-            Color out = 0;
-            for (int shift = 0; shift < 32; shift += 8) {
-                uint32_t sum = 0;
-                for (Color t : c) sum += (t >> shift) & 0xFF;
-                out |= ((sum + 2) / 4) << shift;
+            // Each channel's (sum + 2) / 4, two channels at a time in 16-bit lanes (a sum of four
+            // is at most 1,020).
+            constexpr uint32_t kLanes = 0x00FF00FF;
+            uint32_t even = 0x00020002, odd = 0x00020002;
+            for (Color t : c) {
+                even += t & kLanes;
+                odd += (t >> 8) & kLanes;
             }
-            dst.texels[static_cast<size_t>(y) * w + x] = out;
+            dst.texels[static_cast<size_t>(y) * w + x] = ((even >> 2) & kLanes) | (((odd >> 2) & kLanes) << 8);
         }
     }
     return dst;
@@ -271,6 +397,16 @@ Result WriteLevel(Texture* texture, uint32_t level, Format format, const Image& 
             std::memcpy(rows + static_cast<size_t>(y) * rect.pitch, &image.texels[static_cast<size_t>(y) * image.width],
                         static_cast<size_t>(image.width) * 4);
         }
+    } else if (format == Format::X8R8G8B8) {
+        // The ARGB values with the alpha bits set, as EncodeTexel stores them.
+        for (uint32_t y = 0; y < image.height; ++y) {
+            const Color* in = &image.texels[static_cast<size_t>(y) * image.width];
+            uint8_t* out = rows + static_cast<size_t>(y) * rect.pitch;
+            for (uint32_t x = 0; x < image.width; ++x) {
+                const uint32_t v = in[x] | 0xFF000000u;
+                std::memcpy(out + 4 * static_cast<size_t>(x), &v, 4);
+            }
+        }
     } else {
         const TexelEncoder encoder(format);
         for (uint32_t y = 0; y < image.height; ++y) {
@@ -307,6 +443,10 @@ bool ReadImageHeader(std::span<const unsigned char> file, ImageHeader* header) {
     return true;
 }
 
+void DecodeImageAhead(const std::string& path) { DecodedAhead::Process().Decode(path); }
+
+void DropImagesDecodedAhead() { DecodedAhead::Process().Drop(); }
+
 Result CreateTextureFromFile(Device* device, const std::string& path, std::shared_ptr<Texture>* texture) {
     return CreateTextureFromFileEx(device, path, TextureLoadOptions{}, texture);
 }
@@ -316,7 +456,9 @@ Result CreateTextureFromFileEx(Device* device, const std::string& path, const Te
     if (!device || !texture) return kInvalidCall;
     Image image;
     bool hasAlpha = false;
-    if (!ReadImage(path, &image, &hasAlpha)) return kInvalidCall;
+    if (!DecodedAhead::Process().Take(path, &image, &hasAlpha) && !ReadImage(path, &image, &hasAlpha)) {
+        return kInvalidCall;
+    }
 
     if (options.colorKey != 0) {
         for (Color& c : image.texels) {

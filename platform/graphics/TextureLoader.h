@@ -45,6 +45,15 @@ constexpr uint32_t kMaxImageSide = 8192;
 // announces, run-length data at least one packet per run, other formats their best ratio).
 bool ReadImageHeader(std::span<const unsigned char> file, ImageHeader* header);
 
+// Reads and decodes the image file at `path` on the calling thread and keeps the picture for the
+// next CreateTextureFromFile[Ex] of that file (by absolute path, size and modification time),
+// which then converts and uploads it as if it had read the file itself; a load that finds the
+// decode still running waits for it. Meant for worker threads that decode ahead of the loads.
+// A file that does not decode is not kept: its load reads it again and fails as before.
+void DecodeImageAhead(const std::string& path);
+// Forgets the pictures decoded ahead that no load has taken.
+void DropImagesDecodedAhead();
+
 // The defaults of the plain loader: size from the file, full mip chain, no colour key.
 Result CreateTextureFromFile(Device* device, const std::string& path, std::shared_ptr<Texture>* texture);
 Result CreateTextureFromFileEx(Device* device, const std::string& path, const TextureLoadOptions& options,

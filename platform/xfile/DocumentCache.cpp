@@ -48,19 +48,34 @@ std::shared_ptr<const Document> DocumentCache::Load(const std::string& path, Err
 
     Stamp stamp;
     const bool isFile = StampOf(key, &stamp);
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    // Another thread's parse of the same file ends first; what it kept is then looked at.
+    parsed_.wait(lock, [&] { return !parsing_.contains(key); });
     if (isFile) {
         if (auto it = entries_.find(key); it != entries_.end() && it->second.stamp == stamp) return it->second.document;
     }
     Forget(key);
+    parsing_.insert(key);
+    lock.unlock();
     // The reader reports a missing or unreadable file itself, with the name the caller gave.
-    std::shared_ptr<const Document> document = Document::Load(path, error);
+    std::shared_ptr<const Document> document;
+    try {
+        document = Document::Load(path, error);
+    } catch (...) {
+        lock.lock();
+        parsing_.erase(key);
+        parsed_.notify_all();
+        throw;
+    }
+    lock.lock();
+    parsing_.erase(key);
     if (document && isFile) {
         Entry& entry = entries_[key];
         entry.stamp = stamp;
         entry.document = document;
         for (const DataObject* object : document->Objects()) owners_[object] = &entry;
     }
+    parsed_.notify_all();
     return document;
 }
 

@@ -7,13 +7,17 @@
 // remember the file's identity, size and modification time: a file that is replaced or
 // rewritten is parsed again. Failures are not kept. Callers build their own objects (device
 // meshes, frames) from what the cache gives; nothing mutable is shared through it.
+// Any thread may load: files are parsed outside the lock, and a caller asking for a file that
+// another thread is parsing waits for that parse instead of starting its own.
 
 #include <cstddef>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/xfile/MeshData.h"
@@ -65,6 +69,8 @@ private:
     void Forget(const std::string& key);
 
     mutable std::mutex mutex_;
+    std::condition_variable parsed_;  // a parse of `parsing_` ended
+    std::unordered_set<std::string> parsing_;
     std::unordered_map<std::string, Entry> entries_;
     // The top-level objects of the cached documents, to tell which entry an object belongs to.
     std::unordered_map<const DataObject*, Entry*> owners_;

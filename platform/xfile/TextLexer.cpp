@@ -181,7 +181,11 @@ template <class T>
 bool TextLexer::QuickNumber(T* value) {
     const char* const begin = data_.data();
     const char* const end = begin + data_.size();
-    const char* p = begin + SkipBlank(pos_);
+    // The blanks and separators between numbers here, without a call: comments go to SkipBlank.
+    const uint8_t* skip = separators_ ? kClasses.data() : kSkipSeparators.data();
+    const char* p = begin + pos_;
+    while (p != end && skip[static_cast<uint8_t>(*p)] == kSpace) ++p;
+    if (p != end && (*p == '#' || *p == '/')) p = begin + SkipBlank(static_cast<std::size_t>(p - begin));
     bool negative = false;
     if (p != end && (*p == '-' || *p == '+')) negative = *p++ == '-';
     const char* q = nullptr;

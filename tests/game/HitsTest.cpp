@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 #include "tests/support/PlayerTestSupport.h"
 #include "scene/GameContext.h"
 #include "game/StageTimeline.h"
 #include "scene/AnimatedEntity.h"
 #include "scene/EntityGroup.h"
+#include "scene/EntityStore.h"
 #include "scene/Random.h"
 #include "support/FreshProcess.h"
 
@@ -214,6 +218,54 @@ TEST_F(HitsTest, OnlyShootableAliveMembersAndAliveShotsTakePart) {
     EXPECT_EQ(bullet->hitPoints, 100);
     EXPECT_EQ(dead->hitPoints, 100);
     EXPECT_EQ(GameContext().score, 0);
+}
+
+// Shots spread over the whole field and boxes of every size, two formations in the stage's
+// list: each shot hits the first member (formation by formation, in list order) whose box holds
+// it, and each member takes its shots in list order, as a walk of every shot would.
+TEST_F(HitsTest, EveryShotInsideABoxHitsTheFirstMemberHoldingItInListOrder) {
+    std::vector<CEntity*> shots;
+    int n = 0;
+    for (auto* list : {&ship->members, &ship->twinShots, &ship->wideShots, &ship->bombMissiles})
+        for (size_t i = 0; i < list->size(); ++i, ++n)
+            shots.push_back(Launch(*list, i, -19.0f + 3.3f * static_cast<float>((n * 5) % 12), (n % 3) * 1.0f));
+    CFormation second;
+    struct Box {
+        CFormation* group;
+        float x, width;
+    };
+    const Box boxes[] = {{&formation, -18.0f, 3.0f},
+                         {&formation, 0.0f, 40.0f},
+                         {&second, -12.0f, 8.0f},
+                         {&second, 14.0f, 12.0f},
+                         {&formation, 7.0f, 0.5f}};
+    std::vector<CEntity*> members;
+    for (const Box& box : boxes) {
+        members.push_back(AddMember(box.group, EntityKind::Shootable, box.x, 1.0f, box.width, 10.0f));
+        members.back()->hitPoints = 1000;
+    }
+    // The expected outcome, by walking every shot for every member in the order of the pass.
+    std::vector<int> expectedPoints(members.size(), 1000);
+    std::vector<bool> taken(shots.size(), false);
+    int expectedScore = 0;
+    for (CFormation* group : {&formation, &second})
+        for (size_t m = 0; m < members.size(); ++m) {
+            if (boxes[m].group != group) continue;
+            for (size_t k = 0; k < shots.size(); ++k) {
+                const float x = shots[k]->X();
+                if (taken[k] || !(boxes[m].x - boxes[m].width / 2 < x && x < boxes[m].x + boxes[m].width / 2)) continue;
+                taken[k] = true;
+                expectedPoints[m] -= std::array<int, 4>{10, 5, 2, 10}[k / 3];
+                expectedScore += std::array<int, 4>{10, 5, 2, 10}[k / 3];
+            }
+        }
+    FormationList().assign({&formation, &second});
+    stage.ResolveStageHits();
+    for (size_t m = 0; m < members.size(); ++m) EXPECT_EQ(members[m]->hitPoints, expectedPoints[m]) << m;
+    for (size_t k = 0; k < shots.size(); ++k) EXPECT_EQ(shots[k]->alive, taken[k] ? 0 : 1) << k;
+    EXPECT_EQ(GameContext().score, expectedScore);
+    EXPECT_NE(expectedScore, 0);
+    FormationList().clear();
 }
 
 TEST_F(HitsTest, ContactCostsTenAFrameAndRemovesOnlyBullets) {

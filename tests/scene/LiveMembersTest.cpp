@@ -27,6 +27,12 @@ protected:
                 }
             }
             if (i % 7 == 0) member->destroyEffects.sprites.push_back(std::make_shared<CEffectSprite>());
+            if (i % 5 == 0) {
+                for (CEntity* m : member->members)
+                    m->destroyEffects.sprites.push_back(std::make_shared<CEffectSprite>());
+            }
+            if (!member->destroyEffects.empty()) withEffects.push_back(&member->destroyEffects);
+            for (CEntity* m : member->members) withEffects.push_back(&m->destroyEffects);
             root.members.push_back(member.get());
             owned.push_back(std::move(member));
         }
@@ -43,25 +49,39 @@ protected:
         ASSERT_NE(live, nullptr);
         EXPECT_EQ(live->AnyAlive(), AnyAliveByWalk(&root));
         std::vector<size_t> alive, aliveBelow, toDraw, treeToDraw;
+        for (size_t i = live->NextTreeToDraw(0); i < root.members.size(); i = live->NextTreeToDraw(i + 1))
+            treeToDraw.push_back(i);
         for (size_t i = live->NextAlive(0); i < root.members.size(); i = live->NextAlive(i + 1)) alive.push_back(i);
         for (size_t i = live->NextAliveBelow(0); i < root.members.size(); i = live->NextAliveBelow(i + 1))
             aliveBelow.push_back(i);
         for (size_t i = live->NextToDraw(0); i < root.members.size(); i = live->NextToDraw(i + 1)) toDraw.push_back(i);
-        std::vector<size_t> expectAlive, expectBelow, expectDraw;
+        std::vector<size_t> expectAlive, expectBelow, expectDraw, expectTree;
         for (size_t i = 0; i < root.members.size(); ++i) {
             CEntity* m = root.members[i];
             if (m->alive == 1) expectAlive.push_back(i);
             if (m->memberDepth != 0 && AnyAliveByWalk(m)) expectBelow.push_back(i);
-            if (m->alive == 1 || !m->destroyEffects.empty()) expectDraw.push_back(i);
+            if (m->memberDepth != 0 && AnyToDrawByWalk(m)) expectTree.push_back(i);
+            if (m->alive == 1 || (!m->destroyEffects.empty() && m->destroyEffects.MayRun())) expectDraw.push_back(i);
         }
         EXPECT_EQ(alive, expectAlive);
         EXPECT_EQ(aliveBelow, expectBelow);
         EXPECT_EQ(toDraw, expectDraw);
+        EXPECT_EQ(treeToDraw, expectTree);
+    }
+
+    // An entity below is alive or has destroy effects that may run.
+    static bool AnyToDrawByWalk(CEntity* group) {
+        for (CEntity* m : group->Members()) {
+            if (m->alive == 1 || (!m->destroyEffects.empty() && m->destroyEffects.MayRun())) return true;
+            if (m->memberDepth > 0 && AnyToDrawByWalk(m)) return true;
+        }
+        return false;
     }
 
     CEntityGroup root;
     std::vector<std::unique_ptr<CEntityGroup>> owned;
     std::vector<std::unique_ptr<CEntityGroup>> inner;
+    std::vector<CEffectList*> withEffects;
 };
 
 TEST_F(LiveMembersTest, AnswersAsTheWalkWhileFlagsAndDepthsChange) {
@@ -69,10 +89,17 @@ TEST_F(LiveMembersTest, AnswersAsTheWalkWhileFlagsAndDepthsChange) {
     ExpectSameAsWalk();
     for (int step = 0; step < 400; ++step) {
         const uint32_t pick = random() % 100;
-        if (pick < 60) {
+        if (pick < 45) {
             owned[random() % owned.size()]->alive = static_cast<int32_t>(random() % 3);  // 2 is not alive
-        } else if (pick < 95) {
+        } else if (pick < 75) {
             inner[random() % inner.size()]->alive = static_cast<int32_t>(random() % 2);
+        } else if (pick < 95) {
+            // An explosion started or finished, or found at rest by a drawing walk.
+            CEffectList& effects = *withEffects[random() % withEffects.size()];
+            if (random() % 2 == 0)
+                effects[0].active = static_cast<int32_t>(random() % 2);
+            else if (effects[0].active == 0)
+                effects.NoteAtRest();
         } else {
             CEntityGroup& carrier = *owned[(random() % 14) * 5];
             carrier.memberDepth = carrier.memberDepth == 0 ? 1 : 0;
@@ -96,6 +123,28 @@ TEST_F(LiveMembersTest, AMemberInTwoIndexedGroupsLeavesTheSecondToTheWalk) {
     other.members.push_back(owned[3].get());
     EXPECT_EQ(CLiveMembers::Of(&other), nullptr);
     owned[3]->alive = 1;
+    ExpectSameAsWalk();
+}
+
+// Copies share their prototype's sprites: the list that bound them first follows them, the
+// other one can never tell that they rest, so its member stays in the drawing walk.
+TEST_F(LiveMembersTest, ExplosionsSharedWithACopyKeepTheCopyInTheWalk) {
+    CEntityGroup& carrier = *owned[7];
+    CEntityGroup copy(carrier);
+    CEntityGroup group;
+    group.memberDepth = 1;
+    group.members = {&copy};
+    ASSERT_NE(CLiveMembers::Of(&root), nullptr);
+    CLiveMembers* live = CLiveMembers::Of(&group);
+    ASSERT_NE(live, nullptr);
+    carrier.destroyEffects.NoteAtRest();
+    copy.destroyEffects.NoteAtRest();
+    EXPECT_FALSE(carrier.destroyEffects.MayRun());
+    EXPECT_TRUE(copy.destroyEffects.MayRun());
+    EXPECT_EQ(live->NextToDraw(0), 0u);
+    ExpectSameAsWalk();
+    carrier.destroyEffects[0].active = 1;
+    EXPECT_TRUE(carrier.destroyEffects.MayRun());
     ExpectSameAsWalk();
 }
 

@@ -4,6 +4,7 @@
 
 #include "tests/support/PlayerTestSupport.h"
 #include "scene/EntityGroup.h"
+#include "scene/Random.h"
 #include "support/FreshProcess.h"
 
 namespace {
@@ -138,6 +139,43 @@ TEST_F(ShotDrawingTest, AliveShotsAreDrawnAndSparksOutliveTheirShot) {
     ASSERT_EQ(textures.size(), 2u);  // shot 0's triangle, then shot 1's spark
     EXPECT_EQ(textures[1], miniBomb.get());
     EXPECT_EQ(gone->hitEffects[0].frame, 1);
+}
+
+// Sparks that finished are passed over (nothing of them is seen) until they are started again,
+// whether by Start or by writing `active`; sparks at their first frame keep drawing drifts.
+TEST_F(ShotDrawingTest, FinishedSparksComeBackWhenStartedAgain) {
+    CEntity* shot = player.members[2];
+    playertest::AddSprites(&device, shot->hitEffects, 2);
+    const auto drawsOfOneFrame = [&] {
+        device.ClearCalls();
+        RenderMainShots(&device, nullptr, &player);
+        return Draws(device);
+    };
+    shot->hitEffects[0].Start(playertest::At(0, 0), 0, 0, 0);
+    for (int frame = 0; frame <= 10; ++frame) EXPECT_EQ(drawsOfOneFrame(), 1u) << frame;
+    for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(drawsOfOneFrame(), 0u) << frame;
+    EXPECT_FALSE(shot->hitEffects.MayRun());
+
+    shot->hitEffects[1].Start(playertest::At(0, 0), 0, 0, 0);
+    EXPECT_EQ(drawsOfOneFrame(), 1u);
+    EXPECT_EQ(shot->hitEffects[1].frame, 1);
+    for (int frame = 0; frame < 12; ++frame) drawsOfOneFrame();
+    EXPECT_FALSE(shot->hitEffects.MayRun());
+
+    shot->hitEffects[0].active = 1;
+    EXPECT_TRUE(shot->hitEffects.MayRun());
+    EXPECT_EQ(drawsOfOneFrame(), 1u);
+
+    // Inactive at frame 0 (as a new game leaves them): the drifts are drawn every frame.
+    for (int frame = 0; frame < 12; ++frame) drawsOfOneFrame();
+    shot->hitEffects[0].active = 0;
+    shot->hitEffects[0].frame = 0;
+    CRandomGenerator& random = SharedRandom();
+    const uint32_t stateBefore = random.State();
+    EXPECT_EQ(drawsOfOneFrame(), 0u);
+    EXPECT_EQ(drawsOfOneFrame(), 0u);
+    EXPECT_NE(random.State(), stateBefore);
+    EXPECT_TRUE(shot->hitEffects.MayRun());
 }
 
 TEST_F(ShotDrawingTest, MainShotsNeedAMemberDepthTheOtherListsDoNot) {

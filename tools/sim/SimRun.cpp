@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <set>
 
 #include "game/GameApp.h"
@@ -12,6 +13,7 @@
 #include "scene/GameContext.h"
 #include "platform/window/GlGraphics.h"
 #include "platform/window/Screenshot.h"
+#include "text/LoadAhead.h"
 
 namespace {
 
@@ -75,6 +77,9 @@ int RunSimulation(const CSimOptions& givenOptions) {
         }
     }
 
+    // The data files are read on worker threads while the device starts and the scene loads.
+    auto loadAhead = std::make_unique<CLoadAhead>(CLoadAhead::DataFolder());
+
     if (options.gl) setenv("SDL_VIDEODRIVER", "offscreen", 0);
     CGameOptions gameOptions;
     gameOptions.seed = options.seed;
@@ -110,7 +115,9 @@ int RunSimulation(const CSimOptions& givenOptions) {
         return !options.noAutoStart || options.keys.IsHeld(wnd::VK_SPACE, run.Frame());
     };
 
-    if (gfx::Failed(run.Create())) return 1;
+    const bool created = gfx::Succeeded(run.Create());
+    loadAhead.reset();
+    if (!created) return 1;
 
     CTraceOptions traceOptions;
     traceOptions.members = options.members;

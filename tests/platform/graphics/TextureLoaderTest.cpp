@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <stb_image.h>
 #include <stb_image_write.h>
 
 #include <unistd.h>
@@ -258,6 +259,62 @@ TEST(PixelFormat, DecodeWidensEveryFormatBackToTheStoredValue) {
     EXPECT_EQ(DecodeTexel(Format::A4R4G4B4, bytes), 0x88FF0000u);
     EncodeTexel(Format::X1R5G5B5, 0x00000000, bytes);
     EXPECT_EQ(DecodeTexel(Format::X1R5G5B5, bytes), 0xFF000000u);
+}
+
+// 24-bit BMPs of every row padding come out as the decoder reads them.
+TEST_F(TextureLoaderTest, BmpTexelsMatchTheDecoder) {
+    for (uint32_t w : {1u, 2u, 3u, 4u, 5u, 7u}) {
+        const uint32_t h = 3;
+        std::vector<uint32_t> rgb;
+        for (uint32_t i = 0; i < w * h; ++i) rgb.push_back((i * 0x3B5D1Fu) & 0xFFFFFF);
+        const fs::path file = dir_ / ("w" + std::to_string(w) + ".bmp");
+        WriteBmp(file, w, h, rgb);
+        int dw = 0, dh = 0, channels = 0;
+        stbi_uc* rgba = stbi_load(file.string().c_str(), &dw, &dh, &channels, 4);
+        ASSERT_NE(rgba, nullptr);
+        std::vector<uint32_t> expected;
+        for (int i = 0; i < dw * dh; ++i) {
+            expected.push_back(MakeArgb(rgba[4 * i + 3], rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2]));
+        }
+        stbi_image_free(rgba);
+        TextureLoadOptions options;
+        options.mipLevels = 1;
+        options.format = Format::A8R8G8B8;
+        std::shared_ptr<Texture> texture;
+        ASSERT_EQ(CreateTextureFromFileEx(&device_, file.string(), options, &texture), kOk) << w;
+        EXPECT_EQ(Texels(texture.get()), expected) << w;
+        EXPECT_EQ(expected[0], 0xFF000000u | rgb[0]) << w;
+    }
+}
+
+// A picture decoded ahead is what the load would have read; a file changed since, or one that
+// does not decode, is read again by the load with the same result as without the decode ahead.
+TEST_F(TextureLoaderTest, DecodedAheadLoadsAsReadNow) {
+    const auto path = (dir_ / "ahead.bmp").string();
+    TextureLoadOptions options;
+    options.mipLevels = 1;
+    options.format = Format::A8R8G8B8;
+    std::shared_ptr<Texture> texture;
+
+    WriteBmp(path, 2, 1, {0x102030, 0x405060});
+    DecodeImageAhead(path);
+    ASSERT_EQ(CreateTextureFromFileEx(&device_, path, options, &texture), kOk);
+    EXPECT_EQ(Texels(texture.get()), (std::vector<uint32_t>{0xFF102030, 0xFF405060}));
+
+    WriteBmp(path, 2, 1, {0x111111, 0x222222});
+    DropImagesDecodedAhead();
+    DecodeImageAhead(path);
+    WriteBmp(path, 1, 1, {0x333333});  // rewritten after the decode
+    ASSERT_EQ(CreateTextureFromFileEx(&device_, path, options, &texture), kOk);
+    EXPECT_EQ(Texels(texture.get()), (std::vector<uint32_t>{0xFF333333}));
+
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "BM broken";
+    DropImagesDecodedAhead();
+    DecodeImageAhead(path);
+    std::shared_ptr<Texture> none;
+    EXPECT_EQ(CreateTextureFromFileEx(&device_, path, options, &none), kInvalidCall);
+    EXPECT_EQ(none, nullptr);
+    DropImagesDecodedAhead();
 }
 
 }  // namespace

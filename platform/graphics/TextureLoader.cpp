@@ -202,8 +202,10 @@ public:
     bool Take(const std::string& path, Image* image, bool* hasAlpha) {
         const std::string key = CacheKey(path);
         std::unique_lock<std::mutex> lock(mutex_);
-        auto [it, added] = entries_.try_emplace(key);
-        if (added) {
+        // An iterator of its own, not a structured binding: the wait's predicate assigns it.
+        const auto claim = entries_.try_emplace(key);
+        auto it = claim.first;
+        if (claim.second) {
             it->second.state = State::Claimed;
             return false;
         }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 #include "platform/xfile/ParseError.h"
 
@@ -108,31 +109,18 @@ void TextLexer::Scan() {
         return;
     }
     const char c = begin[p];
+    // The one-character tokens that carry no text.
+    static constexpr std::pair<char, TokenKind> kPunctuation[] = {
+        {'{', TokenKind::OBrace},   {'}', TokenKind::CBrace}, {'[', TokenKind::OBracket},
+        {']', TokenKind::CBracket}, {',', TokenKind::Comma},  {';', TokenKind::Semicolon}};
+    for (const auto& [mark, kind] : kPunctuation) {
+        if (c == mark) {
+            t.kind = kind;
+            pos_ = p + 1;
+            return;
+        }
+    }
     switch (c) {
-        case '{':
-            t.kind = TokenKind::OBrace;
-            pos_ = p + 1;
-            return;
-        case '}':
-            t.kind = TokenKind::CBrace;
-            pos_ = p + 1;
-            return;
-        case '[':
-            t.kind = TokenKind::OBracket;
-            pos_ = p + 1;
-            return;
-        case ']':
-            t.kind = TokenKind::CBracket;
-            pos_ = p + 1;
-            return;
-        case ',':
-            t.kind = TokenKind::Comma;
-            pos_ = p + 1;
-            return;
-        case ';':
-            t.kind = TokenKind::Semicolon;
-            pos_ = p + 1;
-            return;
         case '(':
         case ')':
         case '>':

@@ -31,15 +31,8 @@ void CGameApp::BossBarAndBonus() {
     if (strength >= kBossThreshold) return;
     if (clearNotice.groupFrame < kBonusFrames) {
         GameContext().score += kBonusPerFrame;
-        clearNotice.phase += 1;
         clearNotice.groupFrame += 1;
-        // 20 frames hidden, 20 shown.
-        if (clearNotice.phase < 20)
-            clearNotice.alive = 0;
-        else if (clearNotice.phase < 40)
-            clearNotice.alive = 1;
-        else
-            clearNotice.phase = 0;
+        StepBlink(clearNotice, 0);  // 20 frames hidden, 20 shown
         if (clearNotice.alive) DrawEntityAt(device.get(), clearNotice, 3, 10, -1);
     } else if (clearNotice.groupFrame == kBonusFrames) {
         frameCounter = kEndingStart;
@@ -61,13 +54,7 @@ void CGameApp::DrawBombNotice() {
 // Blinks (20 frames shown, 20 hidden) while the boss approaches; drawn whenever it is shown.
 void CGameApp::WarningNotice() {
     if (frameCounter > kWarningFrom && frameCounter < kWarningUntil) {
-        warningNotice.phase += 1;
-        if (warningNotice.phase < 20)
-            warningNotice.alive = 1;
-        else if (warningNotice.phase < 40)
-            warningNotice.alive = 0;
-        else
-            warningNotice.phase = 0;
+        StepBlink(warningNotice, 1);
     }
     if (warningNotice.alive) DrawEntityAt(device.get(), warningNotice, 3, 10, -1);
 }

@@ -2,6 +2,7 @@
 // formations' patterns, in this order.
 
 #include "game/GameApp.h"
+#include "game/HudDraw.h"
 #include "scene/GameContext.h"
 #include "game/StageTimeline.h"
 #include "game/Steering.h"
@@ -52,13 +53,7 @@ void CGameApp::SteerAndFight() {
 
     // A bomb is ready: the notice blinks (20 frames on, 20 off) until space launches it.
     if (player->bombGauge > 450.0f && player->shotLevel > 1 && player->bombing == 0) {
-        bombNotice.phase += 1;
-        if (bombNotice.phase < 20)
-            bombNotice.alive = 1;
-        else if (bombNotice.phase < 40)
-            bombNotice.alive = 0;
-        else
-            bombNotice.phase = 0;
+        StepBlink(bombNotice, 1);
         if (Keys().GetAsyncKeyState(wnd::VK_SPACE) & wnd::kKeyHeld) {
             bombPiece1.alive = 1;
             player->bombing = 1;

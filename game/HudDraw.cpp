@@ -1,6 +1,7 @@
 #include "game/HudDraw.h"
 
 #include "platform/graphics/MathUtil.h"
+#include "scene/Entity.h"
 #include "scene/SceneFile.h"
 
 namespace {
@@ -32,4 +33,14 @@ void DrawEntityAt(gfx::Device* device, CSceneFile& entity, float x, float y, flo
     gfx::Matrix at;
     gfx::MatrixTranslation(&at, x, y, z);
     entity.Render(device, &at);
+}
+
+void StepBlink(CEntity& notice, int32_t firstHalf) {
+    notice.phase += 1;
+    if (notice.phase < 20)
+        notice.alive = firstHalf;
+    else if (notice.phase < 40)
+        notice.alive = firstHalf ? 0 : 1;
+    else
+        notice.phase = 0;
 }

@@ -6,6 +6,7 @@
 #include "platform/graphics/Device.h"
 #include "scene/EffectSprite.h"
 
+class CEntity;
 class CSceneFile;
 
 // The four corners of a bar: far end at x = length with texture u = uEnd, origin at x = 0 with
@@ -18,6 +19,11 @@ struct BarVertices {
 
 // Rewrites x, z, u and v of the bar's four vertices (y, normal and colour stay).
 void WriteBar(CEffectSprite& bar, const BarVertices& corners);
+
+// One frame of a notice's blink in 40-frame cycles counted by its phase: alive is `firstHalf`
+// for the first 20 frames of a cycle and the other for the next 20; the 40th starts a new cycle
+// and leaves alive as it was.
+void StepBlink(CEntity& notice, int32_t firstHalf);
 
 // Draws the entity's frame tree under a pure translation to (x, y, z).
 void DrawEntityAt(gfx::Device* device, CSceneFile& entity, float x, float y, float z);

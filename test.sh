@@ -4,8 +4,8 @@
 # run: packagers' builds must compile), then the fuzz targets, built in that clang tree and each
 # run briefly, then the Debian packages and a game-only build in build-packages
 # (scripts/check-packages.sh). Warnings are errors. The trees are the presets of CMakePresets.json.
-# The sanitizer tree builds while the normal tree's window tests run, the clang tree while the
-# sanitizer tree's do (in the background, at the lowest priority).
+# The sanitizer tree builds while the normal tree's window tests run (in the background, at the
+# lowest priority).
 #   ./test.sh           everything
 #   ./test.sh --quick   the inner loop: the normal tree only, its unit and OpenGL tests
 # Where a test may run is its ctest label (tests/CMakeLists.txt): `unit`, `gl` (SDL's offscreen
@@ -122,9 +122,13 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Mesa and libdbus leak inside GL set-up in ways that cannot be suppressed by name.
 ASAN_OPTIONS=detect_leaks=1 run_ctest build-asan -L unit
 ASAN_OPTIONS=detect_leaks=0 run_ctest build-asan -L gl
-start_build clang-release
+# The sanitizer build's games run slowly enough that a build beside them costs their window
+# tests frames they count on: the clang tree builds after them.
 ASAN_OPTIONS=detect_leaks=0 run_ctest build-asan -L xvfb
-finish_build clang-release
+
+echo "== clang release build"
+configure clang-release
+cmake --build --preset clang-release -j "$jobs"
 
 echo "== golden trace from the clang Release build (the GCC builds checked it above)"
 run_ctest build-clang-release -L replay
